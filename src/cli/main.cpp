@@ -1,0 +1,74 @@
+// shrinkwell-cli: the photo shrink for servers, scripts and very large folders.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "console_report.h"
+#include "shrink_run.h"
+#include "shrink_settings.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The first Ctrl-C stops the run after the photos already begun; a second one ends the
+// process at once, which the atomic writes make safe.
+void OnStopSignal(int) { g_stop.store(true); }
+
+void InstallStopHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace shrinkwell;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const cli::ParseResult parsed = cli::ParseCliOptions(args, CurrentDirectory());
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "shrinkwell-cli: %s\n\n%s", parsed.error.c_str(), cli::UsageText().c_str());
+    return 2;
+  }
+  const cli::CliOptions& options = parsed.options;
+  if (options.action == cli::CliOptions::Action::kHelp) {
+    std::fputs(cli::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.action == cli::CliOptions::Action::kVersion) {
+    std::printf("shrinkwell-cli %s\n", cli::kVersion);
+    return 0;
+  }
+
+  InstallStopHandler();
+  cli::ConsoleReport report(g_stop, !options.quiet && ::isatty(STDERR_FILENO));
+  if (!CheckShrinkSettings(options.settings, report)) {
+    report.Finish(0.0);
+    return 2;
+  }
+  ShrinkRun run(options.settings, report, options.jobs > 0 ? options.jobs : DefaultJobs());
+  run.WalkFolder(options.settings.m_strFolder);
+  report.Finish(run.SavedKB());
+  if (g_stop.load()) return 130;
+  return run.Counts().Errors() > 0 ? 1 : 0;
+}

@@ -1,0 +1,131 @@
+#include "atomic_write.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace shrinkwell {
+namespace {
+
+std::string RandomTempName() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx",
+                static_cast<unsigned long long>(generator()));
+  return std::string(kTempPrefix) + digits + kTempSuffix;
+}
+
+std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes, std::string& error) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = ErrnoText("write");
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Removes the temporary file unless the rename has taken it.
+class TempFileGuard {
+ public:
+  TempFileGuard(int dir_fd, std::string name) : dir_fd_(dir_fd), name_(std::move(name)) {}
+  ~TempFileGuard() {
+    if (!released_) ::unlinkat(dir_fd_, name_.c_str(), 0);
+  }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  void Release() { released_ = true; }
+
+ private:
+  int dir_fd_;
+  std::string name_;
+  bool released_ = false;
+};
+
+// A target that exists but that the user may not write is not replaced behind their back.
+bool TargetWritable(const DirHandle& dir, const std::string& target, std::string& error) {
+  struct stat existing {};
+  if (::fstatat(dir.fd(), target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return true;
+    error = ErrnoText("stat target");
+    return false;
+  }
+  if (S_ISLNK(existing.st_mode) &&
+      ::fstatat(dir.fd(), target.c_str(), &existing, 0) != 0 && errno == ENOENT) {
+    return true;  // a dangling link is replaced like a missing file
+  }
+  if (::faccessat(dir.fd(), target.c_str(), W_OK, AT_EACCESS) != 0) {
+    error = ErrnoText("target not writable");
+    return false;
+  }
+  return true;
+}
+
+UniqueFd CreateTempFile(const DirHandle& dir, std::string& name, std::string& error) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    name = RandomTempName();
+    UniqueFd fd(::openat(dir.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.valid()) return fd;
+    if (errno != EEXIST) break;
+  }
+  error = ErrnoText("create temporary file");
+  return UniqueFd();
+}
+
+// Owner first (it may clear set-id bits), then mode, then times (writes would move them).
+void CarryOverAttributes(int fd, const struct stat& like) {
+  struct stat own {};
+  if (::fstat(fd, &own) == 0 && (own.st_uid != like.st_uid || own.st_gid != like.st_gid)) {
+    [[maybe_unused]] int ignored = ::fchown(fd, like.st_uid, like.st_gid);
+  }
+  ::fchmod(fd, like.st_mode & 07777);
+  const struct timespec times[2] = {like.st_atim, like.st_mtim};
+  ::futimens(fd, times);
+}
+
+}  // namespace
+
+WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
+                                std::span<const std::uint8_t> bytes, const struct stat& like,
+                                WrittenFiles& written) {
+  WriteResult result;
+  if (!TargetWritable(dir, target, result.error)) return result;
+  std::string temp_name;
+  UniqueFd fd = CreateTempFile(dir, temp_name, result.error);
+  if (!fd.valid()) return result;
+  TempFileGuard guard(dir.fd(), temp_name);
+
+  if (!WriteAll(fd.get(), bytes, result.error)) return result;
+  CarryOverAttributes(fd.get(), like);
+  if (::fsync(fd.get()) != 0) {
+    result.error = ErrnoText("fsync");
+    return result;
+  }
+  struct stat written_stat {};
+  if (::fstat(fd.get(), &written_stat) != 0) {
+    result.error = ErrnoText("stat temporary file");
+    return result;
+  }
+  written.Add(written_stat.st_dev, written_stat.st_ino);
+  fd.Reset();  // the data is on disk already (fsync), so close has nothing left to report
+  if (::renameat(dir.fd(), temp_name.c_str(), dir.fd(), target.c_str()) != 0) {
+    result.error = ErrnoText("rename");
+    return result;
+  }
+  guard.Release();
+  result.ok = true;
+  result.size = written_stat.st_size;
+  return result;
+}
+
+}  // namespace shrinkwell

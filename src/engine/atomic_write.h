@@ -1,0 +1,35 @@
+// Replaces a file in one step: the new bytes go to a temporary file in the same folder,
+// which takes the photo's permission bits, owner (where allowed) and access and
+// modification times, is flushed to disk, and is then renamed over the target. A failure
+// at any step removes the temporary file and leaves the target as it was.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "dir_handle.h"
+#include "written_files.h"
+
+namespace shrinkwell {
+
+// Temporary files are named kTempPrefix + 16 hex digits + kTempSuffix.
+inline constexpr char kTempPrefix[] = ".shrinkwell-";
+inline constexpr char kTempSuffix[] = ".tmp";
+
+struct WriteResult {
+  bool ok = false;
+  off_t size = 0;     // bytes written, when ok
+  std::string error;  // why not, otherwise
+};
+
+// Writes `bytes` as `target` inside `dir`, carrying over the mode, owner and times of
+// `like`. Refuses a target that exists and that the user may not write. The new file is
+// added to `written` before it appears under its name.
+WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
+                                std::span<const std::uint8_t> bytes, const struct stat& like,
+                                WrittenFiles& written);
+
+}  // namespace shrinkwell

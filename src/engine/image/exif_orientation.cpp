@@ -1,0 +1,55 @@
+#include "exif_orientation.h"
+
+namespace shrinkwell {
+namespace {
+
+constexpr std::uint16_t kOrientationTag = 0x0112;
+constexpr std::uint16_t kTypeShort = 3;
+
+struct TiffReader {
+  std::span<const std::uint8_t> data;
+  bool little_endian = true;
+
+  bool Has(std::size_t offset, std::size_t size) const {
+    return offset <= data.size() && size <= data.size() - offset;
+  }
+  std::uint16_t U16(std::size_t at) const {
+    return little_endian ? static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8))
+                         : static_cast<std::uint16_t>((data[at] << 8) | data[at + 1]);
+  }
+  std::uint32_t U32(std::size_t at) const {
+    const std::uint32_t a = data[at], b = data[at + 1], c = data[at + 2], d = data[at + 3];
+    return little_endian ? (a | (b << 8) | (c << 16) | (d << 24))
+                         : ((a << 24) | (b << 16) | (c << 8) | d);
+  }
+};
+
+}  // namespace
+
+Orientation ParseExifOrientation(std::span<const std::uint8_t> tiff) {
+  TiffReader reader{tiff};
+  if (!reader.Has(0, 8)) return Orientation::kNormal;
+  if (tiff[0] == 'I' && tiff[1] == 'I') {
+    reader.little_endian = true;
+  } else if (tiff[0] == 'M' && tiff[1] == 'M') {
+    reader.little_endian = false;
+  } else {
+    return Orientation::kNormal;
+  }
+  if (reader.U16(2) != 42) return Orientation::kNormal;
+  const std::size_t ifd = reader.U32(4);
+  if (!reader.Has(ifd, 2)) return Orientation::kNormal;
+  const std::size_t count = reader.U16(ifd);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = ifd + 2 + i * 12;
+    if (!reader.Has(entry, 12)) break;
+    if (reader.U16(entry) != kOrientationTag) continue;
+    if (reader.U16(entry + 2) != kTypeShort || reader.U32(entry + 4) < 1) break;
+    const int value = reader.U16(entry + 8);
+    if (value >= 1 && value <= 8) return static_cast<Orientation>(value);
+    break;
+  }
+  return Orientation::kNormal;
+}
+
+}  // namespace shrinkwell

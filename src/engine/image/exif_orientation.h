@@ -1,0 +1,15 @@
+// Finds the orientation tag in an EXIF (TIFF-structured) block.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "image.h"
+
+namespace shrinkwell {
+
+// `tiff` starts at the TIFF header ("II*\0" or "MM\0*"). Anything missing, out of range or
+// malformed gives kNormal.
+Orientation ParseExifOrientation(std::span<const std::uint8_t> tiff);
+
+}  // namespace shrinkwell

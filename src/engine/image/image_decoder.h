@@ -1,0 +1,38 @@
+// Opens an image file held in memory, by its content (never by its name), and decodes it
+// row by row into a RowSink.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "image.h"
+#include "row_sink.h"
+
+namespace shrinkwell {
+
+// The format named by the file's leading bytes.
+ImageFormat SniffFormat(std::span<const std::uint8_t> bytes);
+
+class ImageDecoder {
+ public:
+  virtual ~ImageDecoder() = default;
+  const ImageInfo& Info() const { return info_; }
+  // Decodes every row into `sink`. A decoder may deliver a smaller image than the stored
+  // one, but never one with a side below `min_width` × `min_height` (stored orientation);
+  // 0 × 0 asks for the full size. Answers false, with a reason in `error`, when the data
+  // cannot be decoded whole. Call at most once.
+  virtual bool ReadRows(RowSink& sink, int min_width, int min_height, std::string& error) = 0;
+
+ protected:
+  ImageInfo info_;
+};
+
+// Reads the header. Answers nullptr, with a reason in `error`, for data that is not a
+// supported image, a damaged header, or an image beyond kMaxPixels. `bytes` must outlive
+// the decoder.
+std::unique_ptr<ImageDecoder> OpenImageDecoder(std::span<const std::uint8_t> bytes,
+                                               std::string& error);
+
+}  // namespace shrinkwell

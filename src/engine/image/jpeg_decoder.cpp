@@ -1,0 +1,196 @@
+// Error policy for hostile or damaged files: fatal libjpeg errors fail the photo; so do the
+// warnings that mean picture data was lost (premature end, bad Huffman code, lost
+// resynchronisation, an unexpected marker), since writing the damaged picture over the
+// photo would lose what remains of it. Other warnings (extraneous bytes between markers,
+// odd Adobe transforms) are common in camera files and harmless. Progressive files with an
+// absurd number of scans are refused, as they cost time out of all proportion to their size.
+//
+// setjmp lives only in the small C-style functions below; nothing with a destructor lives
+// in a frame that longjmp skips.
+#include "jpeg_decoder.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "exif_orientation.h"
+
+namespace shrinkwell {
+namespace {
+
+constexpr int kMaxScans = 1000;
+
+struct JpegErrorState {
+  jpeg_error_mgr pub;  // first, so that cinfo->err can be cast back
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  bool data_lost;
+};
+
+JpegErrorState* StateOf(j_common_ptr cinfo) { return reinterpret_cast<JpegErrorState*>(cinfo->err); }
+
+[[noreturn]] void OnJpegFatal(j_common_ptr cinfo) {
+  JpegErrorState* state = StateOf(cinfo);
+  (*cinfo->err->format_message)(cinfo, state->message);
+  std::longjmp(state->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  JpegErrorState* state = StateOf(cinfo);
+  switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HIT_MARKER:
+      if (!state->data_lost) {
+        (*cinfo->err->format_message)(cinfo, state->message);
+        state->data_lost = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void OnJpegProgress(j_common_ptr cinfo) {
+  auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (dinfo->input_scan_number > kMaxScans) {
+    JpegErrorState* state = StateOf(cinfo);
+    std::snprintf(state->message, sizeof state->message, "more than %d scans", kMaxScans);
+    std::longjmp(state->jump, 1);
+  }
+}
+
+bool ReadJpegHeader(j_decompress_ptr cinfo, JpegErrorState* state, jpeg_progress_mgr* progress,
+                    const unsigned char* data, unsigned long size) {
+  if (setjmp(state->jump)) return false;
+  jpeg_create_decompress(cinfo);
+  cinfo->progress = progress;
+  jpeg_mem_src(cinfo, data, size);
+  jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(cinfo, TRUE);
+  return true;
+}
+
+bool CalcJpegOutput(j_decompress_ptr cinfo, JpegErrorState* state) {
+  if (setjmp(state->jump)) return false;
+  jpeg_calc_output_dimensions(cinfo);
+  return true;
+}
+
+// Adobe writes CMYK inverted (0 = full ink); that convention is the usual one.
+void InvertedCmykToRgbx(unsigned char* row, JDIMENSION width) {
+  for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+    const unsigned k = row[3];
+    row[0] = static_cast<unsigned char>((row[0] * k + 127) / 255);
+    row[1] = static_cast<unsigned char>((row[1] * k + 127) / 255);
+    row[2] = static_cast<unsigned char>((row[2] * k + 127) / 255);
+    row[3] = 255;
+  }
+}
+
+bool DecodeJpegRows(j_decompress_ptr cinfo, JpegErrorState* state, RowSink* sink,
+                    unsigned char* row, bool cmyk) {
+  if (setjmp(state->jump)) return false;
+  jpeg_start_decompress(cinfo);
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW rows[1] = {row};
+    if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
+    if (cmyk) InvertedCmykToRgbx(row, cinfo->output_width);
+    sink->PushRow(row);
+  }
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+Orientation FindExifOrientation(j_decompress_ptr cinfo) {
+  static constexpr unsigned char kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
+  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExifId) continue;
+    if (std::memcmp(m->data, kExifId, sizeof kExifId) != 0) continue;
+    return ParseExifOrientation(
+        std::span<const std::uint8_t>(m->data + sizeof kExifId, m->data_length - sizeof kExifId));
+  }
+  return Orientation::kNormal;
+}
+
+class JpegDecoder final : public ImageDecoder {
+ public:
+  JpegDecoder() {
+    cinfo_.err = jpeg_std_error(&state_.pub);
+    state_.pub.error_exit = OnJpegFatal;
+    state_.pub.emit_message = OnJpegMessage;
+    progress_.progress_monitor = OnJpegProgress;
+  }
+  ~JpegDecoder() override { jpeg_destroy_decompress(&cinfo_); }
+  JpegDecoder(const JpegDecoder&) = delete;
+  JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+  bool Open(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (!ReadJpegHeader(&cinfo_, &state_, &progress_, bytes.data(), bytes.size())) {
+      error = state_.message;
+      return false;
+    }
+    info_.width = static_cast<int>(cinfo_.image_width);
+    info_.height = static_cast<int>(cinfo_.image_height);
+    if (!WithinPixelLimit(cinfo_.image_width, cinfo_.image_height)) {
+      error = "image too large";
+      return false;
+    }
+    info_.orientation = FindExifOrientation(&cinfo_);
+    return true;
+  }
+
+  bool ReadRows(RowSink& sink, int min_width, int min_height, std::string& error) override {
+    const bool cmyk = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+    cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+    cinfo_.scale_num = ChooseJpegScaleNum(info_.width, info_.height, min_width, min_height);
+    cinfo_.scale_denom = 8;
+    if (!CalcJpegOutput(&cinfo_, &state_)) {
+      error = state_.message;
+      return false;
+    }
+    std::vector<unsigned char> row(static_cast<std::size_t>(cinfo_.output_width) * 4);
+    sink.Begin(static_cast<int>(cinfo_.output_width), static_cast<int>(cinfo_.output_height));
+    if (!DecodeJpegRows(&cinfo_, &state_, &sink, row.data(), cmyk)) {
+      error = state_.message[0] != '\0' ? state_.message : "truncated image";
+      return false;
+    }
+    if (state_.data_lost) {
+      error = state_.message;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  jpeg_decompress_struct cinfo_{};
+  JpegErrorState state_{};
+  jpeg_progress_mgr progress_{};
+};
+
+}  // namespace
+
+int ChooseJpegScaleNum(int width, int height, int min_width, int min_height) {
+  if (min_width <= 0 || min_height <= 0) return 8;
+  auto scaled = [](int side, int num) { return (static_cast<long long>(side) * num + 7) / 8; };
+  for (int num = 1; num < 8; ++num) {
+    if (scaled(width, num) >= min_width && scaled(height, num) >= min_height) return num;
+  }
+  return 8;
+}
+
+std::unique_ptr<ImageDecoder> OpenJpegDecoder(std::span<const std::uint8_t> bytes,
+                                              std::string& error) {
+  auto decoder = std::make_unique<JpegDecoder>();
+  if (!decoder->Open(bytes, error)) return nullptr;
+  return decoder;
+}
+
+}  // namespace shrinkwell

@@ -1,0 +1,37 @@
+// What became of one photo: a value the batch turns into a log line and a tally change.
+#pragma once
+
+#include <string>
+
+namespace shrinkwell {
+
+enum class PhotoStatus {
+  kReadFailed,  // "[ERROR] <path> Can not Read!"
+  kPassed,      // "[PASS] <path>, w, h": larger side under the threshold
+  kSaveFailed,  // "[ERROR] <path> Can not Save!"
+  kDone,        // "[DONE] <path>, w, h => nw, nh, 节省: s KB"
+};
+
+inline constexpr double kSizeUnknown = -1.0;
+
+struct PhotoOutcome {
+  PhotoStatus status = PhotoStatus::kReadFailed;
+  std::string path;  // the photo's path as the walk delivered it
+  int width = 0;     // upright sides of the photo
+  int height = 0;
+  int new_width = 0;  // sides of the written image
+  int new_height = 0;
+  double old_kb = kSizeUnknown;  // bytes / 1024.0, or kSizeUnknown
+  double new_kb = kSizeUnknown;
+  std::string detail;  // why a read or save failed; never part of the log line
+
+  // Old minus new when both sizes are known (negative when the file grew), else 0.
+  double SavingKB() const;
+  // What the tally grows by: the saving of a written photo when it is not negative.
+  double TallyKB() const;
+};
+
+// The run-log line for the outcome; the path is placed unchanged.
+std::string FormatOutcomeLine(const PhotoOutcome& outcome);
+
+}  // namespace shrinkwell

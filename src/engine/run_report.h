@@ -1,0 +1,35 @@
+// The engine's only way to speak to a front (the window or the command-line tool).
+//
+// A run adds lines to its log, shows the total saved after every written photo and asks
+// whether it should stop. The engine serialises its calls: a front never sees two calls
+// at once, though they may come from different threads.
+#pragma once
+
+#include <string>
+
+#include "photo_outcome.h"
+
+namespace shrinkwell {
+
+class RunReport {
+ public:
+  virtual ~RunReport() = default;
+
+  // One line of the run log, in the order the run adds it.
+  virtual void AddLine(const std::string& line) = 0;
+
+  // The saved total after a photo was written, in kilobytes; the box text is
+  // FormatSavedText(savedKB).
+  virtual void ShowSaved(double savedKB) = 0;
+
+  // Read before every directory entry and before descending into a folder.
+  virtual bool StopRequested() const = 0;
+
+  // A moment at which a window would repaint (a folder entered or left, a photo written).
+  virtual void Repaint() {}
+
+  // Every photo handed to the photo step, after its line was added.
+  virtual void PhotoEnded(const PhotoOutcome& /*outcome*/) {}
+};
+
+}  // namespace shrinkwell

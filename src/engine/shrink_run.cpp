@@ -1,0 +1,210 @@
+#include "shrink_run.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "extension_filter.h"
+#include "photo_pool.h"
+#include "shrink_photo.h"
+#include "written_files.h"
+
+namespace shrinkwell {
+namespace {
+
+std::string JoinPath(const std::string& folder, const char* name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// Closes the enumeration when its folder level returns.
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirStream = std::unique_ptr<DIR, DirCloser>;
+
+DirStream OpenStream(const DirHandle& dir) {
+  const int fd = ::dup(dir.fd());
+  if (fd < 0) return nullptr;
+  DIR* stream = ::fdopendir(fd);
+  if (stream == nullptr) ::close(fd);
+  return DirStream(stream);
+}
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+int DefaultJobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+class ShrinkRun::Impl {
+ public:
+  Impl(const ShrinkSettings& settings, RunReport& report, int jobs, PhotoStep step)
+      : settings_(settings), report_(report), step_(std::move(step)), pool_(jobs) {
+    if (!step_) {
+      step_ = [this](const PhotoLocation& photo) {
+        return ShrinkPhoto(photo, settings_, written_);
+      };
+    }
+  }
+
+  void WalkTop(const std::string& folder) {
+    try {
+      WalkDir(folder, nullptr, {});
+    } catch (...) {
+      // Only running out of memory gets here; the run ends with what it has done.
+    }
+    pool_.Wait();
+  }
+
+  double SavedKB() const {
+    std::lock_guard lock(report_mutex_);
+    return saved_kb_;
+  }
+  RunCounts Counts() const {
+    std::lock_guard lock(report_mutex_);
+    return counts_;
+  }
+
+ private:
+  bool StopRequested() const {
+    std::lock_guard lock(report_mutex_);
+    return report_.StopRequested();
+  }
+
+  void AddLine(const std::string& line) {
+    std::lock_guard lock(report_mutex_);
+    report_.AddLine(line);
+    report_.Repaint();
+  }
+
+  void Repaint() {
+    std::lock_guard lock(report_mutex_);
+    report_.Repaint();
+  }
+
+  void Record(const PhotoOutcome& outcome) {
+    const std::string line = FormatOutcomeLine(outcome);
+    std::lock_guard lock(report_mutex_);
+    report_.AddLine(line);
+    switch (outcome.status) {
+      case PhotoStatus::kReadFailed: ++counts_.read_failed; break;
+      case PhotoStatus::kPassed: ++counts_.passed; break;
+      case PhotoStatus::kSaveFailed: ++counts_.save_failed; break;
+      case PhotoStatus::kDone:
+        ++counts_.done;
+        saved_kb_ += outcome.TallyKB();
+        report_.ShowSaved(saved_kb_);
+        break;
+    }
+    if (outcome.status == PhotoStatus::kDone || outcome.status == PhotoStatus::kSaveFailed) {
+      report_.Repaint();
+    }
+    report_.PhotoEnded(outcome);
+  }
+
+  // A failure inside one photo abandons that photo without a line.
+  void HandPhoto(PhotoLocation photo) {
+    pool_.Submit(
+        [this, photo = std::move(photo)] {
+          try {
+            Record(step_(photo));
+          } catch (...) {
+          }
+        },
+        [this] { return !StopRequested(); });
+  }
+
+  void WalkDir(const std::string& path, const DirHandle* parent, const std::string& name);
+  void WalkEntries(const std::string& path, const std::shared_ptr<const DirHandle>& dir);
+  void HandleEntry(const std::string& path, const std::shared_ptr<const DirHandle>& dir,
+                   const dirent& entry);
+
+  const ShrinkSettings& settings_;
+  RunReport& report_;
+  PhotoStep step_;
+  WrittenFiles written_;
+  std::set<std::pair<dev_t, ino_t>> visited_;  // folders walked in this run (walk thread only)
+  mutable std::mutex report_mutex_;
+  double saved_kb_ = 0.0;
+  RunCounts counts_;
+  PhotoPool pool_;  // last: its destructor waits for tasks that use the members above
+};
+
+void ShrinkRun::Impl::WalkDir(const std::string& path, const DirHandle* parent,
+                              const std::string& name) {
+  DirHandle opened = parent != nullptr ? parent->OpenChild(name) : DirHandle::Open(path);
+  struct stat identity {};
+  if (opened.valid() && ::fstat(opened.fd(), &identity) == 0) {
+    // A link back up the tree, or a second way into a folder, is not walked again.
+    if (!visited_.emplace(identity.st_dev, identity.st_ino).second) return;
+  }
+  AddLine(path);
+  if (!opened.valid()) return;
+  WalkEntries(path, std::make_shared<const DirHandle>(std::move(opened)));
+  Repaint();
+}
+
+void ShrinkRun::Impl::WalkEntries(const std::string& path,
+                                  const std::shared_ptr<const DirHandle>& dir) {
+  DirStream stream = OpenStream(*dir);
+  if (!stream) return;
+  while (!StopRequested()) {
+    const dirent* entry = ::readdir(stream.get());
+    if (entry == nullptr) break;
+    if (IsDotOrDotDot(entry->d_name)) continue;
+    try {
+      HandleEntry(path, dir, *entry);
+    } catch (...) {
+      // The entry is abandoned without a line; the walk goes on.
+    }
+  }
+}
+
+void ShrinkRun::Impl::HandleEntry(const std::string& path,
+                                  const std::shared_ptr<const DirHandle>& dir,
+                                  const dirent& entry) {
+  const std::string child = JoinPath(path, entry.d_name);
+  bool is_dir = entry.d_type == DT_DIR;
+  if (entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) {
+    struct stat target {};
+    is_dir = ::fstatat(dir->fd(), entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+  }
+  if (is_dir) {
+    if (settings_.m_bRecursive && !StopRequested()) WalkDir(child, dir.get(), entry.d_name);
+    return;
+  }
+  if (!MatchesExtension(settings_.m_strExtensions, child)) return;
+  struct stat own {};
+  if (::fstatat(dir->fd(), entry.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+      written_.Contains(own.st_dev, own.st_ino)) {
+    return;  // this run wrote it
+  }
+  HandPhoto(PhotoLocation{dir, entry.d_name, child});
+}
+
+ShrinkRun::ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs)
+    : ShrinkRun(settings, report, jobs, nullptr) {}
+
+ShrinkRun::ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs, PhotoStep step)
+    : impl_(std::make_unique<Impl>(settings, report, jobs, std::move(step))) {}
+
+ShrinkRun::~ShrinkRun() = default;
+
+void ShrinkRun::WalkFolder(const std::string& folder) { impl_->WalkTop(folder); }
+double ShrinkRun::SavedKB() const { return impl_->SavedKB(); }
+RunCounts ShrinkRun::Counts() const { return impl_->Counts(); }
+
+}  // namespace shrinkwell

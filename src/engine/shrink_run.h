@@ -1,0 +1,56 @@
+// One batch run: walks a folder and hands every matching file to the photo step, up to
+// `jobs` photos at once, reporting through a RunReport.
+//
+// Order: a folder's line is added before the lines of its photos; the walk is depth first.
+// Stop: read before every entry and before descending; photos already begun are finished
+// and logged, nothing further is started at any level.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "photo_location.h"
+#include "photo_outcome.h"
+#include "run_report.h"
+#include "shrink_settings.h"
+
+namespace shrinkwell {
+
+struct RunCounts {
+  int done = 0;
+  int passed = 0;
+  int read_failed = 0;
+  int save_failed = 0;
+  int Errors() const { return read_failed + save_failed; }
+  int Photos() const { return done + passed + read_failed + save_failed; }
+};
+
+// The handling of one photo. The default is ShrinkPhoto; tests inject their own.
+using PhotoStep = std::function<PhotoOutcome(const PhotoLocation&)>;
+
+// The number of photos handled at once when the caller does not say: the number of cores.
+int DefaultJobs();
+
+class ShrinkRun {
+ public:
+  // `settings` and `report` must outlive the run. jobs < 1 counts as 1.
+  ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs);
+  ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs, PhotoStep step);
+  ~ShrinkRun();
+  ShrinkRun(const ShrinkRun&) = delete;
+  ShrinkRun& operator=(const ShrinkRun&) = delete;
+
+  // Walks `folder` (an absolute path) and returns when every photo begun has ended.
+  // Never throws for anything a single entry does; the tally starts at 0.
+  void WalkFolder(const std::string& folder);
+
+  double SavedKB() const;
+  RunCounts Counts() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace shrinkwell

@@ -1,0 +1,35 @@
+#include "shrink_settings.h"
+
+#include "text_format.h"
+
+namespace shrinkwell {
+
+bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
+  if (settings.m_strFolder.empty()) {
+    log.AddLine("没有选择文件夹将不进行处理.");
+    return false;
+  }
+  log.AddLine(settings.m_strFolder);
+  log.AddLine(settings.m_strExtensions);
+
+  // The scale is held as a float and widened for every use; the float nearest 0.05 lies
+  // just above the double 0.05, so an entered 0.05 passes.
+  const double scale = static_cast<double>(settings.m_fScale);
+  log.AddLine("缩放比例: " + FormatFixed(scale, 2) +
+              ", 最小宽_高: " + std::to_string(settings.m_nSideThreshold) +
+              ", 覆盖: " + std::to_string(settings.m_bOverwrite != 0 ? 1 : 0) +
+              ", 递归处理子目录: " + std::to_string(settings.m_bRecursive != 0 ? 1 : 0));
+  if (scale < kMinScale || scale > kMaxScale) {
+    log.AddLine("比例为: " + FormatFixed(scale, 6) + ", 比例不能小于0.05, 同时也不能大于1.0.");
+    return false;
+  }
+  if (settings.m_nSideThreshold < kMinSideThreshold) {
+    log.AddLine("宽度或高度小于1000, 为" + std::to_string(settings.m_nSideThreshold) +
+                ", 不进行转换.");
+    return false;
+  }
+  log.AddLine("宽度或高度大于" + std::to_string(settings.m_nSideThreshold) + ", 将进行处理.");
+  return true;
+}
+
+}  // namespace shrinkwell
