@@ -1,0 +1,19 @@
+// The product's and the maker's names, texts and web address as the window shows them.
+#pragma once
+
+namespace shrinkwell::app {
+
+inline constexpr char kMakerUrl[] = "https://mingchuan.example/";
+inline constexpr char kMakerDomain[] = "mingchuan.example";
+inline constexpr char kMakerShortName[] = "明川科技";
+inline constexpr char kLegalNotice[] = "版权所有 (C) 2024 明川软件科技有限公司";
+
+inline constexpr char kMainCaptionPrefix[] = "瘦影工坊--明川软件科技";
+inline constexpr char kAboutCaption[] = "关于 Shrinkwell";
+inline constexpr char kProductLine[] = "瘦影工坊，1.0 版";
+inline constexpr char kAboutMenuText[] = "关于 Shrinkwell(&A)...";
+
+// Caption of every question and refusal of a run.
+inline constexpr char kPromptCaption[] = "提示";
+
+}  // namespace shrinkwell::app

@@ -1,0 +1,95 @@
+// The file list.
+#include "file_list.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHeaderView>
+#include <QLocale>
+#include <QUrl>
+
+#include "folder_tree.h"
+
+namespace shrinkwell::app {
+namespace {
+
+enum Column { kName, kSize, kType, kModified };
+constexpr int kColumnWidth = 100;
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kIsFolderRole = Qt::UserRole + 1;
+
+// A file's size as a desktop file list shows it: whole kilobytes, rounded up.
+QString SizeText(qint64 bytes) {
+  return QLocale().toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+}
+
+}  // namespace
+
+CFileList::CFileList(QWidget* parent) : QTreeWidget(parent) {
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
+                   QStringLiteral("Modified")});
+  for (int column = kName; column <= kModified; ++column) setColumnWidth(column, kColumnWidth);
+  headerItem()->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
+  header()->setStretchLastSection(false);
+  connect(this, &QTreeWidget::itemActivated, this, &CFileList::OnItemActivated);
+}
+
+void CFileList::ShowFolder(const QString& path) {
+  clear();
+  m_strFolder = path;
+  const QDir dir(path);
+  const QFileInfoList folders =
+      dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  for (const QFileInfo& folder : folders) {
+    AddFolderRow(folder.fileName(), folder.absoluteFilePath())
+        ->setText(kModified, QLocale().toString(folder.lastModified(), QLocale::ShortFormat));
+  }
+  const QFileInfoList files =
+      dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  for (const QFileInfo& file : files) {
+    auto* row = new QTreeWidgetItem(this);
+    row->setText(kName, file.fileName());
+    row->setIcon(kName, m_icons.icon(file));
+    row->setText(kSize, SizeText(file.size()));
+    row->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
+    row->setText(kType, m_mimeTypes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).comment());
+    row->setText(kModified, QLocale().toString(file.lastModified(), QLocale::ShortFormat));
+    row->setData(kName, kPathRole, file.absoluteFilePath());
+    row->setData(kName, kIsFolderRole, false);
+  }
+}
+
+void CFileList::ShowEntries(const QList<FolderEntry>& folders) {
+  clear();
+  m_strFolder.clear();
+  for (const FolderEntry& folder : folders) AddFolderRow(folder.name, folder.path);
+}
+
+QTreeWidgetItem* CFileList::AddFolderRow(const QString& name, const QString& path) {
+  auto* row = new QTreeWidgetItem(this);
+  row->setText(kName, name);
+  row->setIcon(kName, m_icons.icon(QFileIconProvider::Folder));
+  row->setText(kType, QStringLiteral("文件夹"));
+  row->setData(kName, kPathRole, path);
+  row->setData(kName, kIsFolderRole, true);
+  return row;
+}
+
+void CFileList::OnItemActivated(QTreeWidgetItem* item) {
+  const QString path = item->data(kName, kPathRole).toString();
+  if (item->data(kName, kIsFolderRole).toBool()) {
+    ShowFolder(path);
+    emit FolderOpened(path);
+  } else {
+    // Nothing is shown to the user when no application takes the file.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  }
+}
+
+}  // namespace shrinkwell::app

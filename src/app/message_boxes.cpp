@@ -1,0 +1,37 @@
+// Real message boxes for the window.
+#include "message_boxes.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+
+#include <utility>
+
+namespace shrinkwell::app {
+
+BoxAnswer CQtMessageBoxes::Show(QWidget* owner, const QString& caption, const QString& text,
+                                BoxButtons buttons, BoxIcon icon) {
+  QMessageBox box(icon == BoxIcon::kExclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                  caption, text, QMessageBox::NoButton, owner);
+  if (buttons == BoxButtons::kOk) {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+  } else {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+  }
+  // The buttons speak the window's language whatever the desktop's locale is.
+  const std::pair<QMessageBox::StandardButton, QString> texts[] = {
+      {QMessageBox::Ok, QStringLiteral("确定")},
+      {QMessageBox::Yes, QStringLiteral("是(&Y)")},
+      {QMessageBox::No, QStringLiteral("否(&N)")}};
+  for (const auto& [which, label] : texts) {
+    if (QAbstractButton* button = box.button(which)) button->setText(label);
+  }
+  const int result = box.exec();
+  if (buttons == BoxButtons::kOk) return BoxAnswer::kOk;
+  return result == QMessageBox::Yes ? BoxAnswer::kYes : BoxAnswer::kNo;
+}
+
+}  // namespace shrinkwell::app

@@ -1,0 +1,22 @@
+// The application object and start-up.
+#include "shrinkwell_app.h"
+
+#include "message_boxes.h"
+#include "shrinkwell_dlg.h"
+
+namespace shrinkwell::app {
+
+CShrinkwellApp::CShrinkwellApp(int& argc, char** argv) : QApplication(argc, argv) {
+  // The title of the framework's own boxes (field messages, help) is the program's name.
+  setApplicationName(QStringLiteral("shrinkwell"));
+  setDesktopFileName(QStringLiteral("shrinkwell"));
+}
+
+int CShrinkwellApp::InitInstance() {
+  CQtMessageBoxes boxes;
+  CShrinkwellDlg dialog(boxes);
+  dialog.exec();  // the result is not looked at
+  return 0;
+}
+
+}  // namespace shrinkwell::app

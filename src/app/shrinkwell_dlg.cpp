@@ -1,0 +1,155 @@
+// CShrinkwellDlg: construction from the template, initialisation, the folder tree's
+// notifications and the control operations of a run.
+#include "shrinkwell_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "app_icon.h"
+#include "app_identity.h"
+#include "file_list.h"
+#include "folder_tree.h"
+#include "link_button.h"
+#include "main_template.h"
+#include "message_boxes.h"
+#include "run_log.h"
+#include "text_format.h"
+
+namespace shrinkwell::app {
+
+CShrinkwellDlg::CShrinkwellDlg(CMessageBoxes& boxes, shrinkwell::PhotoStep step)
+    : m_boxes(boxes),
+      m_step(std::move(step)),
+      m_units(DialogUnits::FromFont(QApplication::font())),
+      m_hIcon(AppIcon()),
+      m_adapter(*this, m_bStopRequested) {
+  setWindowTitle(QString::fromUtf8(kMainCaptionPrefix) + u' ' + QString::fromUtf8(kMakerUrl));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(false);
+  resize(m_units.ToPixelsX(kMainWidthDu), m_units.ToPixelsY(kMainHeightDu));
+  CreateControls();
+  OnInitDialog();
+}
+
+CShrinkwellDlg::~CShrinkwellDlg() {
+  // The window refuses to close during a run; should it be destroyed anyway, the run is asked
+  // to stop before the worker is joined.
+  m_bStopRequested = true;
+}
+
+QWidget* CShrinkwellDlg::GetDlgItem(int id) const {
+  const auto found = m_controls.find(id);
+  return found == m_controls.end() ? nullptr : found->second;
+}
+
+QWidget* CShrinkwellDlg::CreateControl(const ControlTemplate& control) {
+  const QString text = QString::fromUtf8(control.text);
+  switch (control.kind) {
+    case ControlKind::kListBox:
+      return m_lbLog = new CRunLog(this);
+    case ControlKind::kEdit:
+      return new QLineEdit(text, this);
+    case ControlKind::kLabel:
+      return new QLabel(text, this);
+    case ControlKind::kFolderTree:
+      return m_treeShell = new CFolderTree(this);
+    case ControlKind::kCheckBox:
+      return new QCheckBox(text, this);
+    case ControlKind::kPushButton: {
+      auto* button = new QPushButton(text, this);
+      button->setAutoDefault(false);
+      return button;
+    }
+    case ControlKind::kLink:
+      return new CLinkButton(text, QUrl(QString::fromUtf8(kMakerUrl)), this);
+    case ControlKind::kFileList:
+      return m_listShell = new CFileList(this);
+    case ControlKind::kIcon:
+      break;
+  }
+  return new QLabel(this);
+}
+
+// Creates the controls in template order, which is also the tab order.
+void CShrinkwellDlg::CreateControls() {
+  for (const ControlTemplate& control : kMainTemplate) {
+    QWidget* widget = CreateControl(control);
+    widget->setGeometry(
+        m_units.ToPixels(QRect(control.x, control.y, control.w, control.h)));
+    widget->setEnabled(control.enabled);
+    widget->setVisible(control.visible);
+    if (control.id == kNoControlId) continue;
+    m_controls[control.id] = widget;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      if (control.kind != ControlKind::kLink) {
+        const int id = control.id;
+        connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+      }
+    }
+  }
+  m_btnStart = qobject_cast<QPushButton*>(GetDlgItem(IDC_START));
+  m_editSaved = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SAVED));
+  connect(m_treeShell, &CFolderTree::SelectionChanged, this,
+          &CShrinkwellDlg::OnFolderTreeItemChanged);
+  connect(m_treeShell, &CFolderTree::FolderFollowed, this,
+          &CShrinkwellDlg::OnFolderTreeSelChanged);
+  auto* about = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_A), this);
+  connect(about, &QShortcut::activated, this, [this] { OnSysCommand(ID_SYS_ABOUT); });
+}
+
+void CShrinkwellDlg::OnInitDialog() {
+  // The tree fills itself with the desktop, the list shows the desktop's contents.
+  m_treeShell->Fill();
+  m_listShell->ShowFolder(DesktopFolderPath());
+  UpdateData(false);
+  setWindowIcon(m_hIcon);
+  m_settings.m_strFolder = m_treeShell->GetItemPath().toStdString();
+  UpdateData(false);
+  m_treeShell->LinkFileList(m_listShell);
+  m_bLayoutReady = true;
+  OnSize();
+  GetDlgItem(IDC_EXTENSIONS)->setFocus();
+}
+
+// A folder opened in the file list, followed by the tree.
+void CShrinkwellDlg::OnFolderTreeSelChanged() {
+  m_settings.m_strFolder = m_treeShell->GetItemPath().toStdString();
+  repaint();
+  UpdateData(false);
+}
+
+// A selection made in the tree itself.
+void CShrinkwellDlg::OnFolderTreeItemChanged() {
+  m_settings.m_strFolder = m_treeShell->GetItemPath().toStdString();
+  UpdateData(false);
+}
+
+// Linux window managers offer no way to grey out the close box of a running window
+// without recreating it; a disabled close command makes closeEvent refuse instead.
+void CShrinkwellDlg::EnableCloseCommand(bool enable) { m_bCloseEnabled = enable; }
+
+void CShrinkwellDlg::AddLogLine(const QString& line) { m_lbLog->AddLine(line); }
+
+void CShrinkwellDlg::ShowSavedKB(double savedKB) {
+  m_dSavedKB = savedKB;
+  m_editSaved->setText(QString::fromStdString(shrinkwell::FormatSavedText(m_dSavedKB)));
+}
+
+void CShrinkwellDlg::RepaintWindow() { repaint(); }
+
+void CShrinkwellDlg::EndRun() {
+  m_btnStart->setEnabled(true);
+  m_treeShell->setEnabled(true);
+  m_listShell->show();
+  m_lbLog->hide();
+  EnableCloseCommand(true);
+  m_bRunning = false;
+  emit RunEnded();
+}
+
+}  // namespace shrinkwell::app

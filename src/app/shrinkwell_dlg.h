@@ -1,0 +1,129 @@
+// CShrinkwellDlg: the program's only window. It owns the settings of a run, the run flags, the
+// saved tally and the controls, drives a run on a worker thread, and lays its controls out
+// against the window's size.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+
+#include <atomic>
+#include <map>
+#include <span>
+#include <thread>
+
+#include "dialog_units.h"
+#include "run_adapter.h"
+#include "shrink_run.h"
+#include "shrink_settings.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace shrinkwell::app {
+
+class CFileList;
+class CFolderTree;
+class CMessageBoxes;
+class CRunLog;
+
+class CShrinkwellDlg final : public QDialog, private CRunControls {
+  Q_OBJECT
+
+ public:
+  // `boxes` shows every message box of the dialog and must outlive it. `step` replaces the
+  // engine's photo shrink when given.
+  explicit CShrinkwellDlg(CMessageBoxes& boxes, shrinkwell::PhotoStep step = {});
+  ~CShrinkwellDlg() override;
+
+  // The control with the number `id`, or null.
+  QWidget* GetDlgItem(int id) const;
+
+  const shrinkwell::ShrinkSettings& Settings() const { return m_settings; }
+  double SavedKB() const { return m_dSavedKB; }
+  bool IsRunning() const { return m_bRunning.load(); }
+  bool IsStopRequested() const { return m_bStopRequested.load(); }
+  bool IsCloseEnabled() const { return m_bCloseEnabled; }
+  CRunLog* RunLog() const { return m_lbLog; }
+  CFolderTree* FolderTree() const { return m_treeShell; }
+  CFileList* FileList() const { return m_listShell; }
+
+  // Exchanges fields and members: showing (false) or committing (true). A commit stops at
+  // the first field that does not parse, after its message box, and answers false.
+  bool UpdateData(bool bSaveAndValidate = true);
+
+  // The window-menu commands; ID_SYS_ABOUT opens the about box.
+  void OnSysCommand(int command);
+
+  // Handles the command `id` through the command table; false when no entry has it.
+  bool OnCommand(int id);
+
+ signals:
+  // The run's worker has put the window back into the idle state.
+  void RunEnded();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void reject() override;
+
+ private:
+  struct CommandEntry {
+    int id;
+    void (CShrinkwellDlg::*handler)();
+  };
+  static std::span<const CommandEntry> CommandTable();
+
+  void CreateControls();
+  QWidget* CreateControl(const ControlTemplate& control);
+  void OnInitDialog();
+  bool DoDataExchange(bool bSaveAndValidate);
+  void FailField(int id, const QString& message);
+
+  // Command table handlers.
+  void OnStart();
+  void OnOverwriteClicked() {}
+  void OnOkCommand() {}
+  void OnExit();
+  void OnStop();
+  void OnCancel();
+  void OnHelp();
+
+  void OnFolderTreeSelChanged();
+  void OnFolderTreeItemChanged();
+  void OnSize();
+  void EnableCloseCommand(bool enable);
+  void StartWorker();
+  static unsigned RunWorker(CShrinkwellDlg* dialog, shrinkwell::ShrinkSettings settings);
+
+  // CRunControls: the operations of a run, on the window thread.
+  void AddLogLine(const QString& line) override;
+  void ShowSavedKB(double savedKB) override;
+  void RepaintWindow() override;
+  void EndRun() override;
+
+  CMessageBoxes& m_boxes;
+  shrinkwell::PhotoStep m_step;
+  DialogUnits m_units;
+  std::map<int, QWidget*> m_controls;
+
+  QIcon m_hIcon;
+  CRunLog* m_lbLog = nullptr;
+  shrinkwell::ShrinkSettings m_settings;
+  std::atomic<bool> m_bStopRequested{false};
+  std::atomic<bool> m_bRunning{false};
+  bool m_bLayoutReady = false;
+  double m_dSavedKB = 0.0;
+  QPushButton* m_btnStart = nullptr;
+  CFolderTree* m_treeShell = nullptr;
+  CFileList* m_listShell = nullptr;
+  QLineEdit* m_editSaved = nullptr;
+  bool m_bCloseEnabled = true;
+
+  CRunAdapter m_adapter;
+  // Last, so that it is joined before anything the run reaches is destroyed.
+  std::jthread m_worker;
+};
+
+}  // namespace shrinkwell::app

@@ -1,0 +1,101 @@
+// CShrinkwellDlg: the command table, the keys, closing, the about item and help.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+
+#include "about_dlg.h"
+#include "app_identity.h"
+#include "message_boxes.h"
+#include "resource_ids.h"
+#include "shrinkwell_dlg.h"
+
+namespace shrinkwell::app {
+
+// Every command the dialog handles, bound to its number; buttons send their control number.
+std::span<const CShrinkwellDlg::CommandEntry> CShrinkwellDlg::CommandTable() {
+  static constexpr CommandEntry kTable[] = {
+      {IDC_START, &CShrinkwellDlg::OnStart},
+      {IDC_OVERWRITE, &CShrinkwellDlg::OnOverwriteClicked},
+      {IDOK, &CShrinkwellDlg::OnOkCommand},
+      {IDC_EXIT, &CShrinkwellDlg::OnExit},
+      {IDC_STOP, &CShrinkwellDlg::OnStop},
+      {IDCANCEL, &CShrinkwellDlg::OnCancel},
+      {ID_HELP, &CShrinkwellDlg::OnHelp},
+  };
+  return kTable;
+}
+
+bool CShrinkwellDlg::OnCommand(int id) {
+  for (const CommandEntry& entry : CommandTable()) {
+    if (entry.id == id) {
+      (this->*entry.handler)();
+      return true;
+    }
+  }
+  return false;
+}
+
+// Enter clicks the focused push button; anywhere else it is the OK command, which does
+// nothing. F1 without Shift, Ctrl or Alt asks for help.
+void CShrinkwellDlg::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+      button->click();
+    } else {
+      OnCommand(IDOK);
+    }
+    return;
+  }
+  if (plain && event->key() == Qt::Key_F1) {
+    OnCommand(ID_HELP);
+    return;
+  }
+  QDialog::keyPressEvent(event);  // Esc ends up in reject()
+}
+
+// Esc and the close box: the cancel command.
+void CShrinkwellDlg::reject() { OnCommand(IDCANCEL); }
+
+// The cancel command ends the dialog at once without reading the fields; during a run it is
+// ignored, so that the dialog never ends under a running worker.
+void CShrinkwellDlg::OnCancel() {
+  if (m_bRunning) return;
+  QDialog::reject();
+}
+
+// The close box and Alt+F4 while the close command is disabled (during a run) do nothing.
+void CShrinkwellDlg::closeEvent(QCloseEvent* event) {
+  if (!m_bCloseEnabled || m_bRunning) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+// The window menu of this program: a context menu on the dialog's background (and Alt+A).
+void CShrinkwellDlg::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* about = menu.addAction(QString::fromUtf8(kAboutMenuText));
+  about->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+  if (menu.exec(event->globalPos()) == about) OnSysCommand(ID_SYS_ABOUT);
+}
+
+void CShrinkwellDlg::OnSysCommand(int command) {
+  if ((command & 0xFFF0) == ID_SYS_ABOUT) {
+    CAboutDlg about(this);
+    about.exec();
+  }
+}
+
+// No help file belongs to the program; asking for help always fails, as on the platform
+// this window comes from.
+void CShrinkwellDlg::OnHelp() {
+  m_boxes.Show(this, QApplication::applicationName(), QStringLiteral("启动帮助失败。"),
+               BoxButtons::kOk, BoxIcon::kExclamation);
+}
+
+}  // namespace shrinkwell::app

@@ -1,0 +1,75 @@
+// CShrinkwellDlg: the data exchange between the fields and the settings members.
+//
+// Order of the bindings: folder 1002, extensions 1003, scale 1004, threshold 1005,
+// overwrite 1006, recursive 1008. Showing rewrites every field from the members. Committing
+// reads the fields in that order and stops at the first one that does not parse: its
+// message is shown, it gets the focus with its whole text selected, and the members from it
+// on keep their values.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "field_text.h"
+#include "message_boxes.h"
+#include "resource_ids.h"
+#include "shrinkwell_dlg.h"
+
+namespace shrinkwell::app {
+namespace {
+
+std::u16string_view Utf16(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+}  // namespace
+
+bool CShrinkwellDlg::UpdateData(bool bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
+
+void CShrinkwellDlg::FailField(int id, const QString& message) {
+  // Field messages carry the application's title, like every box of the framework's own.
+  m_boxes.Show(this, QApplication::applicationName(), message, BoxButtons::kOk,
+               BoxIcon::kExclamation);
+  auto* field = qobject_cast<QLineEdit*>(GetDlgItem(id));
+  field->setFocus();
+  field->selectAll();
+}
+
+bool CShrinkwellDlg::DoDataExchange(bool bSaveAndValidate) {
+  auto* folder = qobject_cast<QLineEdit*>(GetDlgItem(IDC_FOLDER));
+  auto* extensions = qobject_cast<QLineEdit*>(GetDlgItem(IDC_EXTENSIONS));
+  auto* scale = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SCALE));
+  auto* threshold = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SIDE_THRESHOLD));
+  auto* overwrite = qobject_cast<QCheckBox*>(GetDlgItem(IDC_OVERWRITE));
+  auto* recursive = qobject_cast<QCheckBox*>(GetDlgItem(IDC_RECURSIVE));
+  ShrinkSettings& s = m_settings;
+
+  if (!bSaveAndValidate) {
+    folder->setText(QString::fromStdString(s.m_strFolder));
+    extensions->setText(QString::fromStdString(s.m_strExtensions));
+    scale->setText(QString::fromStdString(FormatScale(s.m_fScale)));
+    threshold->setText(QString::fromStdString(FormatThreshold(s.m_nSideThreshold)));
+    overwrite->setChecked(s.m_bOverwrite != 0);
+    recursive->setChecked(s.m_bRecursive != 0);
+    return true;
+  }
+
+  s.m_strFolder = folder->text().toStdString();
+  s.m_strExtensions = extensions->text().toStdString();
+  const std::optional<float> scaleValue = ScanScale(Utf16(scale->text()));
+  if (!scaleValue) {
+    FailField(IDC_SCALE, QStringLiteral("请输入一个数字。"));
+    return false;
+  }
+  s.m_fScale = *scaleValue;
+  const std::optional<std::int32_t> thresholdValue = ScanThreshold(Utf16(threshold->text()));
+  if (!thresholdValue) {
+    FailField(IDC_SIDE_THRESHOLD, QStringLiteral("请输入一个整数。"));
+    return false;
+  }
+  s.m_nSideThreshold = *thresholdValue;
+  s.m_bOverwrite = overwrite->isChecked() ? 1 : 0;
+  s.m_bRecursive = recursive->isChecked() ? 1 : 0;
+  return true;
+}
+
+}  // namespace shrinkwell::app

@@ -1,0 +1,61 @@
+// CShrinkwellDlg: the layout on resize. The tree, the shared area of the run log and the file
+// list, and the bottom row follow the window's size; the top row stays where the template
+// puts it. The placements are pixels measured against the outer window rectangle (frame and
+// caption included, which eat into the margins) and given in client coordinates.
+#include <QResizeEvent>
+
+#include "file_list.h"
+#include "folder_tree.h"
+#include "resource_ids.h"
+#include "run_log.h"
+#include "shrinkwell_dlg.h"
+
+namespace shrinkwell::app {
+namespace {
+
+constexpr int kListsX = 225;
+constexpr int kListsY = 50;
+constexpr int kListsWidthMargin = 250;
+constexpr int kHeightMargin = 120;
+constexpr int kTreeX = 10;
+constexpr int kTreeWidth = 210;
+constexpr int kButtonRowUp = 65;  // buttons and the saved-space box
+constexpr int kCheckRowUp = 60;   // the check boxes sit 5 pixels lower
+
+// Moves `control` keeping its size and has it repaint at once.
+void MoveKeepingSize(QWidget* control, int x, int y) {
+  control->move(x, y);
+  control->repaint();
+}
+
+void Place(QWidget* control, int x, int y, int width, int height) {
+  control->setGeometry(x, y, width, height);
+  control->repaint();
+}
+
+}  // namespace
+
+void CShrinkwellDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  OnSize();
+}
+
+void CShrinkwellDlg::OnSize() {
+  if (!m_bLayoutReady) return;
+  const QRect window = frameGeometry();
+  const int W = window.width();
+  const int H = window.height();
+  Place(m_lbLog, kListsX, kListsY, W - kListsWidthMargin, H - kHeightMargin);
+  Place(m_listShell, kListsX, kListsY, W - kListsWidthMargin, H - kHeightMargin);
+  Place(m_treeShell, kTreeX, kListsY, kTreeWidth, H - kHeightMargin);
+  MoveKeepingSize(GetDlgItem(IDC_START), 10, H - kButtonRowUp);
+  MoveKeepingSize(GetDlgItem(IDC_OVERWRITE), 130, H - kCheckRowUp);
+  MoveKeepingSize(GetDlgItem(IDC_RECURSIVE), 250, H - kCheckRowUp);
+  MoveKeepingSize(GetDlgItem(IDC_SAVED), 370, H - kButtonRowUp);
+  QWidget* exit = GetDlgItem(IDC_EXIT);
+  MoveKeepingSize(exit, W - exit->width() - 25, H - kButtonRowUp);
+  QWidget* stop = GetDlgItem(IDC_STOP);
+  MoveKeepingSize(stop, W - 2 * stop->width() - 35, H - kButtonRowUp);
+}
+
+}  // namespace shrinkwell::app

@@ -1,0 +1,107 @@
+// CShrinkwellDlg: the Start, Stop and Exit commands and the worker of a run.
+//
+// Window states: idle (Start and the tree enabled, the file list shown, the log hidden, Close
+// enabled), awaiting confirmation (Start and the tree disabled), running (the log shown
+// instead of the file list, Close disabled, m_bRunning set) and stopping (Stop disabled,
+// m_bStopRequested set). The worker puts the window back to idle through the adapter.
+#include <QPushButton>
+
+#include <optional>
+#include <system_error>
+
+#include "app_identity.h"
+#include "file_list.h"
+#include "folder_tree.h"
+#include "message_boxes.h"
+#include "resource_ids.h"
+#include "run_log.h"
+#include "shrinkwell_dlg.h"
+
+namespace shrinkwell::app {
+namespace {
+
+const QString kConfirmStartText = QStringLiteral(
+    "确定要进行图片的缩放吗?\n照片缩放后将不可恢复原样,同时该程序处理后的照片质量和分辨率将下降,"
+    "请确定前考虑清楚。\n新图片将清除原有照相机信息。\n比例为1时将清除照片多余信息。\n\n"
+    "请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  ");
+const QString kConfirmStopText = QStringLiteral("确定要放弃继续处理吗?\n已经处理的将不可恢复.");
+const QString kStopFirstText = QStringLiteral("请先停止处理!");
+
+}  // namespace
+
+void CShrinkwellDlg::OnStart() {
+  // A field that does not parse has shown its message; the run goes on with the values held.
+  UpdateData(true);
+  m_lbLog->ClearLines();
+  if (!shrinkwell::CheckShrinkSettings(m_settings, m_adapter)) return;
+
+  m_btnStart->setEnabled(false);
+  m_treeShell->setEnabled(false);
+  repaint();
+  const QString text = kConfirmStartText + QString::fromStdString(m_settings.m_strFolder);
+  const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), text,
+                                        BoxButtons::kYesNo, BoxIcon::kNone);
+  if (answer != BoxAnswer::kYes) {
+    m_btnStart->setEnabled(true);
+    m_treeShell->setEnabled(true);
+    return;
+  }
+  GetDlgItem(IDC_STOP)->setEnabled(true);
+  m_bStopRequested = false;
+  m_dSavedKB = 0.0;
+  m_listShell->hide();
+  m_lbLog->show();
+  EnableCloseCommand(false);
+  m_bRunning = true;
+  StartWorker();
+}
+
+void CShrinkwellDlg::StartWorker() {
+  // The previous run's worker has finished its last operation; only its return is left.
+  if (m_worker.joinable()) m_worker.join();
+  try {
+    m_worker = std::jthread(&CShrinkwellDlg::RunWorker, this, m_settings);
+  } catch (const std::system_error&) {
+    // No thread: the window must not stay in the running state with Exit refused for good.
+    EndRun();
+  }
+}
+
+// The worker's entry. `settings` is the run's own copy: the tree may rewrite the folder
+// member while the run goes on.
+unsigned CShrinkwellDlg::RunWorker(CShrinkwellDlg* dialog, shrinkwell::ShrinkSettings settings) {
+  try {
+    const int jobs = shrinkwell::DefaultJobs();
+    std::optional<shrinkwell::ShrinkRun> run;
+    if (dialog->m_step) {
+      run.emplace(settings, dialog->m_adapter, jobs, dialog->m_step);
+    } else {
+      run.emplace(settings, dialog->m_adapter, jobs);
+    }
+    run->WalkFolder(settings.m_strFolder);
+  } catch (...) {
+    // Whatever escapes the walk ends the run; the window is put back to idle below.
+  }
+  dialog->m_adapter.EndRun();
+  return 0;
+}
+
+void CShrinkwellDlg::OnStop() {
+  if (!m_bRunning) return;
+  const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), kConfirmStopText,
+                                        BoxButtons::kYesNo, BoxIcon::kNone);
+  if (answer != BoxAnswer::kYes) return;
+  GetDlgItem(IDC_STOP)->setEnabled(false);
+  m_bStopRequested = true;
+}
+
+void CShrinkwellDlg::OnExit() {
+  if (m_bRunning) {
+    m_boxes.Show(this, QString::fromUtf8(kPromptCaption), kStopFirstText, BoxButtons::kOk,
+                 BoxIcon::kNone);
+    return;
+  }
+  if (UpdateData(true)) accept();
+}
+
+}  // namespace shrinkwell::app
