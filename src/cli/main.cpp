@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // One line at a time, also into a file or a pipe: a log that is followed while it grows
+  // must show every photo as it ends. A line costs nothing next to decoding a photo.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallStopHandler();
   cli::ConsoleReport report(g_stop, !options.quiet && ::isatty(STDERR_FILENO));
   if (!CheckShrinkSettings(options.settings, report)) {

@@ -72,7 +72,7 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
   auto decoder = OpenImageDecoder(bytes, error);
   if (!decoder) return Finish(outcome, PhotoStatus::kReadFailed, error);
 
-  const ImageInfo& image_info = decoder->Info();
+  const ImageInfo image_info = decoder->Info();
   outcome.width = image_info.UprightWidth();
   outcome.height = image_info.UprightHeight();
   outcome.old_kb = static_cast<double>(info.st_size) / 1024.0;

@@ -27,17 +27,16 @@ AxisTaps MakeAreaTaps(int source, int target) {
     taps.first[o] = first;
     taps.count[o] = last - first + 1;
     taps.offset[o] = static_cast<int>(taps.weights.size());
-    const std::size_t start = taps.weights.size();
-    std::uint32_t sum = 0;
+    // Each weight is the step between rounded running sums, so the weights of an output
+    // pixel sum to exactly one however many source pixels it covers.
+    std::int64_t covered = 0;
+    std::int64_t previous = 0;
     for (int i = first; i <= last; ++i) {
-      const std::int64_t overlap = std::min(end, (i + 1) * m) - std::max(begin, i * m);
-      const auto w = static_cast<std::uint16_t>((overlap * kOne + n / 2) / n);
-      taps.weights.push_back(w);
-      sum += w;
+      covered += std::min(end, (i + 1) * m) - std::max(begin, i * m);
+      const std::int64_t running = (covered * kOne + n / 2) / n;
+      taps.weights.push_back(static_cast<std::uint16_t>(running - previous));
+      previous = running;
     }
-    const auto largest = std::max_element(taps.weights.begin() + start, taps.weights.end());
-    // Rounding may leave the sum a little off one; the largest weight takes the difference.
-    *largest = static_cast<std::uint16_t>(*largest + kOne - sum);
   }
   return taps;
 }

@@ -56,6 +56,9 @@ class PngDecoder final : public ImageDecoder {
       return false;
     }
     info_.orientation = FindPngOrientation(bytes_);
+    // Sixteen-bit files without gamma information are taken as sRGB, as editors write them,
+    // not as linear light (which would brighten them badly).
+    image_.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     return true;
   }
 

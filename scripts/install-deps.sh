@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what building and testing Shrinkwell needs on Debian 12, and nothing when all of
+# it is there already.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev
+  libgtest-dev
+  qt6-base-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,211 @@
+// The image layer: decoders chosen by content, every JPEG and PNG variant, damaged and
+// hostile headers, EXIF orientation, and the encoders chosen by extension.
+#include <png.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fixture_images.h"
+#include "image/exif_orientation.h"
+#include "image/image_decoder.h"
+#include "image/image_encoder.h"
+#include "image/orientation.h"
+
+namespace shrinkwell {
+namespace {
+
+using testing::JpegKind;
+using testing::MakePattern;
+
+class CollectingSink final : public RowSink {
+ public:
+  void Begin(int width, int height) override { image = Image(width, height); }
+  void PushRow(const std::uint8_t* rgbx) noexcept override {
+    std::copy(rgbx, rgbx + image.Stride(), image.Row(rows++));
+  }
+  Image image;
+  int rows = 0;
+};
+
+bool Decode(const std::vector<std::uint8_t>& bytes, Image& out, std::string& error) {
+  auto decoder = OpenImageDecoder(bytes, error);
+  if (!decoder) return false;
+  CollectingSink sink;
+  if (!decoder->ReadRows(sink, 0, 0, error)) return false;
+  out = std::move(sink.image);
+  return sink.rows == out.height;
+}
+
+// Mean absolute difference over R, G, B.
+double MeanDifference(const Image& a, const Image& b, bool gray = false) {
+  double sum = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const std::uint8_t* p = a.Row(y) + x * 4;
+      const std::uint8_t* q = b.Row(y) + x * 4;
+      for (int c = 0; c < 3; ++c) {
+        const int expected = gray ? (q[0] * 77 + q[1] * 150 + q[2] * 29) >> 8 : q[c];
+        sum += std::abs(p[c] - expected);
+      }
+    }
+  }
+  return sum / (3.0 * a.width * a.height);
+}
+
+TEST(JpegDecoder, ReadsEveryKind) {
+  const Image pattern = MakePattern(35, 39);
+  for (JpegKind kind : {JpegKind::kBaseline, JpegKind::kProgressive, JpegKind::kGray, JpegKind::kCmyk}) {
+    Image decoded;
+    std::string error;
+    ASSERT_TRUE(Decode(testing::JpegBytes(pattern, kind), decoded, error)) << error;
+    EXPECT_EQ(decoded.width, 35);
+    EXPECT_EQ(decoded.height, 39);
+    EXPECT_LT(MeanDifference(decoded, pattern, kind == JpegKind::kGray), 4.0)
+        << "kind " << static_cast<int>(kind);
+  }
+}
+
+TEST(PngDecoder, ReadsEveryColourTypeAndDepth) {
+  const Image pattern = MakePattern(41, 35);
+  const std::vector<testing::PngKind> kinds = {
+      {PNG_COLOR_TYPE_GRAY, 1},        {PNG_COLOR_TYPE_GRAY, 2},
+      {PNG_COLOR_TYPE_GRAY, 4},        {PNG_COLOR_TYPE_GRAY, 8},
+      {PNG_COLOR_TYPE_GRAY, 16},       {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB, 8},
+      {PNG_COLOR_TYPE_RGB, 16},        {PNG_COLOR_TYPE_RGB_ALPHA, 8},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 16},  {PNG_COLOR_TYPE_PALETTE, 8},
+      {PNG_COLOR_TYPE_RGB, 8, true},   {PNG_COLOR_TYPE_PALETTE, 8, true}};
+  for (const auto& kind : kinds) {
+    Image decoded;
+    std::string error;
+    ASSERT_TRUE(Decode(testing::PngBytes(pattern, kind), decoded, error))
+        << "type " << kind.color_type << " depth " << kind.bit_depth << ": " << error;
+    EXPECT_EQ(decoded.width, 41);
+    EXPECT_EQ(decoded.height, 35);
+    const bool gray = kind.color_type == PNG_COLOR_TYPE_GRAY || kind.color_type == PNG_COLOR_TYPE_GRAY_ALPHA;
+    // Low depths and the palette quantise; full depths must be (nearly) exact.
+    const double tolerance = kind.bit_depth < 8 ? 256.0 / (1 << kind.bit_depth)
+                             : kind.color_type == PNG_COLOR_TYPE_PALETTE ? 26.0 : 1.0;
+    EXPECT_LT(MeanDifference(decoded, pattern, gray), tolerance)
+        << "type " << kind.color_type << " depth " << kind.bit_depth;
+  }
+}
+
+TEST(ImageDecoder, ChoosesTheDecoderByContent) {
+  const Image pattern = MakePattern(8, 8);
+  EXPECT_EQ(SniffFormat(testing::PngBytes(pattern, {PNG_COLOR_TYPE_RGB, 8})), ImageFormat::kPng);
+  EXPECT_EQ(SniffFormat(testing::JpegBytes(pattern)), ImageFormat::kJpeg);
+  const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+  std::string error;
+  EXPECT_EQ(OpenImageDecoder(text, error), nullptr);
+  EXPECT_EQ(OpenImageDecoder({}, error), nullptr);
+}
+
+TEST(ImageDecoder, RefusesDamagedData) {
+  const auto jpeg = testing::JpegBytes(MakePattern(64, 64));
+  const auto png = testing::PngBytes(MakePattern(64, 64), {PNG_COLOR_TYPE_RGB, 8});
+  for (const auto& bytes : {std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2),
+                            std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2),
+                            std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 20)}) {
+    Image decoded;
+    std::string error;
+    EXPECT_FALSE(Decode(bytes, decoded, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+// A few hundred bytes announcing 60000 × 60000 must be refused before pixels are allocated.
+TEST(ImageDecoder, RefusesImagesBeyondThePixelLimit) {
+  auto png = testing::PngBytes(MakePattern(4, 4), {PNG_COLOR_TYPE_RGB, 8});
+  // IHDR data starts at byte 16: width and height, then the chunk CRC at 29.
+  const std::uint8_t huge[8] = {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60};
+  std::copy(huge, huge + 8, png.begin() + 16);
+  const std::uint32_t crc = crc32(crc32(0, png.data() + 12, 4), png.data() + 16, 13);
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  std::string error;
+  EXPECT_EQ(OpenImageDecoder(png, error), nullptr);
+  EXPECT_EQ(error, "image too large");
+
+  auto jpeg = testing::JpegBytes(MakePattern(4, 4));
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // SOF0: length, precision, height, width
+      jpeg[i + 5] = 0xEA, jpeg[i + 6] = 0x60, jpeg[i + 7] = 0xEA, jpeg[i + 8] = 0x60;
+      break;
+    }
+  }
+  EXPECT_EQ(OpenImageDecoder(jpeg, error), nullptr);
+  EXPECT_EQ(error, "image too large");
+}
+
+TEST(ExifOrientation, ReadsEveryValueAndIgnoresNonsense) {
+  for (int value = 1; value <= 8; ++value) {
+    const auto jpeg = testing::WithExifOrientation(testing::JpegBytes(MakePattern(8, 6)), value);
+    std::string error;
+    auto decoder = OpenImageDecoder(jpeg, error);
+    ASSERT_NE(decoder, nullptr) << error;
+    EXPECT_EQ(static_cast<int>(decoder->Info().orientation), value);
+    EXPECT_EQ(decoder->Info().UprightWidth(), value >= 5 ? 6 : 8);
+  }
+  const std::vector<std::uint8_t> big_endian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12,
+                                                0, 3, 0, 0, 0, 1, 0, 6, 0, 0};
+  EXPECT_EQ(ParseExifOrientation(big_endian), Orientation::kRotate90);
+  const std::vector<std::uint8_t> truncated(big_endian.begin(), big_endian.begin() + 12);
+  EXPECT_EQ(ParseExifOrientation(truncated), Orientation::kNormal);
+  const std::vector<std::uint8_t> out_of_range = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01,
+                                                  3, 0, 1, 0, 0, 0, 9, 0, 0, 0};
+  EXPECT_EQ(ParseExifOrientation(out_of_range), Orientation::kNormal);
+}
+
+TEST(Orientation, TurnsTheCornersWhereTheyBelong) {
+  // A 3 × 2 image whose pixels are numbered 0..5 in their first byte.
+  Image stored(3, 2);
+  for (int i = 0; i < 6; ++i) stored.pixels[i * 4] = static_cast<std::uint8_t>(i);
+  struct Expect { Orientation o; std::vector<int> upright; };
+  const std::vector<Expect> cases = {
+      {Orientation::kNormal, {0, 1, 2, 3, 4, 5}},
+      {Orientation::kMirrorHorizontal, {2, 1, 0, 5, 4, 3}},
+      {Orientation::kRotate180, {5, 4, 3, 2, 1, 0}},
+      {Orientation::kMirrorVertical, {3, 4, 5, 0, 1, 2}},
+      {Orientation::kTranspose, {0, 3, 1, 4, 2, 5}},
+      {Orientation::kRotate90, {3, 0, 4, 1, 5, 2}},
+      {Orientation::kTransverse, {5, 2, 4, 1, 3, 0}},
+      {Orientation::kRotate270, {2, 5, 1, 4, 0, 3}}};
+  for (const auto& c : cases) {
+    const Image upright = ApplyOrientation(stored, c.o);
+    std::vector<int> got;
+    for (std::size_t i = 0; i < upright.pixels.size(); i += 4) got.push_back(upright.pixels[i]);
+    EXPECT_EQ(got, c.upright) << "orientation " << static_cast<int>(c.o);
+  }
+}
+
+TEST(ImageEncoder, ChoosesTheEncoderByTheNamesExtension) {
+  const std::vector<std::pair<const char*, ImageFormat>> cases = {
+      {"/p/a.jpg", ImageFormat::kJpeg},   {"/p/B.JPG", ImageFormat::kJpeg},
+      {"/p/a.jpeg", ImageFormat::kJpeg},  {"/p/a.Jpe", ImageFormat::kJpeg},
+      {"/p/a.jfif", ImageFormat::kJpeg},  {"/p/a.png.small.jpg", ImageFormat::kJpeg},
+      {"/p/c.PNG", ImageFormat::kPng},    {"/p/a.gif", ImageFormat::kUnknown},
+      {"/p/a.bmp", ImageFormat::kUnknown}, {"/p.jpg/photo", ImageFormat::kUnknown},
+      {"/p/jpg", ImageFormat::kUnknown}};
+  for (const auto& [path, format] : cases) EXPECT_EQ(EncoderForPath(path), format) << path;
+}
+
+TEST(ImageEncoder, RoundTripsThroughJpegAndPng) {
+  const Image pattern = MakePattern(41, 35);
+  for (ImageFormat format : {ImageFormat::kJpeg, ImageFormat::kPng}) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(EncodeImage(pattern, format, bytes, error)) << error;
+    EXPECT_EQ(SniffFormat(bytes), format);
+    Image decoded;
+    ASSERT_TRUE(Decode(bytes, decoded, error)) << error;
+    EXPECT_LT(MeanDifference(decoded, pattern), format == ImageFormat::kPng ? 0.01 : 3.0);
+  }
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(EncodeImage(pattern, ImageFormat::kUnknown, bytes, error));
+}
+
+}  // namespace
+}  // namespace shrinkwell

@@ -1,0 +1,182 @@
+// The batch: walk order, recursion, stop, links, the tally, and parallel photos. Most cases
+// inject the photo step so that no image is needed.
+#include "shrink_run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "fixture_images.h"
+#include "recording_report.h"
+
+namespace shrinkwell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingReport;
+using testing::TempDir;
+
+void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
+
+// A step that passes every photo by, recording nothing else.
+PhotoOutcome PassStep(const PhotoLocation& photo) {
+  PhotoOutcome outcome;
+  outcome.status = PhotoStatus::kPassed;
+  outcome.path = photo.path;
+  return outcome;
+}
+
+std::vector<std::string> RunWalk(const std::string& folder, ShrinkSettings settings,
+                             RecordingReport& report, int jobs = 1, PhotoStep step = PassStep) {
+  settings.m_strFolder = folder;
+  ShrinkRun run(settings, report, jobs, std::move(step));
+  run.WalkFolder(folder);
+  return report.lines();
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST(WalkFolder, MissingAndEmptyFoldersGiveOnlyTheirLine) {
+  TempDir dir;
+  RecordingReport missing, empty;
+  EXPECT_EQ(RunWalk(dir / "nowhere", {}, missing), std::vector<std::string>{dir / "nowhere"});
+  EXPECT_EQ(RunWalk(dir.path(), {}, empty), std::vector<std::string>{dir.path()});
+}
+
+TEST(WalkFolder, PicksFilesByExtensionAndRecursesOnlyWhenAsked) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "sub" / "deeper");
+  for (const char* name : {"a.jpg", "b.PNG", "c.gif", ".hidden.jpg", "sub/d.jpeg", "sub/deeper/e.jpg"}) {
+    Touch(dir.path() / name);
+  }
+  RecordingReport flat;
+  EXPECT_EQ(Sorted(RunWalk(dir.path(), {}, flat)),
+            Sorted({dir.path(), "[PASS] " + (dir / ".hidden.jpg") + ", 0, 0",
+                    "[PASS] " + (dir / "a.jpg") + ", 0, 0", "[PASS] " + (dir / "b.PNG") + ", 0, 0"}));
+
+  ShrinkSettings recursive;
+  recursive.m_bRecursive = 1;
+  RecordingReport deep;
+  const auto lines = RunWalk(dir.path(), recursive, deep);
+  EXPECT_EQ(lines.size(), 8u);
+  // Depth first, and a folder's line comes before its photos' lines.
+  auto at = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) - lines.begin();
+  };
+  EXPECT_EQ(at(dir.path()), 0);
+  EXPECT_LT(at(dir / "sub"), at("[PASS] " + (dir / "sub/d.jpeg") + ", 0, 0"));
+  EXPECT_LT(at(dir / "sub/deeper"), at("[PASS] " + (dir / "sub/deeper/e.jpg") + ", 0, 0"));
+  EXPECT_LT(at(dir / "sub"), at(dir / "sub/deeper"));
+}
+
+TEST(WalkFolder, PercentSignsAndOddNamesArePlacedUnchanged) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "100%" / "%s%d");
+  const std::string odd = "-n\nam\xff e.jpg";  // leading dash, newline, invalid UTF-8
+  Touch(dir.path() / "100%" / "%s%d" / odd);
+  ShrinkSettings settings;
+  settings.m_bRecursive = 1;
+  RecordingReport report;
+  EXPECT_EQ(RunWalk(dir / "100%", settings, report),
+            (std::vector<std::string>{dir / "100%", dir / "100%/%s%d",
+                                      "[PASS] " + (dir / "100%/%s%d/") + odd + ", 0, 0"}));
+}
+
+TEST(WalkFolder, LinkedFoldersAreWalkedOnceAndLoopsEnd) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "real");
+  Touch(dir.path() / "real" / "a.jpg");
+  fs::create_directory_symlink(dir.path(), dir.path() / "real" / "up");  // a loop
+  fs::create_directory_symlink(dir.path() / "real", dir.path() / "again");
+  ShrinkSettings settings;
+  settings.m_bRecursive = 1;
+  RecordingReport report;
+  const auto lines = RunWalk(dir.path(), settings, report);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("[PASS]"); }),
+            1);
+  EXPECT_EQ(lines.size(), 3u);  // the root, one way into "real", its photo
+}
+
+TEST(WalkFolder, StopDuringAPhotoFinishesItAndHandlesNothingMore) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "sub");
+  for (int i = 0; i < 5; ++i) Touch(dir.path() / ("p" + std::to_string(i) + ".jpg"));
+  for (int i = 0; i < 5; ++i) Touch(dir.path() / "sub" / ("q" + std::to_string(i) + ".jpg"));
+  for (int jobs : {1, 3}) {
+    ShrinkSettings settings;
+    settings.m_bRecursive = 1;
+    RecordingReport report;
+    std::atomic<int> begun{0};
+    const auto lines = RunWalk(dir.path(), settings, report, jobs, [&](const PhotoLocation& photo) {
+      if (++begun == 2) report.stop = true;  // the second photo asks for a stop
+      return PassStep(photo);
+    });
+    const auto photos = std::count_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.starts_with("[PASS]"); });
+    EXPECT_EQ(photos, begun.load()) << "every photo begun is logged, jobs " << jobs;
+    EXPECT_LE(begun.load(), jobs + 1) << "nothing is begun after the stop, jobs " << jobs;
+  }
+}
+
+TEST(ShrinkRun, TallyIsExactWithParallelPhotos) {
+  TempDir dir;
+  for (int i = 0; i < 200; ++i) Touch(dir.path() / ("p" + std::to_string(i) + ".jpg"));
+  RecordingReport report;
+  ShrinkSettings settings;
+  settings.m_strFolder = dir.path();
+  ShrinkRun run(settings, report, 4, [](const PhotoLocation& photo) {
+    PhotoOutcome outcome;
+    outcome.status = PhotoStatus::kDone;
+    outcome.path = photo.path;
+    const int n = std::stoi(photo.name.substr(1));
+    outcome.old_kb = 1024.0 + n;
+    outcome.new_kb = n % 10 == 0 ? 2000.0 + n : 512.0;  // every tenth photo grew
+    return outcome;
+  });
+  run.WalkFolder(dir.path());
+  double expected = 0;
+  for (int n = 0; n < 200; ++n) expected += n % 10 == 0 ? 0.0 : 512.0 + n;
+  EXPECT_DOUBLE_EQ(run.SavedKB(), expected);
+  const auto shown = report.shown();
+  ASSERT_EQ(shown.size(), 200u);
+  EXPECT_DOUBLE_EQ(shown.back(), expected);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_EQ(run.Counts().done, 200);
+}
+
+// With the real photo step: the run's own outputs are never handed back to it, however the
+// folder's enumeration orders them.
+TEST(ShrinkRun, NeverProcessesAFileItWroteItself) {
+  // Enough entries that the enumeration reads the folder in several batches, so that files
+  // written during the walk can turn up in a later batch.
+  constexpr int kPhotos = 1500;
+  const auto jpeg = testing::JpegBytes(testing::MakePattern(1000, 8), testing::JpegKind::kBaseline, 50);
+  for (int jobs : {1, 2}) {
+    TempDir dir;
+    for (int i = 0; i < kPhotos; ++i) testing::WriteBytes(dir / ("p" + std::to_string(i) + ".jpg"), jpeg);
+    ShrinkSettings settings;
+    settings.m_fScale = 1.0f;
+    settings.m_nSideThreshold = 1000;
+    settings.m_strFolder = dir.path();
+    RecordingReport report;
+    ShrinkRun run(settings, report, jobs);
+    run.WalkFolder(dir.path());
+    EXPECT_EQ(run.Counts().done, kPhotos) << "jobs " << jobs;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().string().find(".small.jpg.small.jpg"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace shrinkwell

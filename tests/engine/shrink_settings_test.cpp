@@ -1,0 +1,72 @@
+#include "shrink_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "recording_report.h"
+
+namespace shrinkwell {
+namespace {
+
+struct CheckCase {
+  const char* name;
+  std::string folder;
+  float scale;
+  int threshold;
+  bool accepted;
+  std::vector<std::string> lines;
+};
+
+class CheckShrinkSettingsTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckShrinkSettingsTest, LogsAndDecides) {
+  const CheckCase& c = GetParam();
+  ShrinkSettings settings;
+  settings.m_strFolder = c.folder;
+  settings.m_fScale = c.scale;
+  settings.m_nSideThreshold = c.threshold;
+  testing::RecordingReport log;
+  EXPECT_EQ(CheckShrinkSettings(settings, log), c.accepted);
+  EXPECT_EQ(log.lines(), c.lines);
+}
+
+const std::string kExt = ".jpg|.png|.jpeg";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckShrinkSettingsTest,
+    ::testing::Values(
+        CheckCase{"NoFolder", "", 1.0f, 2000, false, {"没有选择文件夹将不进行处理."}},
+        CheckCase{"Defaults", "/pics", 1.0f, 2000, true,
+                  {"/pics", kExt, "缩放比例: 1.00, 最小宽_高: 2000, 覆盖: 0, 递归处理子目录: 0",
+                   "宽度或高度大于2000, 将进行处理."}},
+        CheckCase{"SmallestScale", "/p", 0.05f, 1000, true,
+                  {"/p", kExt, "缩放比例: 0.05, 最小宽_高: 1000, 覆盖: 0, 递归处理子目录: 0",
+                   "宽度或高度大于1000, 将进行处理."}},
+        CheckCase{"ScaleTooSmall", "/p", 0.049f, 2000, false,
+                  {"/p", kExt, "缩放比例: 0.05, 最小宽_高: 2000, 覆盖: 0, 递归处理子目录: 0",
+                   "比例为: 0.049000, 比例不能小于0.05, 同时也不能大于1.0."}},
+        CheckCase{"ScaleTooLarge", "/p", 1.01f, 2000, false,
+                  {"/p", kExt, "缩放比例: 1.01, 最小宽_高: 2000, 覆盖: 0, 递归处理子目录: 0",
+                   "比例为: 1.010000, 比例不能小于0.05, 同时也不能大于1.0."}},
+        CheckCase{"ThresholdTooSmall", "/p", 0.5f, 999, false,
+                  {"/p", kExt, "缩放比例: 0.50, 最小宽_高: 999, 覆盖: 0, 递归处理子目录: 0",
+                   "宽度或高度小于1000, 为999, 不进行转换."}},
+        CheckCase{"NegativeThreshold", "/p", 0.5f, -3, false,
+                  {"/p", kExt, "缩放比例: 0.50, 最小宽_高: -3, 覆盖: 0, 递归处理子目录: 0",
+                   "宽度或高度小于1000, 为-3, 不进行转换."}},
+        CheckCase{"PercentInFolder", "/100%/pics", 1.0f, 1000, true,
+                  {"/100%/pics", kExt, "缩放比例: 1.00, 最小宽_高: 1000, 覆盖: 0, 递归处理子目录: 0",
+                   "宽度或高度大于1000, 将进行处理."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckShrinkSettingsFlags, PrintsFlagsAsZeroOrOne) {
+  ShrinkSettings settings;
+  settings.m_strFolder = "/p";
+  settings.m_bOverwrite = 1;
+  settings.m_bRecursive = 1;
+  testing::RecordingReport log;
+  ASSERT_TRUE(CheckShrinkSettings(settings, log));
+  EXPECT_EQ(log.lines().at(2), "缩放比例: 1.00, 最小宽_高: 2000, 覆盖: 1, 递归处理子目录: 1");
+}
+
+}  // namespace
+}  // namespace shrinkwell

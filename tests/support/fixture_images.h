@@ -1,0 +1,53 @@
+// Test fixtures made in code: temporary folders, images with a known pattern, and the
+// files of every JPEG and PNG variant the decoders must read.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+
+namespace shrinkwell::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A smooth pattern that differs in every channel and in both directions.
+Image MakePattern(int width, int height, int seed = 0);
+// Every pixel the same colour.
+Image MakeConstant(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+enum class JpegKind { kBaseline, kProgressive, kGray, kCmyk };
+std::vector<std::uint8_t> JpegBytes(const Image& image, JpegKind kind = JpegKind::kBaseline,
+                                    int quality = 90);
+// The same JPEG with an EXIF block carrying `orientation` (1..8) right after its SOI.
+std::vector<std::uint8_t> WithExifOrientation(const std::vector<std::uint8_t>& jpeg,
+                                              int orientation);
+
+struct PngKind {
+  int color_type;  // PNG_COLOR_TYPE_*
+  int bit_depth;
+  bool interlaced = false;
+};
+std::vector<std::uint8_t> PngBytes(const Image& image, PngKind kind);
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+
+// Decodes a file with the engine's decoder at full size (upright not applied).
+Image DecodeFile(const std::string& path);
+
+}  // namespace shrinkwell::testing
