@@ -3,10 +3,10 @@
 
 namespace shrinkwell::app {
 
-inline constexpr char kMakerUrl[] = "https://mingchuan.example/";
-inline constexpr char kMakerDomain[] = "mingchuan.example";
+inline constexpr char kMakerUrl[] = "https://mcsoft.example/";
+inline constexpr char kMakerDomain[] = "mcsoft.example";
 inline constexpr char kMakerShortName[] = "明川科技";
-inline constexpr char kLegalNotice[] = "版权所有 (C) 2024 明川软件科技有限公司";
+inline constexpr char kLegalNotice[] = "版权所有 (C) 2024";
 
 inline constexpr char kMainCaptionPrefix[] = "瘦影工坊--明川软件科技";
 inline constexpr char kAboutCaption[] = "关于 Shrinkwell";

@@ -18,6 +18,11 @@ constexpr int kColumnWidth = 100;
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kIsFolderRole = Qt::UserRole + 1;
 
+// Dates as the desktop's file lists of the window's language write them.
+QString DateText(const QDateTime& time) {
+  return time.toString(QStringLiteral("yyyy/M/d H:mm"));
+}
+
 // A file's size as a desktop file list shows it: whole kilobytes, rounded up.
 QString SizeText(qint64 bytes) {
   return QLocale().toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
@@ -48,7 +53,7 @@ void CFileList::ShowFolder(const QString& path) {
                         QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
   for (const QFileInfo& folder : folders) {
     AddFolderRow(folder.fileName(), folder.absoluteFilePath())
-        ->setText(kModified, QLocale().toString(folder.lastModified(), QLocale::ShortFormat));
+        ->setText(kModified, DateText(folder.lastModified()));
   }
   const QFileInfoList files =
       dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
@@ -59,7 +64,7 @@ void CFileList::ShowFolder(const QString& path) {
     row->setText(kSize, SizeText(file.size()));
     row->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
     row->setText(kType, m_mimeTypes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).comment());
-    row->setText(kModified, QLocale().toString(file.lastModified(), QLocale::ShortFormat));
+    row->setText(kModified, DateText(file.lastModified()));
     row->setData(kName, kPathRole, file.absoluteFilePath());
     row->setData(kName, kIsFolderRole, false);
   }

@@ -145,6 +145,8 @@ void CShrinkwellDlg::RepaintWindow() { repaint(); }
 void CShrinkwellDlg::EndRun() {
   m_btnStart->setEnabled(true);
   m_treeShell->setEnabled(true);
+  // The run may have written copies into the folder the list shows.
+  if (!m_listShell->Folder().isEmpty()) m_listShell->ShowFolder(m_listShell->Folder());
   m_listShell->show();
   m_lbLog->hide();
   EnableCloseCommand(true);

@@ -50,6 +50,8 @@ bool CShrinkwellDlg::DoDataExchange(bool bSaveAndValidate) {
     threshold->setText(QString::fromStdString(FormatThreshold(s.m_nSideThreshold)));
     overwrite->setChecked(s.m_bOverwrite != 0);
     recursive->setChecked(s.m_bRecursive != 0);
+    // Like the platform's edit controls, a field shows the beginning of its text.
+    for (QLineEdit* field : {folder, extensions, scale, threshold}) field->setCursorPosition(0);
     return true;
   }
 
