@@ -8,6 +8,8 @@
 namespace shrinkwell::app {
 
 class CAboutDlg final : public QDialog {
+  Q_OBJECT
+
  public:
   // `owner` is the window the box is shown over; it is disabled while the box is open.
   explicit CAboutDlg(QWidget* owner);

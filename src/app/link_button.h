@@ -8,6 +8,8 @@
 namespace shrinkwell::app {
 
 class CLinkButton final : public QPushButton {
+  Q_OBJECT
+
  public:
   CLinkButton(const QString& text, const QUrl& url, QWidget* parent);
   QUrl Url() const { return m_url; }

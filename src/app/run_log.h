@@ -9,6 +9,8 @@
 namespace shrinkwell::app {
 
 class CRunLog final : public QListWidget {
+  Q_OBJECT
+
  public:
   explicit CRunLog(QWidget* parent);
 

@@ -4,6 +4,8 @@
 // caption included, which eat into the margins) and given in client coordinates.
 #include <QResizeEvent>
 
+#include <algorithm>
+
 #include "file_list.h"
 #include "folder_tree.h"
 #include "resource_ids.h"
@@ -28,8 +30,10 @@ void MoveKeepingSize(QWidget* control, int x, int y) {
   control->repaint();
 }
 
+// Extents of zero or below (a window at most 250 pixels wide or 120 high, as a minimized
+// one may be) become zero.
 void Place(QWidget* control, int x, int y, int width, int height) {
-  control->setGeometry(x, y, width, height);
+  control->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
   control->repaint();
 }
 

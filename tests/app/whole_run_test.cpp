@@ -1,0 +1,85 @@
+// A whole run over a small folder of real photos, through the dialog and the engine.
+#include <QtTest>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "fake_message_boxes.h"
+#include "folder_tree.h"
+#include "resource_ids.h"
+#include "run_log.h"
+#include "shrinkwell_dlg.h"
+#include "text_format.h"
+
+using namespace shrinkwell::app;
+using shrinkwell::app::testing::CFakeMessageBoxes;
+
+namespace {
+
+// A photo with some detail, so that the scaled copy is clearly smaller.
+void WritePhoto(const QString& path, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = qRgb((x * 7) % 256, (y * 5) % 256, (x ^ y) % 256);
+  }
+  QVERIFY(image.save(path, nullptr, 95));
+}
+
+double SizeKB(const QString& path) { return QFileInfo(path).size() / 1024.0; }
+
+}  // namespace
+
+class WholeRunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void runsAFolderToTheEnd() {
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    WritePhoto(folder.filePath("a.jpg"), 2400, 1800);
+    WritePhoto(folder.filePath("b.png"), 1000, 800);
+    QFile text(folder.filePath("c.jpg"));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a photo") > 0);
+    text.close();
+    const double oldKB = SizeKB(folder.filePath("a.jpg"));
+
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    QSignalSpy ended(&dlg, &CShrinkwellDlg::RunEnded);
+    dlg.FolderTree()->SelectFolder(dir.path());
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SCALE))->setText("0.5");
+    boxes.Answer(BoxAnswer::kYes);
+    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
+    QVERIFY(ended.wait(60000));
+
+    const double savedKB = oldKB - SizeKB(folder.filePath("a.jpg.small.jpg"));
+    QVERIFY(savedKB > 0);
+    QCOMPARE(dlg.SavedKB(), savedKB);
+    QCOMPARE(qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SAVED))->text(),
+             QString::fromStdString(shrinkwell::FormatSavedText(savedKB)));
+
+    const QString done = QStringLiteral("[DONE] %1, 2400, 1800 => 1200, 900, 节省: %2 KB")
+                             .arg(folder.filePath("a.jpg"),
+                                  QString::fromStdString(shrinkwell::FormatFixed(savedKB, 3)));
+    QStringList expected{dir.path(),
+                         ".jpg|.png|.jpeg",
+                         "缩放比例: 0.50, 最小宽_高: 2000, 覆盖: 0, 递归处理子目录: 0",
+                         "宽度或高度大于2000, 将进行处理.",
+                         dir.path(),
+                         done,
+                         "[PASS] " + folder.filePath("b.png") + ", 1000, 800",
+                         "[ERROR] " + folder.filePath("c.jpg") + " Can not Read!"};
+    QStringList lines = dlg.RunLog()->Lines();
+    QCOMPARE(lines.size(), expected.size());
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(lines, expected);
+    QVERIFY(!dlg.IsRunning());
+    QVERIFY(dlg.GetDlgItem(IDC_START)->isEnabled());
+  }
+};
+
+QTEST_MAIN(WholeRunTest)
+#include "whole_run_test.moc"
