@@ -20,7 +20,7 @@ fc-list : family | grep -i "Noto Sans CJK" >/dev/null || { echo "missing fonts-n
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-work=$(mktemp -d)
+work=$(mktemp -d /tmp/sw.XXXX)  # short, so that the log lines fit
 cleanup() {
   [[ -n "${app_pid:-}" ]] && kill "$app_pid" 2>/dev/null || true
   [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null || true
@@ -34,6 +34,9 @@ desktop=$HOME/Desktop
 mkdir -p "$desktop/旅行" "$HOME/.config"
 echo 'XDG_DESKTOP_DIR="$HOME/Desktop"' > "$HOME/.config/user-dirs.dirs"
 convert -size 2400x1800 plasma:skyblue-seagreen -blur 0x2 -quality 95 "$desktop/lake.jpg"
+# Enough large photos that the run is still going when the window is captured.
+convert -size 1000x750 plasma:gold-firebrick -resize 4000x3000 -quality 95 "$desktop/IMG_1001.jpg"
+for n in $(seq 1002 1012); do cp "$desktop/IMG_1001.jpg" "$desktop/IMG_$n.jpg"; done
 convert -size 3000x2000 gradient:orange-purple -quality 95 "$desktop/sunset.jpg"
 convert -size 1600x1200 plasma:wheat-tan -quality 92 "$desktop/small.jpg"
 convert -size 2048x1536 plasma:white-grey "$desktop/snow.png"
@@ -74,13 +77,13 @@ xdotool key --delay 120 Tab Tab Tab Tab Tab space
 confirm=$(window_of "提示")
 sleep 0.3
 xdotool windowfocus --sync "$confirm"; xdotool key Return
-# Three photos reach the threshold of 2000 pixels; the run is over when their copies exist.
-for _ in $(seq 300); do
-  (( $(find "$desktop" -name '*.small.jpg' | wc -l) >= 3 )) && break
-  sleep 0.1
-done
-sleep 1
+# The window is captured while the run log fills, once the first copy has been written.
+copies() { find "$desktop" -name '*.small.jpg' | wc -l; }
+for _ in $(seq 300); do (( $(copies) >= 1 )) && break; sleep 0.05; done
 import -window "$main" "$out/window.png"
+# Fifteen photos reach the threshold of 2000 pixels; the run is over when their copies exist.
+for _ in $(seq 600); do (( $(copies) >= 15 )) && break; sleep 0.1; done
+sleep 1
 
 xdotool windowfocus --sync "$main"
 xdotool key alt+a
