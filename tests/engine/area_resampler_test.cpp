@@ -49,12 +49,11 @@ TEST_P(AreaResamplerTest, MatchesExactAreaAverageWithinOneLevel) {
   ASSERT_EQ(out.height, c.dh);
   for (int y = 0; y < c.dh; ++y) {
     for (int x = 0; x < c.dw; ++x) {
-      for (int ch = 0; ch < 3; ++ch) {
+      for (int ch = 0; ch < 4; ++ch) {
         const double exact = ExactSample(source, c.dw, c.dh, x, y, ch);
         ASSERT_LT(std::abs(out.Row(y)[x * 4 + ch] - exact), 1.0)
             << "at " << x << "," << y << " channel " << ch;
       }
-      ASSERT_EQ(out.Row(y)[x * 4 + 3], 255);
     }
   }
 }
