@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-
 #include <array>
 
 #include "app_icon.h"

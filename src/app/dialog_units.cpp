@@ -3,7 +3,6 @@
 
 #include <QFont>
 #include <QFontMetrics>
-
 #include <cmath>
 
 namespace shrinkwell::app {
@@ -18,8 +17,8 @@ int MulDiv(int a, int b, int c) {
 
 DialogUnits DialogUnits::FromFont(const QFont& font) {
   const QFontMetrics metrics(font);
-  const int letters =
-      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int letters = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return DialogUnits((letters / 26 + 1) / 2, metrics.height());
 }
 

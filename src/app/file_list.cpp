@@ -19,9 +19,7 @@ constexpr int kPathRole = Qt::UserRole;
 constexpr int kIsFolderRole = Qt::UserRole + 1;
 
 // Dates as the desktop's file lists of the window's language write them.
-QString DateText(const QDateTime& time) {
-  return time.toString(QStringLiteral("yyyy/M/d H:mm"));
-}
+QString DateText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy/M/d H:mm")); }
 
 // A file's size as a desktop file list shows it: whole kilobytes, rounded up.
 QString SizeText(qint64 bytes) {
@@ -48,9 +46,8 @@ void CFileList::ShowFolder(const QString& path) {
   clear();
   m_strFolder = path;
   const QDir dir(path);
-  const QFileInfoList folders =
-      dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
-                        QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  const QFileInfoList folders = dir.entryInfoList(
+      QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
   for (const QFileInfo& folder : folders) {
     AddFolderRow(folder.fileName(), folder.absoluteFilePath())
         ->setText(kModified, DateText(folder.lastModified()));

@@ -167,8 +167,7 @@ void CFolderTree::SelectFolder(const QString& path) {
   QTreeWidgetItem* item = ClosestItemFor(target);
   if (item == nullptr) return;
   QString reached = GetItemPath(item);
-  const QStringList rest =
-      target.mid(reached.size()).split(u'/', Qt::SkipEmptyParts);
+  const QStringList rest = target.mid(reached.size()).split(u'/', Qt::SkipEmptyParts);
   for (const QString& name : rest) {
     Populate(item);
     reached = JoinPath(reached, name);

@@ -48,8 +48,7 @@ class CFolderTree final : public QTreeWidget {
   void FolderFollowed();
 
  private:
-  QTreeWidgetItem* AddFolderItem(QTreeWidgetItem* parent, const QString& name,
-                                 const QString& path);
+  QTreeWidgetItem* AddFolderItem(QTreeWidgetItem* parent, const QString& name, const QString& path);
   void Populate(QTreeWidgetItem* item);
   QTreeWidgetItem* ClosestItemFor(const QString& path) const;
   QList<FolderEntry> ChildFolders(const QTreeWidgetItem* item) const;

@@ -10,9 +10,9 @@ CLinkButton::CLinkButton(const QString& text, const QUrl& url, QWidget* parent)
   setFlat(true);
   setAutoDefault(false);
   setCursor(Qt::PointingHandCursor);
-  setStyleSheet(QStringLiteral(
-      "QPushButton { color: palette(link); text-decoration: underline; border: none;"
-      " text-align: left; padding: 0px; }"));
+  setStyleSheet(
+      QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; border: none;"
+                     " text-align: left; padding: 0px; }"));
   connect(this, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(m_url); });
 }
 

@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
-
 #include <utility>
 
 namespace shrinkwell::app {

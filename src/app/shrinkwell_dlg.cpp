@@ -79,8 +79,7 @@ QWidget* CShrinkwellDlg::CreateControl(const ControlTemplate& control) {
 void CShrinkwellDlg::CreateControls() {
   for (const ControlTemplate& control : kMainTemplate) {
     QWidget* widget = CreateControl(control);
-    widget->setGeometry(
-        m_units.ToPixels(QRect(control.x, control.y, control.w, control.h)));
+    widget->setGeometry(m_units.ToPixels(QRect(control.x, control.y, control.w, control.h)));
     widget->setEnabled(control.enabled);
     widget->setVisible(control.visible);
     if (control.id == kNoControlId) continue;
@@ -96,8 +95,7 @@ void CShrinkwellDlg::CreateControls() {
   m_editSaved = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SAVED));
   connect(m_treeShell, &CFolderTree::SelectionChanged, this,
           &CShrinkwellDlg::OnFolderTreeItemChanged);
-  connect(m_treeShell, &CFolderTree::FolderFollowed, this,
-          &CShrinkwellDlg::OnFolderTreeSelChanged);
+  connect(m_treeShell, &CFolderTree::FolderFollowed, this, &CShrinkwellDlg::OnFolderTreeSelChanged);
   auto* about = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_A), this);
   connect(about, &QShortcut::activated, this, [this] { OnSysCommand(ID_SYS_ABOUT); });
 }

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QIcon>
-
 #include <atomic>
 #include <map>
 #include <span>

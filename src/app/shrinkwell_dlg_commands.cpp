@@ -17,12 +17,9 @@ namespace shrinkwell::app {
 // Every command the dialog handles, bound to its number; buttons send their control number.
 std::span<const CShrinkwellDlg::CommandEntry> CShrinkwellDlg::CommandTable() {
   static constexpr CommandEntry kTable[] = {
-      {IDC_START, &CShrinkwellDlg::OnStart},
-      {IDC_OVERWRITE, &CShrinkwellDlg::OnOverwriteClicked},
-      {IDOK, &CShrinkwellDlg::OnOkCommand},
-      {IDC_EXIT, &CShrinkwellDlg::OnExit},
-      {IDC_STOP, &CShrinkwellDlg::OnStop},
-      {IDCANCEL, &CShrinkwellDlg::OnCancel},
+      {IDC_START, &CShrinkwellDlg::OnStart}, {IDC_OVERWRITE, &CShrinkwellDlg::OnOverwriteClicked},
+      {IDOK, &CShrinkwellDlg::OnOkCommand},  {IDC_EXIT, &CShrinkwellDlg::OnExit},
+      {IDC_STOP, &CShrinkwellDlg::OnStop},   {IDCANCEL, &CShrinkwellDlg::OnCancel},
       {ID_HELP, &CShrinkwellDlg::OnHelp},
   };
   return kTable;

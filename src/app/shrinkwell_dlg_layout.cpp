@@ -3,7 +3,6 @@
 // puts it. The placements are pixels measured against the outer window rectangle (frame and
 // caption included, which eat into the margins) and given in client coordinates.
 #include <QResizeEvent>
-
 #include <algorithm>
 
 #include "file_list.h"

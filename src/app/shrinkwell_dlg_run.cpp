@@ -5,7 +5,6 @@
 // instead of the file list, Close disabled, m_bRunning set) and stopping (Stop disabled,
 // m_bStopRequested set). The worker puts the window back to idle through the adapter.
 #include <QPushButton>
-
 #include <optional>
 #include <system_error>
 

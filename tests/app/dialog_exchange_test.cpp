@@ -1,10 +1,9 @@
 // The main dialog's fields: first state, data exchange in both directions, the folder field
 // following the tree, and the keys Enter and F1.
-#include <QtTest>
-
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest>
 
 #include "fake_message_boxes.h"
 #include "file_list.h"
@@ -62,17 +61,21 @@ class DialogExchangeTest : public QObject {
     QTest::addColumn<int>("threshold");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("focusId");
-    QTest::newRow("both parse") << "0.5" << "1500" << true << 0.5f << 1500 << "" << 0;
-    QTest::newRow("scale with letters after") << "0.5abc" << "2000px" << true << 0.5f << 2000
-                                              << "" << 0;
-    QTest::newRow("scale with a leading blank") << " 0.5" << "1e3" << true << 0.5f << 1 << ""
-                                                << 0;
-    QTest::newRow("scale of letters") << "abc" << "1500" << false << 1.0f << 2000
-                                      << "请输入一个数字。" << IDC_SCALE;
-    QTest::newRow("empty scale") << "" << "1500" << false << 1.0f << 2000 << "请输入一个数字。"
+    QTest::newRow("both parse") << "0.5"
+                                << "1500" << true << 0.5f << 1500 << "" << 0;
+    QTest::newRow("scale with letters after") << "0.5abc"
+                                              << "2000px" << true << 0.5f << 2000 << "" << 0;
+    QTest::newRow("scale with a leading blank") << " 0.5"
+                                                << "1e3" << true << 0.5f << 1 << "" << 0;
+    QTest::newRow("scale of letters")
+        << "abc"
+        << "1500" << false << 1.0f << 2000 << "请输入一个数字。" << IDC_SCALE;
+    QTest::newRow("empty scale") << ""
+                                 << "1500" << false << 1.0f << 2000 << "请输入一个数字。"
                                  << IDC_SCALE;
-    QTest::newRow("threshold a lone x") << "0.25" << "x" << false << 0.25f << 2000
-                                        << "请输入一个整数。" << IDC_SIDE_THRESHOLD;
+    QTest::newRow("threshold a lone x")
+        << "0.25"
+        << "x" << false << 0.25f << 2000 << "请输入一个整数。" << IDC_SIDE_THRESHOLD;
   }
   void commitsFields() {
     QFETCH(QString, scaleText);
@@ -115,9 +118,12 @@ class DialogExchangeTest : public QObject {
   void showsCommittedScale_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("0.3") << "0.3" << "0.3";
-    QTest::newRow("nine digits") << "0.123456789" << "0.123457";
-    QTest::newRow("tiny") << "0.00001" << "1e-005";
+    QTest::newRow("0.3") << "0.3"
+                         << "0.3";
+    QTest::newRow("nine digits") << "0.123456789"
+                                 << "0.123457";
+    QTest::newRow("tiny") << "0.00001"
+                          << "1e-005";
   }
   void showsCommittedScale() {
     QFETCH(QString, typed);

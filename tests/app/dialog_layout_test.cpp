@@ -1,9 +1,8 @@
 // The resize layout of the main dialog, and the about box.
-#include <QtTest>
-
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QtTest>
 
 #include "about_dlg.h"
 #include "dialog_units.h"
@@ -70,8 +69,8 @@ class DialogLayoutTest : public QObject {
     CShrinkwellDlg dlg(boxes);
     const DialogUnits units = DialogUnits::FromFont(QApplication::font());
     for (const ControlTemplate& control : kMainTemplate) {
-      if (control.id == kNoControlId || control.id == IDC_FOLDER_TREE ||
-          control.id == IDC_LOG || control.id == IDC_FILE_LIST) {
+      if (control.id == kNoControlId || control.id == IDC_FOLDER_TREE || control.id == IDC_LOG ||
+          control.id == IDC_FILE_LIST) {
         continue;
       }
       const QRect place = units.ToPixels(QRect(control.x, control.y, control.w, control.h));
@@ -81,7 +80,8 @@ class DialogLayoutTest : public QObject {
     QWidget* w = dlg.GetDlgItem(IDC_EXTENSIONS);
     for (int id : {IDC_SCALE, IDC_SIDE_THRESHOLD, IDC_FOLDER_TREE, IDC_OVERWRITE, IDC_RECURSIVE,
                    IDC_START, IDC_SITE_LINK, IDC_EXIT, IDC_STOP, IDC_FILE_LIST}) {
-      do w = w->nextInFocusChain(); while (w->focusPolicy() == Qt::NoFocus || !w->isEnabled());
+      do w = w->nextInFocusChain();
+      while (w->focusPolicy() == Qt::NoFocus || !w->isEnabled());
       QCOMPARE(w, dlg.GetDlgItem(id));
     }
   }
@@ -138,10 +138,9 @@ class DialogLayoutTest : public QObject {
     about.findChild<QPushButton*>("IDC_SITE_LINK")->click();
     QVERIFY(about.isVisible());
     QDesktopServices::unsetUrlHandler("https");
-    QCOMPARE(catcher.opened, (QList<QUrl>{QUrl("https://mcsoft.example/"),
-                                          QUrl("https://mcsoft.example/")}));
-    QCOMPARE(about.findChild<QPushButton*>("IDC_SITE_LINK")->text(),
-             "明川科技: mcsoft.example");
+    QCOMPARE(catcher.opened,
+             (QList<QUrl>{QUrl("https://mcsoft.example/"), QUrl("https://mcsoft.example/")}));
+    QCOMPARE(about.findChild<QPushButton*>("IDC_SITE_LINK")->text(), "明川科技: mcsoft.example");
     QCOMPARE(dlg.windowTitle(), "瘦影工坊--明川软件科技 https://mcsoft.example/");
   }
 };

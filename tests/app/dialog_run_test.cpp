@@ -1,11 +1,9 @@
 // Runs driven through the main dialog: the window states across Start, Stop and Exit, with
 // a photo step that the test holds until it lets go, and a whole run over real photos.
-#include <QtTest>
-
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-
+#include <QtTest>
 #include <condition_variable>
 #include <mutex>
 
@@ -120,8 +118,7 @@ class DialogRunTest : public QObject {
     QCOMPARE(boxes.calls[0].icon, BoxIcon::kNone);
     QCOMPARE(StateOf(dlg), kIdle);
     QCOMPARE(dlg.RunLog()->Lines(),
-             (QStringList{".jpg|.png|.jpeg", m_dir.path(),
-                          "宽度或高度大于2000, 将进行处理.",
+             (QStringList{".jpg|.png|.jpeg", m_dir.path(), "宽度或高度大于2000, 将进行处理.",
                           "缩放比例: 1.00, 最小宽_高: 2000, 覆盖: 0, 递归处理子目录: 0"}));
   }
 

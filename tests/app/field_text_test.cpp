@@ -1,10 +1,9 @@
 // Showing and scanning the scale and threshold fields.
-#include <QtTest>
+#include "field_text.h"
 
+#include <QtTest>
 #include <cmath>
 #include <limits>
-
-#include "field_text.h"
 
 using namespace shrinkwell::app;
 
@@ -52,8 +51,7 @@ class FieldTextTest : public QObject {
     QTest::newRow("point only") << "." << false << 0.0f;
     QTest::newRow("full-width digit") << "０.5" << false << 0.0f;
     QTest::newRow("number past the scanned part") << QString(399, u' ') + "1" << false << 0.0f;
-    QTest::newRow("number inside the scanned part")
-        << QString(398, u' ') + "7" << true << 7.0f;
+    QTest::newRow("number inside the scanned part") << QString(398, u' ') + "7" << true << 7.0f;
   }
   void scansScale() {
     QFETCH(QString, text);
@@ -94,8 +92,8 @@ class FieldTextTest : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, parses);
     QFETCH(int, value);
-    const std::optional<std::int32_t> scanned = ScanThreshold(
-        {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())});
+    const std::optional<std::int32_t> scanned =
+        ScanThreshold({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())});
     QCOMPARE(scanned.has_value(), parses);
     if (parses) QCOMPARE(*scanned, value);
   }

@@ -1,7 +1,7 @@
 // The run log keeps its lines in sorted order, whatever order they are added in.
-#include <QtTest>
-
 #include "run_log.h"
+
+#include <QtTest>
 
 using namespace shrinkwell::app;
 
@@ -12,15 +12,14 @@ class RunLogTest : public QObject {
   void sortsAddedLines_data() {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("outcome lines")
-        << QStringList{"[PASS] b", "[DONE] c", "[ERROR] a"}
-        << QStringList{"[DONE] c", "[ERROR] a", "[PASS] b"};
+    QTest::newRow("outcome lines") << QStringList{"[PASS] b", "[DONE] c", "[ERROR] a"}
+                                   << QStringList{"[DONE] c", "[ERROR] a", "[PASS] b"};
     QTest::newRow("case does not count")
         << QStringList{"b", "A", "c", "B"} << QStringList{"A", "b", "B", "c"};
     QTest::newRow("folder before its photos")
         << QStringList{"/p/x.jpg", "/p", "/p/a.jpg"} << QStringList{"/p", "/p/a.jpg", "/p/x.jpg"};
-    QTest::newRow("equal lines keep their order") << QStringList{"x", "X", "x"}
-                                                  << QStringList{"x", "X", "x"};
+    QTest::newRow("equal lines keep their order")
+        << QStringList{"x", "X", "x"} << QStringList{"x", "X", "x"};
   }
   void sortsAddedLines() {
     QFETCH(QStringList, added);

@@ -1,9 +1,8 @@
 // A whole run over a small folder of real photos, through the dialog and the engine.
-#include <QtTest>
-
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest>
 
 #include "fake_message_boxes.h"
 #include "folder_tree.h"
