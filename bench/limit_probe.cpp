@@ -1,0 +1,103 @@
+// The physical limit of a JPEG shrink on this machine: only decode each photo at the
+// reduced DCT scale that still leaves both sides at or above the target size, and encode
+// that at quality 75. Two threads, one process, no resample, nothing else.
+//
+//   limit_probe SCALE OUTDIR PHOTO...
+#include <cstdio>
+#include <cstdlib>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+std::vector<unsigned char> ReadWhole(const char* path) {
+  std::vector<unsigned char> bytes;
+  if (FILE* f = std::fopen(path, "rb")) {
+    unsigned char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void Probe(const char* path, float scale, const std::string& out_dir) {
+  const std::vector<unsigned char> bytes = ReadWhole(path);
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr derr{};
+  d.err = jpeg_std_error(&derr);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, bytes.data(), bytes.size());
+  jpeg_read_header(&d, TRUE);
+  const long tw = static_cast<long>(d.image_width * static_cast<double>(scale));
+  const long th = static_cast<long>(d.image_height * static_cast<double>(scale));
+  unsigned num = 8;
+  for (unsigned m = 1; m < 8; ++m) {
+    if ((d.image_width * m + 7) / 8 >= tw && (d.image_height * m + 7) / 8 >= th) {
+      num = m;
+      break;
+    }
+  }
+  d.scale_num = num;
+  d.scale_denom = 8;
+  d.out_color_space = JCS_EXT_RGBX;
+  jpeg_start_decompress(&d);
+  const size_t stride = static_cast<size_t>(d.output_width) * 4;
+  std::vector<unsigned char> pixels(stride * d.output_height);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = pixels.data() + d.output_scanline * stride;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+
+  jpeg_compress_struct c{};
+  jpeg_error_mgr cerr{};
+  c.err = jpeg_std_error(&cerr);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  jpeg_mem_dest(&c, &out, &out_size);
+  c.image_width = d.output_width;
+  c.image_height = d.output_height;
+  c.input_components = 4;
+  c.in_color_space = JCS_EXT_RGBX;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 75, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = pixels.data() + c.next_scanline * stride;
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
+  if (FILE* f = std::fopen((out_dir + "/" + name).c_str(), "wb")) {
+    std::fwrite(out, 1, out_size, f);
+    std::fclose(f);
+  }
+  std::free(out);
+  jpeg_destroy_compress(&c);
+  jpeg_destroy_decompress(&d);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: limit_probe SCALE OUTDIR PHOTO...\n");
+    return 2;
+  }
+  const float scale = std::strtof(argv[1], nullptr);
+  const std::string out_dir = argv[2];
+  std::atomic<int> next{3};
+  auto worker = [&] {
+    for (int i; (i = next++) < argc;) Probe(argv[i], scale, out_dir);
+  };
+  std::thread a(worker), b(worker);
+  a.join();
+  b.join();
+  return 0;
+}
