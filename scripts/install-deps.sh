@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
+  libheif-dev libwebp-dev libtiff-dev libgif-dev liblcms2-dev
   libgtest-dev
   qt6-base-dev
 )

@@ -186,7 +186,11 @@ TEST(ImageEncoder, ChoosesTheEncoderByTheNamesExtension) {
       {"/p/a.jpeg", ImageFormat::kJpeg},  {"/p/a.Jpe", ImageFormat::kJpeg},
       {"/p/a.jfif", ImageFormat::kJpeg},  {"/p/a.png.small.jpg", ImageFormat::kJpeg},
       {"/p/c.PNG", ImageFormat::kPng},    {"/p/a.gif", ImageFormat::kUnknown},
-      {"/p/a.bmp", ImageFormat::kUnknown}, {"/p.jpg/photo", ImageFormat::kUnknown},
+      {"/p/a.Webp", ImageFormat::kWebp},  {"/p/a.tif", ImageFormat::kTiff},
+      {"/p/a.TIFF", ImageFormat::kTiff},  {"/p/a.bmp", ImageFormat::kBmp},
+      {"/p/a.heic", ImageFormat::kHeif},  {"/p/a.HEIF", ImageFormat::kHeif},
+      {"/p/a.avif", ImageFormat::kAvif},  {"/p/a.webp.txt", ImageFormat::kUnknown},
+      {"/p/a.jp2", ImageFormat::kUnknown}, {"/p.jpg/photo", ImageFormat::kUnknown},
       {"/p/jpg", ImageFormat::kUnknown}};
   for (const auto& [path, format] : cases) EXPECT_EQ(EncoderForPath(path), format) << path;
 }

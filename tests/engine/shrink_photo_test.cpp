@@ -122,12 +122,12 @@ TEST(ShrinkPhoto, OverwriteKeepsEachPhotosOwnFormat) {
 TEST(ShrinkPhoto, AnExtensionNoEncoderClaimsLeavesThePhotoAsItWas) {
   TempDir dir;
   const auto bytes = testing::PngBytes(testing::MakePattern(1200, 1000), {PNG_COLOR_TYPE_RGB, 8});
-  testing::WriteBytes(dir / "a.bmp", bytes);
-  const PhotoOutcome outcome = Shrink(dir / "a.bmp", 0.5f, 1000, true);
+  testing::WriteBytes(dir / "a.gif", bytes);
+  const PhotoOutcome outcome = Shrink(dir / "a.gif", 0.5f, 1000, true);
   EXPECT_EQ(outcome.status, PhotoStatus::kSaveFailed);
-  EXPECT_EQ(FormatOutcomeLine(outcome), "[ERROR] " + (dir / "a.bmp") + " Can not Save!");
-  EXPECT_EQ(testing::ReadBytes(dir / "a.bmp"), bytes);
-  EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"a.bmp"});
+  EXPECT_EQ(FormatOutcomeLine(outcome), "[ERROR] " + (dir / "a.gif") + " Can not Save!");
+  EXPECT_EQ(testing::ReadBytes(dir / "a.gif"), bytes);
+  EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"a.gif"});
 }
 
 TEST(ShrinkPhoto, CarriesTimesAndPermissionsOver) {

@@ -26,7 +26,7 @@ struct Image {
   std::size_t Stride() const { return static_cast<std::size_t>(width) * kBytesPerPixel; }
 };
 
-enum class ImageFormat { kUnknown, kJpeg, kPng };
+enum class ImageFormat { kUnknown, kJpeg, kPng, kWebp, kTiff, kBmp, kGif, kHeif, kAvif };
 
 // EXIF orientation: how the stored pixels must be turned to show the photo upright.
 enum class Orientation {
@@ -47,6 +47,9 @@ struct ImageInfo {
   int width = 0;  // as stored in the file
   int height = 0;
   Orientation orientation = Orientation::kNormal;
+  // The ICC profile the file embeds; empty when it has none, and its colours are then taken
+  // as sRGB. Decoded rows are converted to sRGB whatever it holds (see ImageDecoder).
+  std::vector<std::uint8_t> icc_profile;
 
   int UprightWidth() const { return SwapsSides(orientation) ? height : width; }
   int UprightHeight() const { return SwapsSides(orientation) ? width : height; }
@@ -55,6 +58,9 @@ struct ImageInfo {
 // The largest image we decode: width × height. Real panoramas exceed 100 megapixels, so the
 // limit is generous; a file declaring more is refused before any pixel memory is taken.
 inline constexpr std::int64_t kMaxPixels = 500'000'000;
+
+// The largest embedded ICC profile we read (real ones stay under a few megabytes).
+inline constexpr std::size_t kMaxIccBytes = 16u << 20;
 
 inline bool WithinPixelLimit(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width * height <= kMaxPixels;

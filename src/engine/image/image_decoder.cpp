@@ -2,21 +2,66 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
+#include "bmp_decoder.h"
+#include "gif_decoder.h"
+#include "heif_decoder.h"
 #include "jpeg_decoder.h"
 #include "png_decoder.h"
+#include "tiff_decoder.h"
+#include "webp_decoder.h"
 
 namespace shrinkwell {
+namespace {
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view magic, std::size_t at = 0) {
+  return bytes.size() >= at + magic.size() &&
+         std::equal(magic.begin(), magic.end(), bytes.begin() + at,
+                    [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+}
+
+// HEIF and AVIF are ISO media files: an "ftyp" box first, whose major and compatible brands
+// say what the file holds. AVIF wins when both are named, as libheif reads either.
+ImageFormat SniffIsoMedia(std::span<const std::uint8_t> bytes) {
+  if (!StartsWith(bytes, "ftyp", 4) || bytes.size() < 12) return ImageFormat::kUnknown;
+  const std::size_t box = (std::size_t{bytes[0]} << 24) | (std::size_t{bytes[1]} << 16) |
+                          (std::size_t{bytes[2]} << 8) | std::size_t{bytes[3]};
+  const std::size_t end = std::min({box, bytes.size(), std::size_t{256}});
+  static constexpr std::array<std::string_view, 8> kHeifBrands = {
+      "heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+  ImageFormat found = ImageFormat::kUnknown;
+  for (std::size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {  // major, minor, compatible
+    if (StartsWith(bytes, "avif", at) || StartsWith(bytes, "avis", at)) return ImageFormat::kAvif;
+    for (std::string_view brand : kHeifBrands) {
+      if (StartsWith(bytes, brand, at)) found = ImageFormat::kHeif;
+    }
+  }
+  return found;
+}
+
+// "BM" alone is too weak a signature: the DIB header's size must be one that exists.
+bool LooksLikeBmp(std::span<const std::uint8_t> bytes) {
+  if (!StartsWith(bytes, "BM") || bytes.size() < 18) return false;
+  const std::uint32_t size = bytes[14] | (bytes[15] << 8) | (bytes[16] << 16) |
+                             (std::uint32_t{bytes[17]} << 24);
+  static constexpr std::array<std::uint32_t, 7> kHeaderSizes = {12, 40, 52, 56, 64, 108, 124};
+  return std::find(kHeaderSizes.begin(), kHeaderSizes.end(), size) != kHeaderSizes.end();
+}
+
+}  // namespace
 
 ImageFormat SniffFormat(std::span<const std::uint8_t> bytes) {
-  static constexpr std::array<std::uint8_t, 3> kJpeg = {0xFF, 0xD8, 0xFF};
-  static constexpr std::array<std::uint8_t, 8> kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  auto starts_with = [&](const auto& magic) {
-    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
-  };
-  if (starts_with(kJpeg)) return ImageFormat::kJpeg;
-  if (starts_with(kPng)) return ImageFormat::kPng;
-  return ImageFormat::kUnknown;
+  if (StartsWith(bytes, "\xFF\xD8\xFF")) return ImageFormat::kJpeg;
+  if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return ImageFormat::kPng;
+  if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8)) return ImageFormat::kWebp;
+  if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)) ||
+      StartsWith(bytes, std::string_view("II+\0", 4)) || StartsWith(bytes, std::string_view("MM\0+", 4))) {
+    return ImageFormat::kTiff;
+  }
+  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return ImageFormat::kGif;
+  if (LooksLikeBmp(bytes)) return ImageFormat::kBmp;
+  return SniffIsoMedia(bytes);
 }
 
 std::unique_ptr<ImageDecoder> OpenImageDecoder(std::span<const std::uint8_t> bytes,
@@ -26,11 +71,29 @@ std::unique_ptr<ImageDecoder> OpenImageDecoder(std::span<const std::uint8_t> byt
       return OpenJpegDecoder(bytes, error);
     case ImageFormat::kPng:
       return OpenPngDecoder(bytes, error);
+    case ImageFormat::kWebp:
+      return OpenWebpDecoder(bytes, error);
+    case ImageFormat::kTiff:
+      return OpenTiffDecoder(bytes, error);
+    case ImageFormat::kBmp:
+      return OpenBmpDecoder(bytes, error);
+    case ImageFormat::kGif:
+      return OpenGifDecoder(bytes, error);
+    case ImageFormat::kHeif:
+    case ImageFormat::kAvif:
+      return OpenHeifDecoder(bytes, error);
     case ImageFormat::kUnknown:
       break;
   }
-  error = "not a JPEG or PNG image";
+  error = "not an image format we read";
   return nullptr;
+}
+
+bool ImageDecoder::ReadRows(RowSink& sink, int min_width, int min_height, std::string& error) {
+  const std::unique_ptr<ColourConverter> converter = MakeSrgbConverter(info_.icc_profile, layout_);
+  if (!converter) return DecodeRows(sink, min_width, min_height, error);
+  SrgbSink srgb(*converter, sink);
+  return DecodeRows(srgb, min_width, min_height, error);
 }
 
 }  // namespace shrinkwell

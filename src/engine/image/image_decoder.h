@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "colour_transform.h"
 #include "image.h"
 #include "row_sink.h"
 
@@ -19,14 +20,20 @@ class ImageDecoder {
  public:
   virtual ~ImageDecoder() = default;
   const ImageInfo& Info() const { return info_; }
-  // Decodes every row into `sink`. A decoder may deliver a smaller image than the stored
-  // one, but never one with a side below `min_width` × `min_height` (stored orientation);
-  // 0 × 0 asks for the full size. Answers false, with a reason in `error`, when the data
-  // cannot be decoded whole. Call at most once.
-  virtual bool ReadRows(RowSink& sink, int min_width, int min_height, std::string& error) = 0;
+  // Decodes every row into `sink` as sRGB RGBX: the embedded profile, if any, has been
+  // applied. A decoder may deliver a smaller image than the stored one, but never one with a
+  // side below `min_width` × `min_height` (stored orientation); 0 × 0 asks for the full
+  // size. Answers false, with a reason in `error`, when the data cannot be decoded whole.
+  // Call at most once.
+  bool ReadRows(RowSink& sink, int min_width, int min_height, std::string& error);
 
  protected:
+  // The format's own decoding, under the contract of ReadRows, with rows in `layout_` and
+  // the colours of `info_.icc_profile`.
+  virtual bool DecodeRows(RowSink& sink, int min_width, int min_height, std::string& error) = 0;
+
   ImageInfo info_;
+  PixelLayout layout_ = PixelLayout::kRgbx;
 };
 
 // Reads the header. Answers nullptr, with a reason in `error`, for data that is not a

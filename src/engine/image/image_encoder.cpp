@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "bmp_encoder.h"
+#include "heif_encoder.h"
 #include "jpeg_encoder.h"
 #include "png_encoder.h"
+#include "tiff_encoder.h"
+#include "webp_encoder.h"
 
 namespace shrinkwell {
 namespace {
@@ -24,11 +28,27 @@ ImageFormat EncoderForPath(std::string_view path) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return ImageFormat::kUnknown;
   const std::string_view extension = name.substr(dot);
-  static constexpr std::array<std::string_view, 4> kJpeg = {".jpg", ".jpeg", ".jpe", ".jfif"};
-  for (std::string_view candidate : kJpeg) {
-    if (EqualsAsciiNoCase(extension, candidate)) return ImageFormat::kJpeg;
+  struct Claim {
+    std::string_view extension;
+    ImageFormat format;
+  };
+  static constexpr std::array<Claim, 12> kClaims = {{{".jpg", ImageFormat::kJpeg},
+                                                     {".jpeg", ImageFormat::kJpeg},
+                                                     {".jpe", ImageFormat::kJpeg},
+                                                     {".jfif", ImageFormat::kJpeg},
+                                                     {".png", ImageFormat::kPng},
+                                                     {".webp", ImageFormat::kWebp},
+                                                     {".tif", ImageFormat::kTiff},
+                                                     {".tiff", ImageFormat::kTiff},
+                                                     {".bmp", ImageFormat::kBmp},
+                                                     {".heic", ImageFormat::kHeif},
+                                                     {".heif", ImageFormat::kHeif},
+                                                     {".avif", ImageFormat::kAvif}}};
+  for (const Claim& claim : kClaims) {
+    if (!EqualsAsciiNoCase(extension, claim.extension)) continue;
+    const bool heif = claim.format == ImageFormat::kHeif || claim.format == ImageFormat::kAvif;
+    return heif && !HeifEncoderAvailable(claim.format) ? ImageFormat::kUnknown : claim.format;
   }
-  if (EqualsAsciiNoCase(extension, ".png")) return ImageFormat::kPng;
   return ImageFormat::kUnknown;
 }
 
@@ -39,6 +59,16 @@ bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_
       return EncodeJpeg(image, kJpegQuality, out, error);
     case ImageFormat::kPng:
       return EncodePng(image, out, error);
+    case ImageFormat::kWebp:
+      return EncodeWebp(image, out, error);
+    case ImageFormat::kTiff:
+      return EncodeTiff(image, out, error);
+    case ImageFormat::kBmp:
+      return EncodeBmp(image, out, error);
+    case ImageFormat::kHeif:
+    case ImageFormat::kAvif:
+      return EncodeHeif(image, format, out, error);
+    case ImageFormat::kGif:
     case ImageFormat::kUnknown:
       break;
   }

@@ -12,8 +12,10 @@ namespace shrinkwell {
 
 inline constexpr int kJpegQuality = 75;
 
-// The format the extension of the path's file name names (".jpg", ".jpeg", ".jpe", ".jfif":
-// JPEG; ".png": PNG; ASCII letters in any case); kUnknown when no encoder claims it.
+// The format the extension of the path's file name names, ASCII letters in any case: ".jpg",
+// ".jpeg", ".jpe", ".jfif": JPEG; ".png": PNG; ".webp": WebP; ".tif", ".tiff": TIFF; ".bmp":
+// BMP; ".heic", ".heif": HEIF and ".avif": AVIF, when libheif has an encoder for them.
+// kUnknown when no encoder claims it (GIF among them: it cannot hold a photo's colours).
 ImageFormat EncoderForPath(std::string_view path);
 
 // Encodes into `out`. Answers false, with a reason in `error`, for kUnknown or a codec

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jerror.h>
@@ -74,7 +76,16 @@ bool ReadJpegHeader(j_decompress_ptr cinfo, JpegErrorState* state, jpeg_progress
   cinfo->progress = progress;
   jpeg_mem_src(cinfo, data, size);
   jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);  // ICC profile, possibly in several parts
   jpeg_read_header(cinfo, TRUE);
+  return true;
+}
+
+// On success `*icc` is null (no profile) or a malloc'd block the caller frees.
+bool ReadJpegIcc(j_decompress_ptr cinfo, JpegErrorState* state, JOCTET** icc, unsigned* size) {
+  *icc = nullptr;
+  if (setjmp(state->jump)) return false;
+  if (!jpeg_read_icc_profile(cinfo, icc, size)) *icc = nullptr;
   return true;
 }
 
@@ -84,25 +95,13 @@ bool CalcJpegOutput(j_decompress_ptr cinfo, JpegErrorState* state) {
   return true;
 }
 
-// Adobe writes CMYK inverted (0 = full ink); that convention is the usual one.
-void InvertedCmykToRgbx(unsigned char* row, JDIMENSION width) {
-  for (JDIMENSION x = 0; x < width; ++x, row += 4) {
-    const unsigned k = row[3];
-    row[0] = static_cast<unsigned char>((row[0] * k + 127) / 255);
-    row[1] = static_cast<unsigned char>((row[1] * k + 127) / 255);
-    row[2] = static_cast<unsigned char>((row[2] * k + 127) / 255);
-    row[3] = 255;
-  }
-}
-
 bool DecodeJpegRows(j_decompress_ptr cinfo, JpegErrorState* state, RowSink* sink,
-                    unsigned char* row, bool cmyk) {
+                    unsigned char* row) {
   if (setjmp(state->jump)) return false;
   jpeg_start_decompress(cinfo);
   while (cinfo->output_scanline < cinfo->output_height) {
     JSAMPROW rows[1] = {row};
     if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
-    if (cmyk) InvertedCmykToRgbx(row, cinfo->output_width);
     sink->PushRow(row);
   }
   jpeg_finish_decompress(cinfo);
@@ -144,12 +143,15 @@ class JpegDecoder final : public ImageDecoder {
       return false;
     }
     info_.orientation = FindExifOrientation(&cinfo_);
-    return true;
+    // Adobe writes CMYK inverted (255 = no ink); that convention is the usual one.
+    const bool cmyk = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+    layout_ = cmyk ? PixelLayout::kInvertedCmyk : PixelLayout::kRgbx;
+    return ReadIcc(error);
   }
 
-  bool ReadRows(RowSink& sink, int min_width, int min_height, std::string& error) override {
-    const bool cmyk = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
-    cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+ protected:
+  bool DecodeRows(RowSink& sink, int min_width, int min_height, std::string& error) override {
+    cinfo_.out_color_space = layout_ == PixelLayout::kRgbx ? JCS_EXT_RGBX : JCS_CMYK;
     cinfo_.scale_num = ChooseJpegScaleNum(info_.width, info_.height, min_width, min_height);
     cinfo_.scale_denom = 8;
     if (!CalcJpegOutput(&cinfo_, &state_)) {
@@ -158,7 +160,7 @@ class JpegDecoder final : public ImageDecoder {
     }
     std::vector<unsigned char> row(static_cast<std::size_t>(cinfo_.output_width) * 4);
     sink.Begin(static_cast<int>(cinfo_.output_width), static_cast<int>(cinfo_.output_height));
-    if (!DecodeJpegRows(&cinfo_, &state_, &sink, row.data(), cmyk)) {
+    if (!DecodeJpegRows(&cinfo_, &state_, &sink, row.data())) {
       error = state_.message[0] != '\0' ? state_.message : "truncated image";
       return false;
     }
@@ -170,6 +172,22 @@ class JpegDecoder final : public ImageDecoder {
   }
 
  private:
+  struct FreeDeleter {
+    void operator()(JOCTET* p) const { std::free(p); }
+  };
+
+  bool ReadIcc(std::string& error) {
+    JOCTET* raw = nullptr;
+    unsigned size = 0;
+    if (!ReadJpegIcc(&cinfo_, &state_, &raw, &size)) {
+      error = state_.message;
+      return false;
+    }
+    const std::unique_ptr<JOCTET, FreeDeleter> icc(raw);
+    if (icc && size <= kMaxIccBytes) info_.icc_profile.assign(icc.get(), icc.get() + size);
+    return true;
+  }
+
   jpeg_decompress_struct cinfo_{};
   JpegErrorState state_{};
   jpeg_progress_mgr progress_{};

@@ -4,8 +4,12 @@
 // transparency, and a transparent pixel shows the colour stored under it.
 #include "png_decoder.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <png.h>
 
@@ -19,20 +23,53 @@ std::uint32_t ReadU32BigEndian(const std::uint8_t* p) {
          std::uint32_t{p[3]};
 }
 
-// Walks the chunk list for an eXIf chunk; a damaged list simply ends the search.
-Orientation FindPngOrientation(std::span<const std::uint8_t> bytes) {
+// Inflates a zlib stream, refusing anything that would exceed `limit` bytes.
+bool InflateCapped(std::span<const std::uint8_t> in, std::size_t limit, std::vector<std::uint8_t>& out) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  const std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
+  stream.next_in = const_cast<Bytef*>(in.data());
+  stream.avail_in = static_cast<uInt>(in.size());
+  out.clear();
+  int status = Z_OK;
+  while (status == Z_OK) {
+    const std::size_t done = out.size();
+    if (done >= limit) return false;
+    out.resize(std::min(limit, done + 65536));
+    stream.next_out = out.data() + done;
+    stream.avail_out = static_cast<uInt>(out.size() - done);
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.resize(out.size() - stream.avail_out);
+  }
+  return status == Z_STREAM_END;
+}
+
+// iCCP: a name of 1 to 79 bytes, a zero, the compression method (0), a zlib stream.
+std::vector<std::uint8_t> ParseIccp(std::span<const std::uint8_t> data) {
+  const auto zero = std::find(data.begin(), data.end(), 0);
+  std::vector<std::uint8_t> icc;
+  if (zero == data.end() || data.end() - zero < 2 || zero[1] != 0) return icc;
+  if (!InflateCapped(data.subspan(zero - data.begin() + 2), kMaxIccBytes, icc)) icc.clear();
+  return icc;
+}
+
+// Walks the chunk list for the eXIf and iCCP chunks; a damaged list simply ends the search
+// (a damaged chunk is libpng's to report).
+void FindPngMetadata(std::span<const std::uint8_t> bytes, ImageInfo& info) {
   std::size_t at = 8;  // past the signature
   while (at + 12 <= bytes.size()) {
     const std::size_t length = ReadU32BigEndian(bytes.data() + at);
     const std::uint8_t* type = bytes.data() + at + 4;
     if (length > bytes.size() - at - 12) break;
     if (std::memcmp(type, "eXIf", 4) == 0) {
-      return ParseExifOrientation(bytes.subspan(at + 8, length));
+      info.orientation = ParseExifOrientation(bytes.subspan(at + 8, length));
+    } else if (std::memcmp(type, "iCCP", 4) == 0 && info.icc_profile.empty()) {
+      info.icc_profile = ParseIccp(bytes.subspan(at + 8, length));
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      break;
     }
-    if (std::memcmp(type, "IEND", 4) == 0) break;
     at += 12 + length;
   }
-  return Orientation::kNormal;
 }
 
 class PngDecoder final : public ImageDecoder {
@@ -55,14 +92,15 @@ class PngDecoder final : public ImageDecoder {
       error = "image too large";
       return false;
     }
-    info_.orientation = FindPngOrientation(bytes_);
+    FindPngMetadata(bytes_, info_);
     // Sixteen-bit files without gamma information are taken as sRGB, as editors write them,
     // not as linear light (which would brighten them badly).
     image_.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     return true;
   }
 
-  bool ReadRows(RowSink& sink, int, int, std::string& error) override {
+ protected:
+  bool DecodeRows(RowSink& sink, int, int, std::string& error) override {
     image_.format = PNG_FORMAT_RGBA;
     const std::size_t stride = static_cast<std::size_t>(image_.width) * 4;
     auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(stride * image_.height);

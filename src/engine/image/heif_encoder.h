@@ -1,0 +1,20 @@
+// HEIF (HEVC) and AVIF (AV1) encoding over libheif, with the encoder's default quality.
+// Which of the two exist depends on the codecs libheif was built with; Debian 12's has both,
+// but it is asked at run time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image.h"
+
+namespace shrinkwell {
+
+// True when libheif has an encoder for `format` (kHeif or kAvif).
+bool HeifEncoderAvailable(ImageFormat format);
+
+bool EncodeHeif(const Image& image, ImageFormat format, std::vector<std::uint8_t>& out,
+                std::string& error);
+
+}  // namespace shrinkwell
