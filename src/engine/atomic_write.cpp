@@ -1,6 +1,7 @@
 #include "atomic_write.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,11 +72,16 @@ bool TargetWritable(const DirHandle& dir, const std::string& target, std::string
   return true;
 }
 
+// The file is locked for as long as it is being written, so that a run that meets it in
+// its folder can tell a live temporary file from one a killed run left behind.
 UniqueFd CreateTempFile(const DirHandle& dir, std::string& name, std::string& error) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     name = RandomTempName();
     UniqueFd fd(::openat(dir.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.valid()) return fd;
+    if (fd.valid()) {
+      ::flock(fd.get(), LOCK_EX | LOCK_NB);  // new and unshared: it cannot be held elsewhere
+      return fd;
+    }
     if (errno != EEXIST) break;
   }
   error = ErrnoText("create temporary file");
@@ -93,7 +99,29 @@ void CarryOverAttributes(int fd, const struct stat& like) {
   ::futimens(fd, times);
 }
 
+bool IsTempName(const char* name) {
+  const std::size_t prefix = sizeof kTempPrefix - 1, suffix = sizeof kTempSuffix - 1;
+  const std::size_t length = std::strlen(name);
+  if (length != prefix + 16 + suffix) return false;
+  if (std::strncmp(name, kTempPrefix, prefix) != 0) return false;
+  if (std::strcmp(name + prefix + 16, kTempSuffix) != 0) return false;
+  for (std::size_t i = prefix; i < prefix + 16; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool RemoveStaleTempFile(const DirHandle& dir, const char* name) {
+  if (!IsTempName(name)) return false;
+  UniqueFd fd(::openat(dir.fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;  // a live writer holds it
+  return ::unlinkat(dir.fd(), name, 0) == 0;
+}
 
 WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
                                 std::span<const std::uint8_t> bytes, const struct stat& like,
@@ -117,12 +145,12 @@ WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
     return result;
   }
   written.Add(written_stat.st_dev, written_stat.st_ino);
-  fd.Reset();  // the data is on disk already (fsync), so close has nothing left to report
   if (::renameat(dir.fd(), temp_name.c_str(), dir.fd(), target.c_str()) != 0) {
     result.error = ErrnoText("rename");
     return result;
   }
   guard.Release();
+  fd.Reset();  // drops the lock; the data is on disk already (fsync)
   result.ok = true;
   result.size = written_stat.st_size;
   return result;

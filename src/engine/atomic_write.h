@@ -19,6 +19,11 @@ namespace shrinkwell {
 inline constexpr char kTempPrefix[] = ".shrinkwell-";
 inline constexpr char kTempSuffix[] = ".tmp";
 
+// Removes `name` from `dir` when it is a temporary file of ours (by its exact name pattern,
+// a regular file) that no live writer holds: one that a killed run left behind. Answers
+// whether it removed it. Nothing else is ever removed.
+bool RemoveStaleTempFile(const DirHandle& dir, const char* name);
+
 struct WriteResult {
   bool ok = false;
   off_t size = 0;     // bytes written, when ok

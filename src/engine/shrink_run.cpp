@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "atomic_write.h"
 #include "extension_filter.h"
 #include "photo_pool.h"
 #include "shrink_photo.h"
@@ -186,6 +187,7 @@ void ShrinkRun::Impl::HandleEntry(const std::string& path,
     if (settings_.m_bRecursive && !StopRequested()) WalkDir(child, dir.get(), entry.d_name);
     return;
   }
+  if (RemoveStaleTempFile(*dir, entry.d_name)) return;
   if (!MatchesExtension(settings_.m_strExtensions, child)) return;
   struct stat own {};
   if (::fstatat(dir->fd(), entry.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&

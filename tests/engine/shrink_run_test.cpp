@@ -2,6 +2,8 @@
 // inject the photo step so that no image is needed.
 #include "shrink_run.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +154,29 @@ TEST(ShrinkRun, TallyIsExactWithParallelPhotos) {
   EXPECT_DOUBLE_EQ(shown.back(), expected);
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   EXPECT_EQ(run.Counts().done, 200);
+}
+
+TEST(WalkFolder, RemovesOnlyTheTemporaryFilesAKilledRunLeftBehind) {
+  TempDir dir;
+  const std::string stale = ".shrinkwell-0123456789abcdef.tmp";
+  const std::string live = ".shrinkwell-fedcba9876543210.tmp";
+  const std::vector<std::string> kept = {
+      ".shrinkwell-0123456789ABCDEF.tmp",   // not our pattern: upper-case digits
+      ".shrinkwell-0123456789abcde.tmp",    // one digit short
+      "shrinkwell-0123456789abcdef.tmp",    // no leading dot
+      ".shrinkwell-0123456789abcdef.tmp.jpg"};
+  for (const auto& name : kept) Touch(dir.path() / name);
+  Touch(dir.path() / stale);
+  Touch(dir.path() / live);
+  const int held = ::open((dir / live).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // a writer that is still at work
+  RecordingReport report;
+  const auto lines = RunWalk(dir.path(), {}, report);
+  ::close(held);
+  EXPECT_FALSE(fs::exists(dir.path() / stale));
+  EXPECT_TRUE(fs::exists(dir.path() / live));
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+  EXPECT_EQ(lines.size(), 2u);  // the folder and the .jpg decoy, which is an ordinary file
 }
 
 // With the real photo step: the run's own outputs are never handed back to it, however the
