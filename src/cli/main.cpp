@@ -1,5 +1,6 @@
 // shrinkwell-cli: the photo shrink for servers, scripts and very large folders.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +30,16 @@ void InstallStopHandler() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+// The walk holds two descriptors per folder level of the path it is on; very deep trees
+// need more than the usual soft limit of 1024, and the hard limit is ours to take.
+void RaiseOpenFileLimit() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
 }
 
 std::string CurrentDirectory() {
@@ -64,6 +75,7 @@ int main(int argc, char** argv) {
   // must show every photo as it ends. A line costs nothing next to decoding a photo.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallStopHandler();
+  RaiseOpenFileLimit();
   cli::ConsoleReport report(g_stop, !options.quiet && ::isatty(STDERR_FILENO));
   if (!CheckShrinkSettings(options.settings, report)) {
     report.Finish(0.0);

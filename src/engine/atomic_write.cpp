@@ -112,6 +112,13 @@ bool IsTempName(const char* name) {
   return true;
 }
 
+bool StillTheSameFile(const DirHandle& dir, const std::string& target, const struct stat& like) {
+  struct stat now {};
+  return ::fstatat(dir.fd(), target.c_str(), &now, 0) == 0 && now.st_dev == like.st_dev &&
+         now.st_ino == like.st_ino && now.st_size == like.st_size &&
+         now.st_mtim.tv_sec == like.st_mtim.tv_sec && now.st_mtim.tv_nsec == like.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
 bool RemoveStaleTempFile(const DirHandle& dir, const char* name) {
@@ -125,7 +132,7 @@ bool RemoveStaleTempFile(const DirHandle& dir, const char* name) {
 
 WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
                                 std::span<const std::uint8_t> bytes, const struct stat& like,
-                                WrittenFiles& written) {
+                                bool replacing_like, WrittenFiles& written) {
   WriteResult result;
   if (!TargetWritable(dir, target, result.error)) return result;
   std::string temp_name;
@@ -145,6 +152,10 @@ WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
     return result;
   }
   written.Add(written_stat.st_dev, written_stat.st_ino);
+  if (replacing_like && !StillTheSameFile(dir, target, like)) {
+    result.error = "the photo changed while it was being shrunk";
+    return result;
+  }
   if (::renameat(dir.fd(), temp_name.c_str(), dir.fd(), target.c_str()) != 0) {
     result.error = ErrnoText("rename");
     return result;

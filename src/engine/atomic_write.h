@@ -31,10 +31,13 @@ struct WriteResult {
 };
 
 // Writes `bytes` as `target` inside `dir`, carrying over the mode, owner and times of
-// `like`. Refuses a target that exists and that the user may not write. The new file is
-// added to `written` before it appears under its name.
+// `like`. Refuses a target that exists and that the user may not write. With
+// `replacing_like` the target must still be the very file `like` describes (same identity,
+// size and modification time) just before the rename: a photo that was replaced or edited
+// while it was being shrunk is left alone. The new file is added to `written` before it
+// appears under its name.
 WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
                                 std::span<const std::uint8_t> bytes, const struct stat& like,
-                                WrittenFiles& written);
+                                bool replacing_like, WrittenFiles& written);
 
 }  // namespace shrinkwell

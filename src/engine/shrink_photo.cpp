@@ -111,7 +111,8 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
   if (!EncodeImage(reduced, EncoderForPath(target), encoded, error)) {
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   }
-  const WriteResult write = WriteFileAtomically(*photo.dir, target, encoded, info, written);
+  const WriteResult write = WriteFileAtomically(*photo.dir, target, encoded, info,
+                                                  settings.m_bOverwrite != 0, written);
   if (!write.ok) return Finish(outcome, PhotoStatus::kSaveFailed, write.error);
   outcome.new_kb = static_cast<double>(write.size) / 1024.0;
   return Finish(outcome, PhotoStatus::kDone);
