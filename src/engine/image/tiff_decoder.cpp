@@ -43,6 +43,7 @@ class TiffDecoder final : public ImageDecoder {
         !TIFFGetField(tiff_.get(), TIFFTAG_IMAGELENGTH, &height)) {
       return Fail(error, "damaged TIFF header");
     }
+    if (messages_.error[0] != '\0') return Fail(error, "damaged TIFF header");
     if (!WithinPixelLimit(width, height)) return Fail(error, "image too large", false);
     info_.width = static_cast<int>(width);
     info_.height = static_cast<int>(height);
@@ -61,7 +62,8 @@ class TiffDecoder final : public ImageDecoder {
 
  protected:
   bool DecodeRows(RowSink& sink, int, int, std::string& error) override {
-    return layout_ == PixelLayout::kCmyk ? DecodeCmyk(sink, error) : DecodeRgba(sink, error);
+    const bool ok = layout_ == PixelLayout::kCmyk ? DecodeCmyk(sink, error) : DecodeRgba(sink, error);
+    return ok && (messages_.error[0] == '\0' || Fail(error, "damaged TIFF data"));
   }
 
  private:

@@ -25,7 +25,18 @@ int KeepFirstError(TIFF*, void* user_data, const char* module, const char* forma
   return 1;  // handled: libtiff prints nothing
 }
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// Other warnings (unknown tags, odd but readable values) are common in camera files and
+// harmless; they are not printed.
+int KeepDataLossWarning(TIFF* tiff, void* user_data, const char* module, const char* format,
+                        va_list arguments) {
+  char text[256];
+  va_list copy;
+  va_copy(copy, arguments);
+  std::vsnprintf(text, sizeof text, format, copy);
+  va_end(copy);
+  if (std::strstr(text, "IO error") != nullptr) KeepFirstError(tiff, user_data, module, format, arguments);
+  return 1;
+}
 
 TiffMemoryStream* StreamOf(thandle_t handle) { return static_cast<TiffMemoryStream*>(handle); }
 
@@ -89,7 +100,7 @@ UniqueTiff OpenMemoryTiff(TiffMemoryStream& stream, const char* mode, TiffMessag
   }
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &messages);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), KeepDataLossWarning, &messages);
   UniqueTiff tiff(TIFFClientOpenExt("memory", mode, &stream, ReadProc, WriteProc, SeekProc,
                                     CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
   if (!tiff && messages.error[0] == '\0') {

@@ -12,8 +12,10 @@
 
 namespace shrinkwell {
 
-// The first error libtiff reported for a handle. Filled by a C callback, so it is a plain
-// array: nothing that can throw runs inside libtiff.
+// The first error libtiff reported for a handle. Filled by C callbacks, so it is a plain
+// array: nothing that can throw runs inside libtiff. libtiff recovers from a tag whose data
+// lies past the end of the file by ignoring the tag (a palette file then reads as grey); such
+// a warning is kept as an error too, because the picture it leaves is not the photo.
 struct TiffMessages {
   char error[256] = "";
 };

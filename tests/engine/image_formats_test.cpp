@@ -1,0 +1,194 @@
+// The formats beyond JPEG and PNG: each decoder over every kind its fixtures make, the
+// encoders by round trip, damaged and oversized files, and orientation where a format
+// carries one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fixture_formats.h"
+#include "fixture_images.h"
+#include "image/heif_encoder.h"
+#include "image/image_decoder.h"
+#include "image/image_encoder.h"
+
+namespace shrinkwell {
+namespace {
+
+using testing::Bytes;
+using testing::MakePattern;
+
+class CollectingSink final : public RowSink {
+ public:
+  void Begin(int width, int height) override { image = Image(width, height); }
+  void PushRow(const std::uint8_t* rgbx) noexcept override {
+    std::copy(rgbx, rgbx + image.Stride(), image.Row(rows++));
+  }
+  Image image;
+  int rows = 0;
+};
+
+// Decodes whole; on failure the image is empty and `error` says why.
+Image Decode(const Bytes& bytes, std::string& error) {
+  auto decoder = OpenImageDecoder(bytes, error);
+  CollectingSink sink;
+  if (!decoder || !decoder->ReadRows(sink, 0, 0, error) || sink.rows != sink.image.height) return {};
+  return std::move(sink.image);
+}
+
+// The largest difference over R, G, B of any pixel; 256 when the sizes differ.
+int MaxDifference(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return 256;
+  int worst = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    if (i % 4 != 3) worst = std::max(worst, std::abs(a.pixels[i] - b.pixels[i]));
+  }
+  return worst;
+}
+
+double MeanDifference(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return 256;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    if (i % 4 != 3) sum += std::abs(a.pixels[i] - b.pixels[i]);
+  }
+  return sum / (3.0 * a.width * a.height);
+}
+
+struct DecodeCase {
+  const char* name;
+  Bytes bytes;
+  ImageFormat format;
+  Image expected;
+  int tolerance;  // largest difference allowed in any sample
+};
+
+std::vector<DecodeCase> DecodeCases() {
+  using testing::BmpKind;
+  using testing::TiffKind;
+  const Image p = MakePattern(35, 39);
+  const Image gray = testing::ToGray(p), quantised = testing::Quantise332(p);
+  return {
+      {"tiff rgb8", testing::TiffBytes(p, TiffKind::kRgb8), ImageFormat::kTiff, p, 0},
+      {"tiff rgb16", testing::TiffBytes(p, TiffKind::kRgb16), ImageFormat::kTiff, p, 0},
+      {"tiff gray8", testing::TiffBytes(p, TiffKind::kGray8), ImageFormat::kTiff, gray, 0},
+      {"tiff gray16", testing::TiffBytes(p, TiffKind::kGray16), ImageFormat::kTiff, gray, 0},
+      {"tiff palette", testing::TiffBytes(p, TiffKind::kPalette8), ImageFormat::kTiff, quantised, 0},
+      {"tiff cmyk8", testing::TiffBytes(p, TiffKind::kCmyk8), ImageFormat::kTiff, p, 0},
+      {"tiff cmyk16", testing::TiffBytes(p, TiffKind::kCmyk16), ImageFormat::kTiff, p, 0},
+      {"tiff cmyk8 tiled", testing::TiffBytes(p, TiffKind::kCmyk8Tiled), ImageFormat::kTiff, p, 0},
+      {"bmp palette8", testing::BmpBytes(p, BmpKind::kPalette8), ImageFormat::kBmp, quantised, 0},
+      {"bmp gray4", testing::BmpBytes(p, BmpKind::kPalette4Gray), ImageFormat::kBmp, gray, 15},
+      {"bmp rgb24 top-down", testing::BmpBytes(p, BmpKind::kRgb24TopDown), ImageFormat::kBmp, p, 0},
+      {"bmp 565", testing::BmpBytes(p, BmpKind::kBitfields565), ImageFormat::kBmp, p, 8},
+      {"bmp rgb32", testing::BmpBytes(p, BmpKind::kRgb32), ImageFormat::kBmp, p, 0},
+      {"bmp rle8", testing::BmpBytes(p, BmpKind::kRle8), ImageFormat::kBmp, quantised, 0},
+      {"gif", testing::GifBytes(p, false), ImageFormat::kGif, quantised, 0},
+      {"gif interlaced", testing::GifBytes(p, true), ImageFormat::kGif, quantised, 0},
+      {"webp lossless", testing::WebpBytes(p), ImageFormat::kWebp, p, 0},
+      {"webp animation", testing::AnimatedWebpBytes(p, MakePattern(35, 39, 3)), ImageFormat::kWebp, p, 0},
+  };
+}
+
+TEST(ImageFormats, EveryKindDecodesToItsPixels) {
+  for (const DecodeCase& c : DecodeCases()) {
+    EXPECT_EQ(SniffFormat(c.bytes), c.format) << c.name;
+    std::string error;
+    const Image decoded = Decode(c.bytes, error);
+    EXPECT_EQ(decoded.width, 35) << c.name << ": " << error;
+    EXPECT_EQ(decoded.height, 39) << c.name;
+    EXPECT_LE(MaxDifference(decoded, c.expected), c.tolerance) << c.name;
+  }
+}
+
+// Damaged data fails with a reason, never a crash: the header cut short, the data cut in
+// half, and a run of bytes overwritten in the middle.
+TEST(ImageFormats, DamagedFilesFailWithAReason) {
+  for (const DecodeCase& c : DecodeCases()) {
+    if (c.format == ImageFormat::kBmp && c.name != std::string("bmp rle8")) continue;  // see below
+    for (const Bytes& damaged : {Bytes(c.bytes.begin(), c.bytes.begin() + 20),
+                                 Bytes(c.bytes.begin(), c.bytes.begin() + c.bytes.size() / 2)}) {
+      std::string error;
+      EXPECT_EQ(Decode(damaged, error).width, 0) << c.name << " of " << damaged.size() << " bytes";
+      EXPECT_FALSE(error.empty()) << c.name;
+    }
+  }
+  // Uncompressed BMP rows have no structure to break; a short file is what fails.
+  Bytes bmp = testing::BmpBytes(MakePattern(35, 39), testing::BmpKind::kRgb24TopDown);
+  bmp.resize(bmp.size() - 1);
+  std::string error;
+  EXPECT_EQ(Decode(bmp, error).width, 0);
+  EXPECT_EQ(error, "truncated BMP pixel data");
+}
+
+TEST(ImageFormats, GifFrameSitsOnItsScreen) {
+  const Image p = MakePattern(11, 9);
+  std::string error;
+  const Image decoded = Decode(testing::GifBytes(p, false, 5, 3, 20, 15), error);
+  ASSERT_EQ(decoded.width, 20) << error;
+  ASSERT_EQ(decoded.height, 15);
+  const Image quantised = testing::Quantise332(p);
+  for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const bool inside = x >= 5 && x < 16 && y >= 3 && y < 12;
+      const std::uint8_t* got = decoded.Row(y) + x * 4;
+      const std::uint8_t* want = inside ? quantised.Row(y - 3) + (x - 5) * 4 : nullptr;
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(got[c], inside ? want[c] : 0) << x << "," << y;  // background 0
+    }
+  }
+}
+
+TEST(ImageFormats, OrientationIsReadWhereTheFormatCarriesIt) {
+  const Image p = MakePattern(8, 6);
+  for (int value = 1; value <= 8; ++value) {
+    for (const Bytes& bytes : {testing::TiffBytes(p, testing::TiffKind::kRgb8, value),
+                               testing::WebpBytes(p, {}, value)}) {
+      std::string error;
+      auto decoder = OpenImageDecoder(bytes, error);
+      ASSERT_NE(decoder, nullptr) << error;
+      EXPECT_EQ(static_cast<int>(decoder->Info().orientation), value) << static_cast<int>(SniffFormat(bytes));
+    }
+  }
+}
+
+TEST(ImageFormats, HeadersBeyondThePixelLimitAreRefused) {
+  Bytes bmp = testing::BmpBytes(MakePattern(4, 4), testing::BmpKind::kRgb32);
+  bmp[18] = 0x60, bmp[19] = 0xEA, bmp[20] = 0, bmp[22] = 0x60, bmp[23] = 0xEA, bmp[24] = 0;  // 60000²
+  Bytes gif = testing::GifBytes(MakePattern(4, 4), false);
+  gif[6] = 0x60, gif[7] = 0xEA, gif[8] = 0x60, gif[9] = 0xEA;  // the screen: 60000²
+  for (const Bytes& bytes : {bmp, gif}) {
+    std::string error;
+    EXPECT_EQ(OpenImageDecoder(bytes, error), nullptr);
+    EXPECT_EQ(error, "image too large");
+  }
+}
+
+struct EncodeCase {
+  const char* path;
+  ImageFormat format;
+  double mean_tolerance;
+};
+
+TEST(ImageFormats, EncodersRoundTrip) {
+  const Image p = MakePattern(35, 39);
+  const std::vector<EncodeCase> cases = {{"a.webp", ImageFormat::kWebp, 6.0},
+                                         {"a.tif", ImageFormat::kTiff, 0.0},
+                                         {"a.bmp", ImageFormat::kBmp, 0.0},
+                                         {"a.heic", ImageFormat::kHeif, 6.0},
+                                         {"a.avif", ImageFormat::kAvif, 6.0}};
+  for (const EncodeCase& c : cases) {
+    if ((c.format == ImageFormat::kHeif || c.format == ImageFormat::kAvif) && !HeifEncoderAvailable(c.format)) {
+      EXPECT_EQ(EncoderForPath(c.path), ImageFormat::kUnknown) << c.path;
+      continue;
+    }
+    ASSERT_EQ(EncoderForPath(c.path), c.format) << c.path;
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(EncodeImage(p, c.format, bytes, error)) << c.path << ": " << error;
+    EXPECT_EQ(SniffFormat(bytes), c.format) << c.path;
+    const Image decoded = Decode(bytes, error);
+    EXPECT_LE(MeanDifference(decoded, p), c.mean_tolerance) << c.path << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace shrinkwell
