@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The test suite again under the sanitizers: AddressSanitizer with UndefinedBehaviorSanitizer
+# over every test, and ThreadSanitizer over the tests that run photos in parallel and the
+# window's worker. Builds into build-asan/ and build-tsan/.
+#
+#   scripts/sanitize.sh [asan|tsan]...   (both when none is named)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(asan tsan)
+jobs=$(nproc)
+
+for kind in "${kinds[@]}"; do
+  case $kind in
+    asan)
+      flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+      filter="."
+      ;;
+    tsan)
+      flags="-fsanitize=thread"
+      # The engine's parallel walk and the window's worker; the rest runs on one thread.
+      filter="engine\\.(ShrinkRun|WalkFolder|HostileFolder)|app\\."
+      ;;
+    *) echo "usage: scripts/sanitize.sh [asan|tsan]..." >&2; exit 2 ;;
+  esac
+  cmake -S . -B "build-$kind" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+  cmake --build "build-$kind" -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir "build-$kind" --output-on-failure -j"$jobs" -R "$filter"
+done
