@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     Image rounded(w, h);
     for (size_t i = 0, j = 0; i < exact.size(); i += 3, j += 4) {
       for (int c = 0; c < 3; ++c) rounded.pixels[j + c] = static_cast<unsigned char>(std::lround(exact[i + c]));
+      rounded.pixels[j + 3] = 255;
     }
     std::vector<std::uint8_t> bytes;
     std::string error;

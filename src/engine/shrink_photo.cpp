@@ -21,7 +21,7 @@ constexpr char kSmallSuffix[] = ".small.jpg";
 
 // Reads a regular file whole. Opening never blocks (a FIFO or device named like a photo is
 // refused after fstat, never read).
-bool ReadPhotoFile(const PhotoLocation& photo, struct stat& info, std::vector<std::uint8_t>& bytes,
+bool ReadPhotoFile(const PhotoLocation& photo, struct stat& info, ByteBuffer& bytes,
                    std::string& error) {
   if (photo.dir == nullptr || !photo.dir->valid()) {
     error = "folder not open";
@@ -66,7 +66,7 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
   PhotoOutcome outcome;
   outcome.path = photo.path;
   struct stat info {};
-  std::vector<std::uint8_t> bytes;
+  ByteBuffer bytes;
   std::string error;
   if (!ReadPhotoFile(photo, info, bytes, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
   auto decoder = OpenImageDecoder(bytes, error);
