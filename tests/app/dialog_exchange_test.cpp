@@ -156,6 +156,71 @@ class DialogExchangeTest : public QObject {
     QCOMPARE(Field(dlg, IDC_FOLDER)->text(), "/");
   }
 
+  void treeAndListLeaveHiddenFoldersOut() {
+    QTemporaryDir dir;
+    for (const char* name : {".hidden", "shown"}) QVERIFY(QDir(dir.path()).mkdir(name));
+    QFile file(QDir(dir.path()).filePath("photo.jpg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    CFolderTree* tree = dlg.FolderTree();
+    tree->SelectFolder(dir.path());
+    QTreeWidgetItem* item = tree->selectedItems().value(0);
+    QVERIFY(item != nullptr);
+    item->setExpanded(true);
+    QCOMPARE(item->childCount(), 1);
+    QCOMPARE(item->child(0)->text(0), "shown");
+
+    CFileList* list = dlg.FileList();
+    list->ShowFolder(dir.path());
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) names << list->topLevelItem(i)->text(0);
+    QCOMPARE(names, (QStringList{"shown", "photo.jpg"}));
+    QCOMPARE(list->headerItem()->text(0) + "," + list->headerItem()->text(1) + "," +
+                 list->headerItem()->text(2) + "," + list->headerItem()->text(3),
+             "Name,Size,Type,Modified");
+  }
+
+  // The tree's root is the desktop folder of the XDG user dirs, or home when there is none.
+  void desktopFolderComesFromTheUserDirs_data() {
+    QTest::addColumn<QString>("userDirs");
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("desktop");
+    QTest::newRow("no desktop folder") << ""
+                                       << ""
+                                       << "";
+    QTest::newRow("Desktop") << ""
+                             << "Desktop"
+                             << "Desktop";
+    QTest::newRow("named by user-dirs") << "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n"
+                                        << "桌面"
+                                        << "桌面";
+    QTest::newRow("named but missing") << "XDG_DESKTOP_DIR=\"$HOME/gone\"\n"
+                                       << ""
+                                       << "";
+  }
+  void desktopFolderComesFromTheUserDirs() {
+    QFETCH(QString, userDirs);
+    QFETCH(QString, made);
+    QFETCH(QString, desktop);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    QDir(home.path()).mkpath(".config");
+    if (!made.isEmpty()) QDir(home.path()).mkdir(made);
+    QFile dirs(QDir(home.path()).filePath(".config/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write(userDirs.toUtf8());
+    dirs.close();
+    const QString found = DesktopFolderPath();
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(found, desktop.isEmpty() ? home.path() : QDir(home.path()).filePath(desktop));
+  }
+
   void folderOpenedInTheListIsSelectedInTheTree() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("album"));

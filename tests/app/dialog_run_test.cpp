@@ -181,6 +181,30 @@ class DialogRunTest : public QObject {
     QVERIFY(ended.wait());
   }
 
+  // The about box's loop keeps serving the run: the run ends while the box is open, and the
+  // window is idle when the box closes.
+  void runGoesOnBehindTheAboutBox() {
+    StepGate gate;
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes, gate.Step());
+    QSignalSpy ended(&dlg, &CShrinkwellDlg::RunEnded);
+    ChooseFolder(dlg);
+    boxes.Answer(BoxAnswer::kYes);
+    Click(dlg, IDC_START);
+    bool endedBehindTheBox = false;
+    // A timer event (not a zero-time posted call, inside whose delivery Qt holds back
+    // further posted calls) acts once the about box's loop runs.
+    QTimer::singleShot(1, &dlg, [&] {
+      QWidget* about = QApplication::activeModalWidget();
+      gate.Open();
+      endedBehindTheBox = ended.wait();
+      if (about != nullptr) about->close();
+    });
+    dlg.OnSysCommand(ID_SYS_ABOUT);
+    QVERIFY(endedBehindTheBox);
+    QCOMPARE(StateOf(dlg), kIdle);
+  }
+
   void stopWhileIdleDoesNothing() {
     CFakeMessageBoxes boxes;
     CShrinkwellDlg dlg(boxes);
