@@ -99,10 +99,11 @@ class HeifDecoder final : public ImageDecoder {
       if (result.code != heif_error_Ok) info_.icc_profile.clear();
       return;
     }
+    // Owned whatever the answer: libheif 1.15 can fill it in and still report an error.
     heif_color_profile_nclx* raw = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle_.get(), &raw).code != heif_error_Ok) return;
+    const heif_error result = heif_image_handle_get_nclx_color_profile(handle_.get(), &raw);
     const HeifPtr<heif_color_profile_nclx> nclx(raw);
-    if (!nclx || nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+    if (result.code != heif_error_Ok || !nclx || nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
         nclx->color_primaries == heif_color_primaries_unspecified ||
         !IsSdrTransfer(nclx->transfer_characteristics)) {
       return;
