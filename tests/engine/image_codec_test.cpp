@@ -139,6 +139,45 @@ TEST(ImageDecoder, RefusesImagesBeyondThePixelLimit) {
   EXPECT_EQ(error, "image too large");
 }
 
+// Small files that declare images far larger than they can hold, and a progressive file
+// that repeats its scans without end: refused before the work, not after it.
+TEST(ImageDecoder, RefusesDecompressionBombs) {
+  auto png = testing::PngBytes(MakePattern(4, 4), {PNG_COLOR_TYPE_RGB, 8});
+  const std::uint8_t big[8] = {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20};  // 20000 × 20000
+  std::copy(big, big + 8, png.begin() + 16);
+  const std::uint32_t crc = crc32(crc32(0, png.data() + 12, 4), png.data() + 16, 13);
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  std::string error;
+  EXPECT_EQ(OpenImageDecoder(png, error), nullptr);
+  EXPECT_EQ(error, "file too small for the image it declares");
+
+  auto jpeg = testing::JpegBytes(MakePattern(16, 16));
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = 0x4E, jpeg[i + 6] = 0x20, jpeg[i + 7] = 0x4E, jpeg[i + 8] = 0x20;
+      break;
+    }
+  }
+  EXPECT_EQ(OpenImageDecoder(jpeg, error), nullptr);
+  EXPECT_EQ(error, "file too small for the image it declares");
+
+  // The last scan of a progressive file, repeated 600 times before its end.
+  const auto progressive = testing::JpegBytes(MakePattern(64, 64), JpegKind::kProgressive);
+  std::size_t last_scan = 0;
+  for (std::size_t i = 2; i + 1 < progressive.size(); ++i) {
+    if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) last_scan = i;
+  }
+  ASSERT_GT(last_scan, 0u);
+  std::vector<std::uint8_t> bomb(progressive.begin(), progressive.end() - 2);
+  for (int i = 0; i < 600; ++i) bomb.insert(bomb.end(), progressive.begin() + last_scan, progressive.end() - 2);
+  bomb.insert(bomb.end(), {0xFF, 0xD9});
+  auto decoder = OpenImageDecoder(bomb, error);
+  ASSERT_NE(decoder, nullptr) << error;
+  DiscardingSink discard;
+  EXPECT_FALSE(decoder->ReadRows(discard, 0, 0, error));
+  EXPECT_EQ(error, "more than 500 scans");
+}
+
 TEST(ExifOrientation, ReadsEveryValueAndIgnoresNonsense) {
   for (int value = 1; value <= 8; ++value) {
     const auto jpeg = testing::WithExifOrientation(testing::JpegBytes(MakePattern(8, 6)), value);

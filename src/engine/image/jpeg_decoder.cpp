@@ -20,12 +20,14 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "decode_bounds.h"
 #include "exif_orientation.h"
 
 namespace shrinkwell {
 namespace {
 
-constexpr int kMaxScans = 1000;
+// Real progressive files have a dozen scans or so; TurboJPEG's own limit is 500.
+constexpr int kMaxScans = 500;
 
 struct JpegErrorState {
   jpeg_error_mgr pub;  // first, so that cinfo->err can be cast back
@@ -140,6 +142,10 @@ class JpegDecoder final : public ImageDecoder {
     info_.height = static_cast<int>(cinfo_.image_height);
     if (!WithinPixelLimit(cinfo_.image_width, cinfo_.image_height)) {
       error = "image too large";
+      return false;
+    }
+    if (!cinfo_.arith_code && !JpegCanHold(bytes.size(), cinfo_.image_width, cinfo_.image_height)) {
+      error = "file too small for the image it declares";
       return false;
     }
     info_.orientation = FindExifOrientation(&cinfo_);

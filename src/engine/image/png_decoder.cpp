@@ -13,6 +13,8 @@
 
 #include <png.h>
 
+#include "decode_bounds.h"
+
 #include "exif_orientation.h"
 
 namespace shrinkwell {
@@ -90,6 +92,12 @@ class PngDecoder final : public ImageDecoder {
     info_.height = static_cast<int>(image_.height);
     if (!WithinPixelLimit(image_.width, image_.height)) {
       error = "image too large";
+      return false;
+    }
+    // The smallest the image data can be is one bit a pixel plus a filter byte a row.
+    const std::uint64_t least_raw = std::uint64_t{image_.height} * (1 + (image_.width + 7) / 8);
+    if (!DeflateCanHold(bytes_.size(), least_raw)) {
+      error = "file too small for the image it declares";
       return false;
     }
     FindPngMetadata(bytes_, info_);

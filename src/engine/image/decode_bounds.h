@@ -1,0 +1,20 @@
+// Lower bounds on the size of a complete compressed image, so that a small file declaring
+// a huge image (a decompression bomb) is refused before any work or memory is spent on it.
+// A file below the bound cannot hold the image it declares: it is truncated or forged, and
+// a truncated image is refused anyway once decoded.
+#pragma once
+
+#include <cstdint>
+
+namespace shrinkwell {
+
+// Huffman-coded JPEG: every 8 × 8 block of the full-resolution component carries at least
+// one bit (its DC difference), so the entropy-coded data of a W × H image takes at least
+// ceil(W/8) · ceil(H/8) / 8 bytes. Arithmetic coding has no such bound.
+bool JpegCanHold(std::uint64_t file_bytes, std::uint64_t width, std::uint64_t height);
+
+// Deflate (PNG, and TIFF's Deflate compression) expands at most 1032 times; `raw_bytes` is
+// the size of the filtered image data.
+bool DeflateCanHold(std::uint64_t compressed_bytes, std::uint64_t raw_bytes);
+
+}  // namespace shrinkwell
