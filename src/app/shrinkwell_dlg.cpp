@@ -36,11 +36,9 @@ CShrinkwellDlg::CShrinkwellDlg(CMessageBoxes& boxes, shrinkwell::PhotoStep step)
   OnInitDialog();
 }
 
-CShrinkwellDlg::~CShrinkwellDlg() {
-  // The window refuses to close during a run; should it be destroyed anyway, the run is asked
-  // to stop before the worker is joined.
-  m_bStopRequested = true;
-}
+// Nothing ends the dialog during a run (Exit, Esc and the close box refuse), so by now the
+// worker has made its last operation and only its return is left for m_worker to join.
+CShrinkwellDlg::~CShrinkwellDlg() = default;
 
 QWidget* CShrinkwellDlg::GetDlgItem(int id) const {
   const auto found = m_controls.find(id);

@@ -30,7 +30,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
 
  public:
   // `boxes` shows every message box of the dialog and must outlive it. `step` replaces the
-  // engine's photo shrink when given.
+  // engine's photo shrink when given. The dialog must not be destroyed during a run.
   explicit CShrinkwellDlg(CMessageBoxes& boxes, shrinkwell::PhotoStep step = {});
   ~CShrinkwellDlg() override;
 
