@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Fuzzes every decoder of the image layer with libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer, seeded from generated fixtures and the regression files kept
+# in fuzz/regressions/<format>/ (each a file that once crashed, leaked or hung a decoder).
+#
+#   scripts/fuzz.sh [SECONDS_EACH] [FORMAT...]     (default 20 seconds, every format)
+#
+# The regression files are replayed first. New findings land in build-fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+shift || true
+formats=("$@")
+[ ${#formats[@]} -gt 0 ] || formats=(bmp gif heif jpeg png tiff webp)
+./scripts/install-deps.sh
+command -v clang++-14 >/dev/null || {
+  apt-get update -qq && apt-get install -y -qq clang-14 libclang-rt-14-dev >/dev/null
+}
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSHRINKWELL_FUZZ=ON -DSHRINKWELL_BUILD_APP=OFF -DSHRINKWELL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target fuzzers
+build-fuzz/fuzz/make_fuzz_seeds build-fuzz/fuzz/seeds >/dev/null
+mkdir -p build-fuzz/findings
+for format in "${formats[@]}"; do
+  target=build-fuzz/fuzz/fuzz_$format
+  if [ -d "fuzz/regressions/$format" ]; then
+    "$target" -runs=0 -rss_limit_mb=2048 -timeout=10 "fuzz/regressions/$format" 2>&1 | tail -n 1
+  fi
+  mkdir -p "build-fuzz/corpus/$format"
+  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="build-fuzz/findings/$format-" \
+    "build-fuzz/corpus/$format" "build-fuzz/fuzz/seeds/$format" 2>&1 |
+    grep -E '^(Done|stat::number_of_executed_units|==.*ERROR|SUMMARY)' || true
+  if ls build-fuzz/findings/"$format"-* >/dev/null 2>&1; then
+    echo "fuzz: $format found something: $(ls build-fuzz/findings/"$format"-*)"
+    exit 1
+  fi
+done
+echo "fuzz: ${#formats[@]} decoders, $seconds s each, nothing found"
