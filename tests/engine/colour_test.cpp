@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+#include <lcms2.h>
 
 #include "fixture_formats.h"
 #include "fixture_images.h"
@@ -112,6 +118,83 @@ TEST(Colour, ProfilesThatChangeNothingOrCannotBeReadCostNothing) {
   EXPECT_EQ(rgbx[0], 0);
   EXPECT_EQ(rgbx[1], 204);
   EXPECT_EQ(rgbx[2], 102);
+}
+
+// Real profiles that Debian ships: Adobe RGB (1998) from icc-profiles-free and
+// Ghostscript's CMYK press profile from libgs10-common (both installed for the tests).
+constexpr char kAdobeRgb[] = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+constexpr char kPressCmyk[] = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+
+TEST(Colour, AdobeRgbFromDebianKeepsItsSrgbAppearance) {
+  const Bytes adobe = testing::ReadBytes(kAdobeRgb);
+  ASSERT_FALSE(adobe.empty()) << kAdobeRgb << " is missing (package icc-profiles-free)";
+  const Image srgb = Patches();
+  const Image stored = testing::FromSrgb(srgb, adobe);
+  ASSERT_GT(CentreDifference(stored, srgb), 10);
+  std::string error;
+  EXPECT_LE(CentreDifference(Decode(testing::PngWithIcc(stored, adobe), error), srgb), 2) << error;
+}
+
+// A CMYK JPEG as Adobe applications write it: inverted samples and an Adobe marker.
+Bytes CmykJpegWithIcc(const std::vector<std::uint8_t>& ink, int width, int height, const Bytes& icc) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 98, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  if (!icc.empty()) jpeg_write_icc_profile(&cinfo, icc.data(), static_cast<unsigned>(icc.size()));
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      row[i] = static_cast<std::uint8_t>(255 - ink[cinfo.next_scanline * row.size() + i]);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+TEST(Colour, CmykWithItsOwnProfileFromDebian) {
+  const Bytes press = testing::ReadBytes(kPressCmyk);
+  ASSERT_FALSE(press.empty()) << kPressCmyk << " is missing (package libgs10-common)";
+  // Ink amounts for the patches, then what lcms2 says they look like in sRGB.
+  const Image srgb = Patches();
+  cmsHPROFILE srgb_profile = cmsCreate_sRGBProfile();
+  cmsHPROFILE cmyk_profile = cmsOpenProfileFromMem(press.data(), static_cast<cmsUInt32Number>(press.size()));
+  ASSERT_NE(cmyk_profile, nullptr);
+  const cmsUInt32Number pixels = static_cast<cmsUInt32Number>(srgb.width * srgb.height);
+  std::vector<std::uint8_t> ink(pixels * 4);
+  Image expected(srgb.width, srgb.height);
+  cmsHTRANSFORM to_ink = cmsCreateTransform(srgb_profile, TYPE_RGBA_8, cmyk_profile, TYPE_CMYK_8,
+                                            INTENT_PERCEPTUAL, 0);
+  cmsHTRANSFORM to_srgb = cmsCreateTransform(cmyk_profile, TYPE_CMYK_8, srgb_profile, TYPE_RGBA_8,
+                                             INTENT_PERCEPTUAL, 0);
+  cmsDoTransform(to_ink, srgb.pixels.data(), ink.data(), pixels);
+  cmsDoTransform(to_srgb, ink.data(), expected.pixels.data(), pixels);
+  cmsDeleteTransform(to_ink);
+  cmsDeleteTransform(to_srgb);
+  cmsCloseProfile(cmyk_profile);
+  cmsCloseProfile(srgb_profile);
+
+  std::string error;
+  const Image decoded = Decode(CmykJpegWithIcc(ink, srgb.width, srgb.height, press), error);
+  EXPECT_LE(CentreDifference(decoded, expected), 4) << error;
+  // Without its profile the same file reads differently, so the profile made the difference.
+  const Image plain = Decode(CmykJpegWithIcc(ink, srgb.width, srgb.height, {}), error);
+  EXPECT_GT(CentreDifference(plain, expected), 10) << error;
 }
 
 }  // namespace
