@@ -29,6 +29,7 @@ for kind in "${kinds[@]}"; do
     -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
   cmake --build "build-$kind" -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir "build-$kind" --output-on-failure -j"$jobs" -R "$filter"
 done
