@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "atomic_write.h"
 #include "extension_filter.h"
@@ -19,6 +21,8 @@
 
 namespace shrinkwell {
 namespace {
+
+constexpr std::size_t kLookahead = 64;
 
 std::string JoinPath(const std::string& folder, const char* name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
@@ -53,7 +57,11 @@ int DefaultJobs() {
 class ShrinkRun::Impl {
  public:
   Impl(const ShrinkSettings& settings, RunReport& report, int jobs, PhotoStep step)
-      : settings_(settings), report_(report), step_(std::move(step)), pool_(jobs) {
+      : settings_(settings),
+        report_(report),
+        step_(std::move(step)),
+        window_(jobs > 1 ? kLookahead : 0),
+        pool_(jobs) {
     if (!step_) {
       step_ = [this](const PhotoLocation& photo) {
         return ShrinkPhoto(photo, settings_, written_);
@@ -64,6 +72,7 @@ class ShrinkRun::Impl {
   void WalkTop(const std::string& folder) {
     try {
       WalkDir(folder, nullptr, {});
+      Drain();
     } catch (...) {
       // Only running out of memory gets here; the run ends with what it has done.
     }
@@ -128,6 +137,31 @@ class ShrinkRun::Impl {
         [this] { return !StopRequested(); });
   }
 
+  // With several jobs, photos met by the walk wait in a small window and the largest is
+  // begun first, so that a big photo met late does not leave the other cores idle at the
+  // end of the run. Only names wait there, never pixels.
+  struct PendingPhoto {
+    PhotoLocation location;
+    off_t size;
+  };
+  void Queue(PhotoLocation photo, off_t size) {
+    pending_.push_back({std::move(photo), size});
+    if (pending_.size() <= window_) return;
+    const auto largest = std::max_element(pending_.begin(), pending_.end(),
+                                          [](const auto& a, const auto& b) { return a.size < b.size; });
+    PhotoLocation next = std::move(largest->location);
+    *largest = std::move(pending_.back());
+    pending_.pop_back();
+    HandPhoto(std::move(next));
+  }
+  void Drain() {
+    std::sort(pending_.begin(), pending_.end(),
+              [](const auto& a, const auto& b) { return a.size > b.size; });
+    std::vector<PendingPhoto> pending = std::move(pending_);
+    pending_.clear();
+    for (PendingPhoto& photo : pending) HandPhoto(std::move(photo.location));
+  }
+
   void WalkDir(const std::string& path, const DirHandle* parent, const std::string& name);
   void WalkEntries(const std::string& path, const std::shared_ptr<const DirHandle>& dir);
   void HandleEntry(const std::string& path, const std::shared_ptr<const DirHandle>& dir,
@@ -141,6 +175,8 @@ class ShrinkRun::Impl {
   mutable std::mutex report_mutex_;
   double saved_kb_ = 0.0;
   RunCounts counts_;
+  const std::size_t window_;
+  std::vector<PendingPhoto> pending_;  // walk thread only
   PhotoPool pool_;  // last: its destructor waits for tasks that use the members above
 };
 
@@ -194,7 +230,7 @@ void ShrinkRun::Impl::HandleEntry(const std::string& path,
       written_.Contains(own.st_dev, own.st_ino)) {
     return;  // this run wrote it
   }
-  HandPhoto(PhotoLocation{dir, entry.d_name, child});
+  Queue(PhotoLocation{dir, entry.d_name, child}, own.st_size);
 }
 
 ShrinkRun::ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "fixture_images.h"
 #include "recording_report.h"
@@ -127,6 +128,35 @@ TEST(WalkFolder, StopDuringAPhotoFinishesItAndHandlesNothingMore) {
                                       [](const std::string& l) { return l.starts_with("[PASS]"); });
     EXPECT_EQ(photos, begun.load()) << "every photo begun is logged, jobs " << jobs;
     EXPECT_LE(begun.load(), jobs + 1) << "nothing is begun after the stop, jobs " << jobs;
+  }
+}
+
+// With several jobs the largest photos begin first, so that no core idles at the end of a
+// run on one big photo met late; with one job the walk order is kept.
+TEST(ShrinkRun, LargestPhotosBeginFirstWithSeveralJobs) {
+  TempDir dir;
+  for (int i = 0; i < 12; ++i) {
+    std::ofstream(dir.path() / ("p" + std::to_string(i) + ".jpg")) << std::string((i * 7 % 12 + 1) * 1000, 'x');
+  }
+  for (int jobs : {1, 2}) {
+    std::mutex mutex;
+    std::vector<std::uintmax_t> begun;
+    RecordingReport report;
+    RunWalk(dir.path(), {}, report, jobs, [&](const PhotoLocation& photo) {
+      std::lock_guard lock(mutex);
+      begun.push_back(fs::file_size(photo.path));
+      return PassStep(photo);
+    });
+    ASSERT_EQ(begun.size(), 12u);
+    if (jobs == 1) {
+      EXPECT_FALSE(std::is_sorted(begun.rbegin(), begun.rend())) << "walk order, not size order";
+    } else {
+      // Two workers may record neighbours in either order, and a photo can only begin once
+      // one begun earlier has ended: the largest is among the first two, the smallest among
+      // the last three.
+      EXPECT_TRUE(begun[0] == 12000u || begun[1] == 12000u);
+      EXPECT_NE(std::find(begun.end() - 3, begun.end(), 1000u), begun.end());
+    }
   }
 }
 
