@@ -20,7 +20,7 @@ for kind in "${kinds[@]}"; do
     tsan)
       flags="-fsanitize=thread"
       # The engine's parallel walk and the window's worker; the rest runs on one thread.
-      filter="engine\\.(ShrinkRun|WalkFolder|HostileFolder)|app\\."
+      filter="engine\\.(ShrinkRun|WalkFolder|HostileFolder)|^app_"
       ;;
     *) echo "usage: scripts/sanitize.sh [asan|tsan]..." >&2; exit 2 ;;
   esac
@@ -30,6 +30,6 @@ for kind in "${kinds[@]}"; do
   cmake --build "build-$kind" -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp" \
     ctest --test-dir "build-$kind" --output-on-failure -j"$jobs" -R "$filter"
 done
