@@ -19,30 +19,10 @@ namespace shrinkwell {
 namespace {
 
 using testing::Bytes;
+using testing::MaxDifference;
 
-Image Decode(const Bytes& bytes, std::string& error) {
-  class Collect final : public RowSink {
-   public:
-    void Begin(int width, int height) override { image = Image(width, height); }
-    void PushRow(const std::uint8_t* rgbx) noexcept override {
-      std::copy(rgbx, rgbx + image.Stride(), image.Row(row++));
-    }
-    Image image;
-    int row = 0;
-  } sink;
-  auto decoder = OpenImageDecoder(bytes, error);
-  if (!decoder || !decoder->ReadRows(sink, 0, 0, error)) return {};
-  return std::move(sink.image);
-}
+Image Decode(const Bytes& bytes, std::string& error) { return testing::DecodeBytes(bytes, error); }
 
-int MaxDifference(const Image& a, const Image& b) {
-  if (a.width != b.width || a.height != b.height) return 256;
-  int worst = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-    if (i % 4 != 3) worst = std::max(worst, std::abs(a.pixels[i] - b.pixels[i]));
-  }
-  return worst;
-}
 
 // Patches of saturated and muted sRGB colours, 16 × 16 pixels each; their centres are far
 // from where JPEG's chroma subsampling blends neighbours.

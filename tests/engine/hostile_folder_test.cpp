@@ -14,6 +14,7 @@
 
 #include "atomic_write.h"
 #include "fixture_images.h"
+#include "unprivileged_child.h"
 #include "image/image_decoder.h"
 #include "recording_report.h"
 #include "shrink_photo.h"
@@ -58,19 +59,6 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Runs `body` in a child process that is no longer root, so that permissions and file-size
-// limits apply; answers the child's exit status.
-template <typename Body>
-int InChild(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
 
 TEST(HostileFolder, PhotosAndFoldersRemovedDuringTheWalk) {
   TempDir dir;
@@ -116,7 +104,7 @@ TEST(HostileFolder, AFullDiskFailsOnePhotoAndTheRunGoesOn) {
   for (int i = 0; i < 3; ++i) testing::WriteBytes(dir / ("small" + std::to_string(i) + ".jpg"), Jpeg(1000, 8));
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   for (const auto& entry : fs::directory_iterator(dir.path())) ::chmod(entry.path().c_str(), 0666);
-  const int status = InChild([&] {
+  const int status = testing::InUnprivilegedChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     const struct rlimit limit = {4096, 4096};  // every write past 4 KiB fails, as on a full disk
     ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -136,7 +124,7 @@ TEST(HostileFolder, AReadOnlyFolderChangesNothing) {
   testing::WriteBytes(dir / "a.jpg", bytes);
   ASSERT_EQ(::chmod((dir / "a.jpg").c_str(), 0666), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  const int status = InChild([&] {
+  const int status = testing::InUnprivilegedChild([&] {
     const auto lines = Walk(Overwriting(dir.path()));
     return Has(lines, "[ERROR] " + (dir / "a.jpg") + " Can not Save!") ? 0 : 1;
   });

@@ -19,23 +19,9 @@ namespace {
 using testing::JpegKind;
 using testing::MakePattern;
 
-class CollectingSink final : public RowSink {
- public:
-  void Begin(int width, int height) override { image = Image(width, height); }
-  void PushRow(const std::uint8_t* rgbx) noexcept override {
-    std::copy(rgbx, rgbx + image.Stride(), image.Row(rows++));
-  }
-  Image image;
-  int rows = 0;
-};
-
 bool Decode(const std::vector<std::uint8_t>& bytes, Image& out, std::string& error) {
-  auto decoder = OpenImageDecoder(bytes, error);
-  if (!decoder) return false;
-  CollectingSink sink;
-  if (!decoder->ReadRows(sink, 0, 0, error)) return false;
-  out = std::move(sink.image);
-  return sink.rows == out.height;
+  out = testing::DecodeBytes(bytes, error);
+  return out.width > 0;
 }
 
 // Mean absolute difference over R, G, B.

@@ -15,35 +15,11 @@ namespace shrinkwell {
 namespace {
 
 using testing::Bytes;
+using testing::MaxDifference;
 using testing::MakePattern;
 
-class CollectingSink final : public RowSink {
- public:
-  void Begin(int width, int height) override { image = Image(width, height); }
-  void PushRow(const std::uint8_t* rgbx) noexcept override {
-    std::copy(rgbx, rgbx + image.Stride(), image.Row(rows++));
-  }
-  Image image;
-  int rows = 0;
-};
+Image Decode(const Bytes& bytes, std::string& error) { return testing::DecodeBytes(bytes, error); }
 
-// Decodes whole; on failure the image is empty and `error` says why.
-Image Decode(const Bytes& bytes, std::string& error) {
-  auto decoder = OpenImageDecoder(bytes, error);
-  CollectingSink sink;
-  if (!decoder || !decoder->ReadRows(sink, 0, 0, error) || sink.rows != sink.image.height) return {};
-  return std::move(sink.image);
-}
-
-// The largest difference over R, G, B of any pixel; 256 when the sizes differ.
-int MaxDifference(const Image& a, const Image& b) {
-  if (a.width != b.width || a.height != b.height) return 256;
-  int worst = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-    if (i % 4 != 3) worst = std::max(worst, std::abs(a.pixels[i] - b.pixels[i]));
-  }
-  return worst;
-}
 
 double MeanDifference(const Image& a, const Image& b) {
   if (a.width != b.width || a.height != b.height) return 256;

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "fixture_images.h"
+#include "unprivileged_child.h"
 #include "image/image_decoder.h"
 
 namespace shrinkwell {
@@ -172,19 +173,6 @@ TEST(ShrinkPhoto, TurnsAnOrientedPhotoUpright) {
   EXPECT_GT(small.Row(700)[300 * 4 + 2], 200);
 }
 
-// Runs `body` in a child process that is no longer root (where the test runs as root), so
-// that permissions and file-size limits apply; answers the child's exit status.
-template <typename Body>
-int InChild(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
 
 TEST(ShrinkPhoto, ASaveThatFailsHalfWayLeavesNothingBehind) {
   TempDir dir;
@@ -193,7 +181,7 @@ TEST(ShrinkPhoto, ASaveThatFailsHalfWayLeavesNothingBehind) {
   const auto original = testing::ReadBytes(photo);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   ASSERT_EQ(::chmod(photo.c_str(), 0666), 0);
-  const int status = InChild([&] {
+  const int status = testing::InUnprivilegedChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     const struct rlimit limit = {4096, 4096};  // the disk "fills" after 4 KiB
     ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -211,7 +199,7 @@ TEST(ShrinkPhoto, ATargetTheUserMayNotWriteIsNotReplaced) {
   const auto original = testing::ReadBytes(photo);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   ASSERT_EQ(::chmod(photo.c_str(), 0444), 0);  // read-only photo, writable folder
-  const int status = InChild([&] { return static_cast<int>(Shrink(photo, 0.5f, 1000, true).status); });
+  const int status = testing::InUnprivilegedChild([&] { return static_cast<int>(Shrink(photo, 0.5f, 1000, true).status); });
   EXPECT_EQ(status, static_cast<int>(PhotoStatus::kSaveFailed));
   EXPECT_EQ(testing::ReadBytes(photo), original);
   EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"a.jpg"});

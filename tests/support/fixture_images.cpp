@@ -3,6 +3,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -148,14 +149,27 @@ class CollectingSink final : public RowSink {
 
 }  // namespace
 
-Image DecodeFile(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadBytes(path);
-  std::string error;
+int MaxDifference(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return 256;
+  int worst = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    if (i % 4 != 3) worst = std::max(worst, std::abs(a.pixels[i] - b.pixels[i]));
+  }
+  return worst;
+}
+
+Image DecodeBytes(const std::vector<std::uint8_t>& bytes, std::string& error) {
   auto decoder = OpenImageDecoder(bytes, error);
-  if (!decoder) throw std::runtime_error("cannot open " + path + ": " + error);
   CollectingSink sink;
-  if (!decoder->ReadRows(sink, 0, 0, error)) throw std::runtime_error("cannot decode: " + error);
+  if (!decoder || !decoder->ReadRows(sink, 0, 0, error) || sink.next != sink.image.height) return {};
   return std::move(sink.image);
+}
+
+Image DecodeFile(const std::string& path) {
+  std::string error;
+  Image image = DecodeBytes(ReadBytes(path), error);
+  if (image.width == 0) throw std::runtime_error("cannot decode " + path + ": " + error);
+  return image;
 }
 
 }  // namespace shrinkwell::testing

@@ -47,7 +47,13 @@ std::vector<std::uint8_t> PngBytes(const Image& image, PngKind kind);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 
-// Decodes a file with the engine's decoder at full size (upright not applied).
+// The largest difference over R, G, B of any pixel; 256 when the sizes differ.
+int MaxDifference(const Image& a, const Image& b);
+
+// Decodes with the engine's decoder, whole and at full size (orientation not applied); on
+// failure the image is empty and `error` says why.
+Image DecodeBytes(const std::vector<std::uint8_t>& bytes, std::string& error);
+// The same for a file; throws when it does not decode.
 Image DecodeFile(const std::string& path);
 
 }  // namespace shrinkwell::testing

@@ -12,30 +12,17 @@ constexpr int kRowShift = kWeightBits - 8;  // horizontal pass keeps 8 fractiona
 constexpr int kColumnShift = kWeightBits + 8;
 constexpr std::size_t kBlock = 16;  // samples per vector block
 
-// One output pixel of the horizontal pass over K taps: four channels at once.
+// The horizontal pass, four channels at once. K > 0 fixes the tap count at compile time (so
+// the tap loop unrolls); K == 0 takes it from `taps`.
 template <int K>
 void ReduceRowTaps(const std::uint8_t* __restrict src, const int* __restrict first,
-                   const std::uint16_t* __restrict weights, int width,
+                   const std::uint16_t* __restrict weights, int width, int taps,
                    std::uint16_t* __restrict out) noexcept {
-  for (int o = 0; o < width; ++o, out += 4, weights += K) {
+  const int count = K > 0 ? K : taps;
+  for (int o = 0; o < width; ++o, out += 4, weights += count) {
     const std::uint8_t* p = src + static_cast<std::size_t>(first[o]) * 4;
     std::uint32_t acc[4] = {0, 0, 0, 0};
-    for (int t = 0; t < K; ++t) {
-      for (int c = 0; c < 4; ++c) acc[c] += std::uint32_t{weights[t]} * p[t * 4 + c];
-    }
-    for (int c = 0; c < 4; ++c) {
-      out[c] = static_cast<std::uint16_t>((acc[c] + (1u << (kRowShift - 1))) >> kRowShift);
-    }
-  }
-}
-
-void ReduceRowAnyTaps(const std::uint8_t* __restrict src, const int* __restrict first,
-                      const std::uint16_t* __restrict weights, int width, int taps,
-                      std::uint16_t* __restrict out) noexcept {
-  for (int o = 0; o < width; ++o, out += 4, weights += taps) {
-    const std::uint8_t* p = src + static_cast<std::size_t>(first[o]) * 4;
-    std::uint32_t acc[4] = {0, 0, 0, 0};
-    for (int t = 0; t < taps; ++t) {
+    for (int t = 0; t < count; ++t) {
       for (int c = 0; c < 4; ++c) acc[c] += std::uint32_t{weights[t]} * p[t * 4 + c];
     }
     for (int c = 0; c < 4; ++c) {
@@ -124,11 +111,11 @@ void AreaResampler::ReduceRow(const std::uint8_t* rgbx) noexcept {
   const std::uint16_t* w = padded_weights_.data();
   std::uint16_t* out = row16_.data();
   switch (max_taps_) {
-    case 1: ReduceRowTaps<1>(rgbx, first, w, output_.width, out); break;
-    case 2: ReduceRowTaps<2>(rgbx, first, w, output_.width, out); break;
-    case 3: ReduceRowTaps<3>(rgbx, first, w, output_.width, out); break;
-    case 4: ReduceRowTaps<4>(rgbx, first, w, output_.width, out); break;
-    default: ReduceRowAnyTaps(rgbx, first, w, output_.width, max_taps_, out); break;
+    case 1: ReduceRowTaps<1>(rgbx, first, w, output_.width, 1, out); break;
+    case 2: ReduceRowTaps<2>(rgbx, first, w, output_.width, 2, out); break;
+    case 3: ReduceRowTaps<3>(rgbx, first, w, output_.width, 3, out); break;
+    case 4: ReduceRowTaps<4>(rgbx, first, w, output_.width, 4, out); break;
+    default: ReduceRowTaps<0>(rgbx, first, w, output_.width, max_taps_, out); break;
   }
 }
 
