@@ -3,14 +3,14 @@
 // that at quality 75. Two threads, one process, no resample, nothing else.
 //
 //   limit_probe SCALE OUTDIR PHOTO...
+#include <jpeglib.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -19,7 +19,8 @@ std::vector<unsigned char> ReadWhole(const char* path) {
   if (FILE* f = std::fopen(path, "rb")) {
     unsigned char buffer[1 << 16];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+      bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
   }
   return bytes;

@@ -5,11 +5,12 @@
 //   quality_probe --reference ORIGINAL SCALE prints "psnr_db bytes" of the exact area
 //       average at the engine's new size, encoded the engine's way (the best a
 //       full-size decode could do)
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ double Psnr(const std::vector<double>& exact, const Image& image) {
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       for (int c = 0; c < 3; ++c) {
-        const double d = image.Row(y)[x * 4 + c] - exact[(static_cast<size_t>(y) * image.width + x) * 3 + c];
+        const double d =
+            image.Row(y)[x * 4 + c] - exact[(static_cast<size_t>(y) * image.width + x) * 3 + c];
         sum += d * d;
       }
     }
@@ -67,17 +69,20 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--reference") == 0) {
     const Image original = testing::DecodeFile(argv[2]);
     const double scale = static_cast<double>(std::strtof(argv[3], nullptr));
-    const int w = static_cast<int>(original.width * scale), h = static_cast<int>(original.height * scale);
+    const int w = static_cast<int>(original.width * scale),
+              h = static_cast<int>(original.height * scale);
     const std::vector<double> exact = ExactAverage(original, w, h);
     Image rounded(w, h);
     for (size_t i = 0, j = 0; i < exact.size(); i += 3, j += 4) {
-      for (int c = 0; c < 3; ++c) rounded.pixels[j + c] = static_cast<unsigned char>(std::lround(exact[i + c]));
+      for (int c = 0; c < 3; ++c)
+        rounded.pixels[j + c] = static_cast<unsigned char>(std::lround(exact[i + c]));
       rounded.pixels[j + 3] = 255;
     }
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!EncodeImage(rounded, ImageFormat::kJpeg, bytes, error)) return 1;
-    const std::string path = std::string("/tmp/quality_probe_ref_") + std::to_string(::getpid()) + ".jpg";
+    const std::string path =
+        std::string("/tmp/quality_probe_ref_") + std::to_string(::getpid()) + ".jpg";
     testing::WriteBytes(path, bytes);
     const Image decoded = testing::DecodeFile(path);
     std::remove(path.c_str());

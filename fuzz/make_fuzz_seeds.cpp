@@ -17,7 +17,8 @@ void Write(const std::filesystem::path& folder, const std::string& name,
            const std::vector<std::uint8_t>& bytes) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder / name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root = argv[1];
   shrinkwell::Image image(13, 11);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = static_cast<std::uint8_t>(i * 7);
   const std::pair<const char*, shrinkwell::ImageFormat> formats[] = {
       {"jpeg", shrinkwell::ImageFormat::kJpeg}, {"png", shrinkwell::ImageFormat::kPng},
       {"webp", shrinkwell::ImageFormat::kWebp}, {"tiff", shrinkwell::ImageFormat::kTiff},
@@ -45,8 +47,8 @@ int main(int argc, char** argv) {
     Write(root / name, std::to_string(static_cast<int>(format)), bytes);
   }
   // A 2 × 2 GIF89a with a four-colour table.
-  Write(root / "gif", "2x2", {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x81, 0, 0, 0, 0, 0,
-                              255, 0, 0, 0, 255, 0, 0, 0, 255, 0x2C, 0, 0, 0, 0, 2, 0, 2, 0,
-                              0, 2, 3, 0x84, 0x1D, 0x05, 0, 0x3B});
+  Write(root / "gif", "2x2", {'G', 'I', 'F', '8', '9', 'a', 2,   0, 2, 0,    0x81, 0,    0, 0,
+                              0,   0,   255, 0,   0,   0,   255, 0, 0, 0,    255,  0x2C, 0, 0,
+                              0,   0,   2,   0,   2,   0,   0,   2, 3, 0x84, 0x1D, 0x05, 0, 0x3B});
   return 0;
 }

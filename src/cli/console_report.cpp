@@ -50,8 +50,8 @@ void ConsoleReport::DrawProgress() {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   const double rate = seconds > 0.0 ? photos_ / seconds : 0.0;
-  std::fprintf(stderr, "\r\033[K%ld photos, %s photos/s, %s", photos_,
-               FormatFixed(rate, 1).c_str(), FormatSavedText(saved_kb_).c_str());
+  std::fprintf(stderr, "\r\033[K%ld photos, %s photos/s, %s", photos_, FormatFixed(rate, 1).c_str(),
+               FormatSavedText(saved_kb_).c_str());
   std::fflush(stderr);
   progress_shown_ = true;
 }

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const cli::ParseResult parsed = cli::ParseCliOptions(args, CurrentDirectory());
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "shrinkwell-cli: %s\n\n%s", parsed.error.c_str(), cli::UsageText().c_str());
+    std::fprintf(stderr, "shrinkwell-cli: %s\n\n%s", parsed.error.c_str(),
+                 cli::UsageText().c_str());
     return 2;
   }
   const cli::CliOptions& options = parsed.options;

@@ -15,8 +15,7 @@ namespace {
 std::string RandomTempName() {
   thread_local std::mt19937_64 generator{std::random_device{}()};
   char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx",
-                static_cast<unsigned long long>(generator()));
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(generator()));
   return std::string(kTempPrefix) + digits + kTempSuffix;
 }
 
@@ -61,8 +60,8 @@ bool TargetWritable(const DirHandle& dir, const std::string& target, std::string
     error = ErrnoText("stat target");
     return false;
   }
-  if (S_ISLNK(existing.st_mode) &&
-      ::fstatat(dir.fd(), target.c_str(), &existing, 0) != 0 && errno == ENOENT) {
+  if (S_ISLNK(existing.st_mode) && ::fstatat(dir.fd(), target.c_str(), &existing, 0) != 0 &&
+      errno == ENOENT) {
     return true;  // a dangling link is replaced like a missing file
   }
   if (::faccessat(dir.fd(), target.c_str(), W_OK, AT_EACCESS) != 0) {

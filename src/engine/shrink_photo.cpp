@@ -27,8 +27,8 @@ bool ReadPhotoFile(const PhotoLocation& photo, struct stat& info, ByteBuffer& by
     error = "folder not open";
     return false;
   }
-  UniqueFd fd(::openat(photo.dir->fd(), photo.name.c_str(),
-                       O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd fd(
+      ::openat(photo.dir->fd(), photo.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
     error = std::strerror(errno);
     return false;
@@ -68,7 +68,8 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
   struct stat info {};
   ByteBuffer bytes;
   std::string error;
-  if (!ReadPhotoFile(photo, info, bytes, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
+  if (!ReadPhotoFile(photo, info, bytes, error))
+    return Finish(outcome, PhotoStatus::kReadFailed, error);
   auto decoder = OpenImageDecoder(bytes, error);
   if (!decoder) return Finish(outcome, PhotoStatus::kReadFailed, error);
 
@@ -111,8 +112,8 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
   if (!EncodeImage(reduced, EncoderForPath(target), encoded, error)) {
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   }
-  const WriteResult write = WriteFileAtomically(*photo.dir, target, encoded, info,
-                                                  settings.m_bOverwrite != 0, written);
+  const WriteResult write =
+      WriteFileAtomically(*photo.dir, target, encoded, info, settings.m_bOverwrite != 0, written);
   if (!write.ok) return Finish(outcome, PhotoStatus::kSaveFailed, write.error);
   outcome.new_kb = static_cast<double>(write.size) / 1024.0;
   return Finish(outcome, PhotoStatus::kDone);

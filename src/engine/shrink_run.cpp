@@ -110,9 +110,15 @@ class ShrinkRun::Impl {
     std::lock_guard lock(report_mutex_);
     report_.AddLine(line);
     switch (outcome.status) {
-      case PhotoStatus::kReadFailed: ++counts_.read_failed; break;
-      case PhotoStatus::kPassed: ++counts_.passed; break;
-      case PhotoStatus::kSaveFailed: ++counts_.save_failed; break;
+      case PhotoStatus::kReadFailed:
+        ++counts_.read_failed;
+        break;
+      case PhotoStatus::kPassed:
+        ++counts_.passed;
+        break;
+      case PhotoStatus::kSaveFailed:
+        ++counts_.save_failed;
+        break;
       case PhotoStatus::kDone:
         ++counts_.done;
         saved_kb_ += outcome.TallyKB();
@@ -147,8 +153,9 @@ class ShrinkRun::Impl {
   void Queue(PhotoLocation photo, off_t size) {
     pending_.push_back({std::move(photo), size});
     if (pending_.size() <= window_) return;
-    const auto largest = std::max_element(pending_.begin(), pending_.end(),
-                                          [](const auto& a, const auto& b) { return a.size < b.size; });
+    const auto largest =
+        std::max_element(pending_.begin(), pending_.end(),
+                         [](const auto& a, const auto& b) { return a.size < b.size; });
     PhotoLocation next = std::move(largest->location);
     *largest = std::move(pending_.back());
     pending_.pop_back();

@@ -2,12 +2,11 @@
 // either its original bytes or a complete shrunk image with the original's times, and the
 // next run removes the temporary files the killed runs left, and nothing else.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,8 +27,8 @@ pid_t StartCli(const std::string& folder) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     std::freopen("/dev/null", "w", stdout);
-    ::execl(SHRINKWELL_CLI, SHRINKWELL_CLI, "--quiet", "--overwrite", "--scale", "0.5", "--threshold",
-            "1000", "--jobs", "2", folder.c_str(), static_cast<char*>(nullptr));
+    ::execl(SHRINKWELL_CLI, SHRINKWELL_CLI, "--quiet", "--overwrite", "--scale", "0.5",
+            "--threshold", "1000", "--jobs", "2", folder.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   return pid;
@@ -78,7 +77,8 @@ TEST(KillDuringOverwrite, EveryPhotoIsWholeOldOrWholeNew) {
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename());
   EXPECT_EQ(names.size(), static_cast<std::size_t>(kPhotos + 1)) << "no temporary file is left";
   EXPECT_TRUE(fs::exists(dir.path() / "notes.txt"));
   RecordProperty("kills_that_left_a_temporary_file", killed_with_temp);

@@ -69,12 +69,12 @@ TEST_P(AreaResamplerTest, KeepsAConstantImageConstant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AreaResamplerTest,
-                         ::testing::Values(SizeCase{35, 39, 35, 39},   // same size: a copy
-                                           SizeCase{41, 35, 20, 17},   // about one half
-                                           SizeCase{100, 7, 3, 2},     // large factors
-                                           SizeCase{37, 41, 36, 40},   // barely smaller
-                                           SizeCase{64, 48, 1, 1},     // down to one pixel
-                                           SizeCase{1, 50, 1, 7},      // one column
+                         ::testing::Values(SizeCase{35, 39, 35, 39},  // same size: a copy
+                                           SizeCase{41, 35, 20, 17},  // about one half
+                                           SizeCase{100, 7, 3, 2},    // large factors
+                                           SizeCase{37, 41, 36, 40},  // barely smaller
+                                           SizeCase{64, 48, 1, 1},    // down to one pixel
+                                           SizeCase{1, 50, 1, 7},     // one column
                                            SizeCase{97, 89, 29, 31}));
 
 TEST(AreaTaps, WeightsOfEveryOutputSumToOne) {

@@ -1,14 +1,13 @@
 // Colours kept true: pixels in an embedded profile's space come out as the sRGB colours they
 // stand for, whatever format carries the profile.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <lcms2.h>
 
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-
-#include <jpeglib.h>
-#include <lcms2.h>
 
 #include "fixture_formats.h"
 #include "fixture_images.h"
@@ -23,11 +22,10 @@ using testing::MaxDifference;
 
 Image Decode(const Bytes& bytes, std::string& error) { return testing::DecodeBytes(bytes, error); }
 
-
 // Patches of saturated and muted sRGB colours, 16 × 16 pixels each; their centres are far
 // from where JPEG's chroma subsampling blends neighbours.
 Image Patches() {
-  static constexpr std::uint8_t kColours[7][3] = {{200, 30, 40}, {40, 180, 60}, {30, 60, 200},
+  static constexpr std::uint8_t kColours[7][3] = {{200, 30, 40},  {40, 180, 60},   {30, 60, 200},
                                                   {230, 200, 40}, {128, 128, 128}, {90, 60, 50},
                                                   {250, 250, 250}};
   Image image(7 * 16, 16);
@@ -45,7 +43,8 @@ int CentreDifference(const Image& a, const Image& b) {
   if (a.width != b.width || a.height != b.height) return 256;
   int worst = 0;
   for (int x = 8; x < a.width; x += 16) {
-    for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a.Row(8)[x * 4 + c] - b.Row(8)[x * 4 + c]));
+    for (int c = 0; c < 3; ++c)
+      worst = std::max(worst, std::abs(a.Row(8)[x * 4 + c] - b.Row(8)[x * 4 + c]));
   }
   return worst;
 }
@@ -78,7 +77,8 @@ TEST(Colour, GreyProfileIsApplied) {
   const Image stored = testing::FromSrgb(srgb, gray18);
   ASSERT_GT(MaxDifference(stored, srgb), 10);
   std::string error;
-  const Image decoded = Decode(testing::TiffBytes(stored, testing::TiffKind::kGray8, 1, gray18), error);
+  const Image decoded =
+      Decode(testing::TiffBytes(stored, testing::TiffKind::kGray8, 1, gray18), error);
   EXPECT_LE(MaxDifference(decoded, srgb), 3) << error;
 }
 
@@ -116,7 +116,8 @@ TEST(Colour, AdobeRgbFromDebianKeepsItsSrgbAppearance) {
 }
 
 // A CMYK JPEG as Adobe applications write it: inverted samples and an Adobe marker.
-Bytes CmykJpegWithIcc(const std::vector<std::uint8_t>& ink, int width, int height, const Bytes& icc) {
+Bytes CmykJpegWithIcc(const std::vector<std::uint8_t>& ink, int width, int height,
+                      const Bytes& icc) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr err{};
   cinfo.err = jpeg_std_error(&err);
@@ -153,7 +154,8 @@ TEST(Colour, CmykWithItsOwnProfileFromDebian) {
   // Ink amounts for the patches, then what lcms2 says they look like in sRGB.
   const Image srgb = Patches();
   cmsHPROFILE srgb_profile = cmsCreate_sRGBProfile();
-  cmsHPROFILE cmyk_profile = cmsOpenProfileFromMem(press.data(), static_cast<cmsUInt32Number>(press.size()));
+  cmsHPROFILE cmyk_profile =
+      cmsOpenProfileFromMem(press.data(), static_cast<cmsUInt32Number>(press.size()));
   ASSERT_NE(cmyk_profile, nullptr);
   const cmsUInt32Number pixels = static_cast<cmsUInt32Number>(srgb.width * srgb.height);
   std::vector<std::uint8_t> ink(pixels * 4);

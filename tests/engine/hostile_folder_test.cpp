@@ -1,12 +1,11 @@
 // Folders that change under a run, or that are built to trip it up: whatever happens, no
 // photo is lost or damaged and the run goes on.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <csignal>
@@ -14,11 +13,11 @@
 
 #include "atomic_write.h"
 #include "fixture_images.h"
-#include "unprivileged_child.h"
 #include "image/image_decoder.h"
 #include "recording_report.h"
 #include "shrink_photo.h"
 #include "shrink_run.h"
+#include "unprivileged_child.h"
 #include "written_files.h"
 
 namespace shrinkwell {
@@ -59,7 +58,6 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-
 TEST(HostileFolder, PhotosAndFoldersRemovedDuringTheWalk) {
   TempDir dir;
   fs::create_directories(dir.path() / "a");
@@ -86,7 +84,8 @@ TEST(HostileFolder, APhotoReplacedBeforeTheRenameSurvives) {
   struct stat read_as {};
   ASSERT_EQ(::stat(photo.c_str(), &read_as), 0);
   // Someone saves a new version after we read the photo and before we replace it.
-  const std::vector<std::uint8_t> newcomer = {'n', 'e', 'w', ' ', 'v', 'e', 'r', 's', 'i', 'o', 'n'};
+  const std::vector<std::uint8_t> newcomer = {'n', 'e', 'w', ' ', 'v', 'e',
+                                              'r', 's', 'i', 'o', 'n'};
   testing::WriteBytes(photo, newcomer);
   WrittenFiles written;
   const DirHandle folder = DirHandle::Open(dir.path());
@@ -101,7 +100,8 @@ TEST(HostileFolder, AFullDiskFailsOnePhotoAndTheRunGoesOn) {
   TempDir dir;
   const auto big = Jpeg(2400, 1800);  // its output does not fit in 4 KiB
   testing::WriteBytes(dir / "big.jpg", big);
-  for (int i = 0; i < 3; ++i) testing::WriteBytes(dir / ("small" + std::to_string(i) + ".jpg"), Jpeg(1000, 8));
+  for (int i = 0; i < 3; ++i)
+    testing::WriteBytes(dir / ("small" + std::to_string(i) + ".jpg"), Jpeg(1000, 8));
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   for (const auto& entry : fs::directory_iterator(dir.path())) ::chmod(entry.path().c_str(), 0666);
   const int status = testing::InUnprivilegedChild([&] {
@@ -156,7 +156,8 @@ TEST(HostileFolder, WalksDeeperThanPathMax) {
   settings.m_bOverwrite = 0;
   const auto lines = Walk(settings);
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(lines.back().starts_with("[DONE] " + path + "/deep.jpg, 1200, 900 => 600, 450, 节省: "))
+  EXPECT_TRUE(
+      lines.back().starts_with("[DONE] " + path + "/deep.jpg, 1200, 900 => 600, 450, 节省: "))
       << lines.back().substr(0, 80);
   EXPECT_GT(path.size(), static_cast<std::size_t>(PATH_MAX));
   // GNU rm walks relative to open folders too; std::filesystem would stop at PATH_MAX.

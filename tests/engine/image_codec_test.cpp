@@ -1,9 +1,8 @@
 // The image layer: decoders chosen by content, every JPEG and PNG variant, damaged and
 // hostile headers, EXIF orientation, and the encoders chosen by extension.
+#include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -42,7 +41,8 @@ double MeanDifference(const Image& a, const Image& b, bool gray = false) {
 
 TEST(JpegDecoder, ReadsEveryKind) {
   const Image pattern = MakePattern(35, 39);
-  for (JpegKind kind : {JpegKind::kBaseline, JpegKind::kProgressive, JpegKind::kGray, JpegKind::kCmyk}) {
+  for (JpegKind kind :
+       {JpegKind::kBaseline, JpegKind::kProgressive, JpegKind::kGray, JpegKind::kCmyk}) {
     Image decoded;
     std::string error;
     ASSERT_TRUE(Decode(testing::JpegBytes(pattern, kind), decoded, error)) << error;
@@ -70,10 +70,12 @@ TEST(PngDecoder, ReadsEveryColourTypeAndDepth) {
         << "type " << kind.color_type << " depth " << kind.bit_depth << ": " << error;
     EXPECT_EQ(decoded.width, 41);
     EXPECT_EQ(decoded.height, 35);
-    const bool gray = kind.color_type == PNG_COLOR_TYPE_GRAY || kind.color_type == PNG_COLOR_TYPE_GRAY_ALPHA;
+    const bool gray =
+        kind.color_type == PNG_COLOR_TYPE_GRAY || kind.color_type == PNG_COLOR_TYPE_GRAY_ALPHA;
     // Low depths and the palette quantise; full depths must be (nearly) exact.
     const double tolerance = kind.bit_depth < 8 ? 256.0 / (1 << kind.bit_depth)
-                             : kind.color_type == PNG_COLOR_TYPE_PALETTE ? 26.0 : 1.0;
+                             : kind.color_type == PNG_COLOR_TYPE_PALETTE ? 26.0
+                                                                         : 1.0;
     EXPECT_LT(MeanDifference(decoded, pattern, gray), tolerance)
         << "type " << kind.color_type << " depth " << kind.bit_depth;
   }
@@ -155,7 +157,8 @@ TEST(ImageDecoder, RefusesDecompressionBombs) {
   }
   ASSERT_GT(last_scan, 0u);
   std::vector<std::uint8_t> bomb(progressive.begin(), progressive.end() - 2);
-  for (int i = 0; i < 600; ++i) bomb.insert(bomb.end(), progressive.begin() + last_scan, progressive.end() - 2);
+  for (int i = 0; i < 600; ++i)
+    bomb.insert(bomb.end(), progressive.begin() + last_scan, progressive.end() - 2);
   bomb.insert(bomb.end(), {0xFF, 0xD9});
   auto decoder = OpenImageDecoder(bomb, error);
   ASSERT_NE(decoder, nullptr) << error;
@@ -173,13 +176,13 @@ TEST(ExifOrientation, ReadsEveryValueAndIgnoresNonsense) {
     EXPECT_EQ(static_cast<int>(decoder->Info().orientation), value);
     EXPECT_EQ(decoder->Info().UprightWidth(), value >= 5 ? 6 : 8);
   }
-  const std::vector<std::uint8_t> big_endian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12,
-                                                0, 3, 0, 0, 0, 1, 0, 6, 0, 0};
+  const std::vector<std::uint8_t> big_endian = {'M',  'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01,
+                                                0x12, 0,   3, 0,  0, 0, 1, 0, 6, 0, 0};
   EXPECT_EQ(ParseExifOrientation(big_endian), Orientation::kRotate90);
   const std::vector<std::uint8_t> truncated(big_endian.begin(), big_endian.begin() + 12);
   EXPECT_EQ(ParseExifOrientation(truncated), Orientation::kNormal);
-  const std::vector<std::uint8_t> out_of_range = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01,
-                                                  3, 0, 1, 0, 0, 0, 9, 0, 0, 0};
+  const std::vector<std::uint8_t> out_of_range = {'I',  'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12,
+                                                  0x01, 3,   0,  1, 0, 0, 0, 9, 0, 0, 0};
   EXPECT_EQ(ParseExifOrientation(out_of_range), Orientation::kNormal);
 }
 
@@ -187,16 +190,18 @@ TEST(Orientation, TurnsTheCornersWhereTheyBelong) {
   // A 3 × 2 image whose pixels are numbered 0..5 in their first byte.
   Image stored(3, 2);
   for (int i = 0; i < 6; ++i) stored.pixels[i * 4] = static_cast<std::uint8_t>(i);
-  struct Expect { Orientation o; std::vector<int> upright; };
-  const std::vector<Expect> cases = {
-      {Orientation::kNormal, {0, 1, 2, 3, 4, 5}},
-      {Orientation::kMirrorHorizontal, {2, 1, 0, 5, 4, 3}},
-      {Orientation::kRotate180, {5, 4, 3, 2, 1, 0}},
-      {Orientation::kMirrorVertical, {3, 4, 5, 0, 1, 2}},
-      {Orientation::kTranspose, {0, 3, 1, 4, 2, 5}},
-      {Orientation::kRotate90, {3, 0, 4, 1, 5, 2}},
-      {Orientation::kTransverse, {5, 2, 4, 1, 3, 0}},
-      {Orientation::kRotate270, {2, 5, 1, 4, 0, 3}}};
+  struct Expect {
+    Orientation o;
+    std::vector<int> upright;
+  };
+  const std::vector<Expect> cases = {{Orientation::kNormal, {0, 1, 2, 3, 4, 5}},
+                                     {Orientation::kMirrorHorizontal, {2, 1, 0, 5, 4, 3}},
+                                     {Orientation::kRotate180, {5, 4, 3, 2, 1, 0}},
+                                     {Orientation::kMirrorVertical, {3, 4, 5, 0, 1, 2}},
+                                     {Orientation::kTranspose, {0, 3, 1, 4, 2, 5}},
+                                     {Orientation::kRotate90, {3, 0, 4, 1, 5, 2}},
+                                     {Orientation::kTransverse, {5, 2, 4, 1, 3, 0}},
+                                     {Orientation::kRotate270, {2, 5, 1, 4, 0, 3}}};
   for (const auto& c : cases) {
     const Image upright = ApplyOrientation(stored, c.o);
     std::vector<int> got;
@@ -207,14 +212,14 @@ TEST(Orientation, TurnsTheCornersWhereTheyBelong) {
 
 TEST(ImageEncoder, ChoosesTheEncoderByTheNamesExtension) {
   const std::vector<std::pair<const char*, ImageFormat>> cases = {
-      {"/p/a.jpg", ImageFormat::kJpeg},   {"/p/B.JPG", ImageFormat::kJpeg},
-      {"/p/a.jpeg", ImageFormat::kJpeg},  {"/p/a.Jpe", ImageFormat::kJpeg},
-      {"/p/a.jfif", ImageFormat::kJpeg},  {"/p/a.png.small.jpg", ImageFormat::kJpeg},
-      {"/p/c.PNG", ImageFormat::kPng},    {"/p/a.gif", ImageFormat::kUnknown},
-      {"/p/a.Webp", ImageFormat::kWebp},  {"/p/a.tif", ImageFormat::kTiff},
-      {"/p/a.TIFF", ImageFormat::kTiff},  {"/p/a.bmp", ImageFormat::kBmp},
-      {"/p/a.heic", ImageFormat::kHeif},  {"/p/a.HEIF", ImageFormat::kHeif},
-      {"/p/a.avif", ImageFormat::kAvif},  {"/p/a.webp.txt", ImageFormat::kUnknown},
+      {"/p/a.jpg", ImageFormat::kJpeg},    {"/p/B.JPG", ImageFormat::kJpeg},
+      {"/p/a.jpeg", ImageFormat::kJpeg},   {"/p/a.Jpe", ImageFormat::kJpeg},
+      {"/p/a.jfif", ImageFormat::kJpeg},   {"/p/a.png.small.jpg", ImageFormat::kJpeg},
+      {"/p/c.PNG", ImageFormat::kPng},     {"/p/a.gif", ImageFormat::kUnknown},
+      {"/p/a.Webp", ImageFormat::kWebp},   {"/p/a.tif", ImageFormat::kTiff},
+      {"/p/a.TIFF", ImageFormat::kTiff},   {"/p/a.bmp", ImageFormat::kBmp},
+      {"/p/a.heic", ImageFormat::kHeif},   {"/p/a.HEIF", ImageFormat::kHeif},
+      {"/p/a.avif", ImageFormat::kAvif},   {"/p/a.webp.txt", ImageFormat::kUnknown},
       {"/p/a.jp2", ImageFormat::kUnknown}, {"/p.jpg/photo", ImageFormat::kUnknown},
       {"/p/jpg", ImageFormat::kUnknown}};
   for (const auto& [path, format] : cases) EXPECT_EQ(EncoderForPath(path), format) << path;

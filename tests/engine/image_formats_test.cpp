@@ -15,11 +15,10 @@ namespace shrinkwell {
 namespace {
 
 using testing::Bytes;
-using testing::MaxDifference;
 using testing::MakePattern;
+using testing::MaxDifference;
 
 Image Decode(const Bytes& bytes, std::string& error) { return testing::DecodeBytes(bytes, error); }
-
 
 double MeanDifference(const Image& a, const Image& b) {
   if (a.width != b.width || a.height != b.height) return 256;
@@ -48,7 +47,8 @@ std::vector<DecodeCase> DecodeCases() {
       {"tiff rgb16", testing::TiffBytes(p, TiffKind::kRgb16), ImageFormat::kTiff, p, 0},
       {"tiff gray8", testing::TiffBytes(p, TiffKind::kGray8), ImageFormat::kTiff, gray, 0},
       {"tiff gray16", testing::TiffBytes(p, TiffKind::kGray16), ImageFormat::kTiff, gray, 0},
-      {"tiff palette", testing::TiffBytes(p, TiffKind::kPalette8), ImageFormat::kTiff, quantised, 0},
+      {"tiff palette", testing::TiffBytes(p, TiffKind::kPalette8), ImageFormat::kTiff, quantised,
+       0},
       {"tiff cmyk8", testing::TiffBytes(p, TiffKind::kCmyk8), ImageFormat::kTiff, p, 0},
       {"tiff cmyk16", testing::TiffBytes(p, TiffKind::kCmyk16), ImageFormat::kTiff, p, 0},
       {"tiff cmyk8 tiled", testing::TiffBytes(p, TiffKind::kCmyk8Tiled), ImageFormat::kTiff, p, 0},
@@ -61,7 +61,8 @@ std::vector<DecodeCase> DecodeCases() {
       {"gif", testing::GifBytes(p, false), ImageFormat::kGif, quantised, 0},
       {"gif interlaced", testing::GifBytes(p, true), ImageFormat::kGif, quantised, 0},
       {"webp lossless", testing::WebpBytes(p), ImageFormat::kWebp, p, 0},
-      {"webp animation", testing::AnimatedWebpBytes(p, MakePattern(35, 39, 3)), ImageFormat::kWebp, p, 0},
+      {"webp animation", testing::AnimatedWebpBytes(p, MakePattern(35, 39, 3)), ImageFormat::kWebp,
+       p, 0},
   };
 }
 
@@ -108,7 +109,8 @@ TEST(ImageFormats, GifFrameSitsOnItsScreen) {
       const bool inside = x >= 5 && x < 16 && y >= 3 && y < 12;
       const std::uint8_t* got = decoded.Row(y) + x * 4;
       const std::uint8_t* want = inside ? quantised.Row(y - 3) + (x - 5) * 4 : nullptr;
-      for (int c = 0; c < 3; ++c) ASSERT_EQ(got[c], inside ? want[c] : 0) << x << "," << y;  // background 0
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(got[c], inside ? want[c] : 0) << x << "," << y;  // background 0
     }
   }
 }
@@ -121,14 +123,16 @@ TEST(ImageFormats, OrientationIsReadWhereTheFormatCarriesIt) {
       std::string error;
       auto decoder = OpenImageDecoder(bytes, error);
       ASSERT_NE(decoder, nullptr) << error;
-      EXPECT_EQ(static_cast<int>(decoder->Info().orientation), value) << static_cast<int>(SniffFormat(bytes));
+      EXPECT_EQ(static_cast<int>(decoder->Info().orientation), value)
+          << static_cast<int>(SniffFormat(bytes));
     }
   }
 }
 
 TEST(ImageFormats, HeadersBeyondThePixelLimitAreRefused) {
   Bytes bmp = testing::BmpBytes(MakePattern(4, 4), testing::BmpKind::kRgb32);
-  bmp[18] = 0x60, bmp[19] = 0xEA, bmp[20] = 0, bmp[22] = 0x60, bmp[23] = 0xEA, bmp[24] = 0;  // 60000²
+  bmp[18] = 0x60, bmp[19] = 0xEA, bmp[20] = 0, bmp[22] = 0x60, bmp[23] = 0xEA,
+  bmp[24] = 0;  // 60000²
   Bytes gif = testing::GifBytes(MakePattern(4, 4), false);
   gif[6] = 0x60, gif[7] = 0xEA, gif[8] = 0x60, gif[9] = 0xEA;  // the screen: 60000²
   for (const Bytes& bytes : {bmp, gif}) {
@@ -152,7 +156,8 @@ TEST(ImageFormats, EncodersRoundTrip) {
                                          {"a.heic", ImageFormat::kHeif, 6.0},
                                          {"a.avif", ImageFormat::kAvif, 6.0}};
   for (const EncodeCase& c : cases) {
-    if ((c.format == ImageFormat::kHeif || c.format == ImageFormat::kAvif) && !HeifEncoderAvailable(c.format)) {
+    if ((c.format == ImageFormat::kHeif || c.format == ImageFormat::kAvif) &&
+        !HeifEncoderAvailable(c.format)) {
       EXPECT_EQ(EncoderForPath(c.path), ImageFormat::kUnknown) << c.path;
       continue;
     }

@@ -3,20 +3,19 @@
 #include "shrink_photo.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <filesystem>
 
 #include "fixture_images.h"
-#include "unprivileged_child.h"
 #include "image/image_decoder.h"
+#include "unprivileged_child.h"
 
 namespace shrinkwell {
 namespace {
@@ -34,7 +33,8 @@ PhotoOutcome Shrink(const std::string& path, float scale, int threshold, bool ov
 }
 
 void WriteJpeg(const std::string& path, int width, int height) {
-  testing::WriteBytes(path, testing::JpegBytes(testing::MakePattern(width, height), testing::JpegKind::kBaseline, 60));
+  testing::WriteBytes(path, testing::JpegBytes(testing::MakePattern(width, height),
+                                               testing::JpegKind::kBaseline, 60));
 }
 
 std::vector<std::string> FileNames(const fs::path& folder) {
@@ -77,7 +77,8 @@ TEST_P(ShrinkPhotoSizes, ComputesTheNewSizeAndWritesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShrinkPhotoSizes,
     ::testing::Values(SizeCase{4000, 3000, 0.5f, 2000, PhotoStatus::kDone, 2000, 1500},
-                      SizeCase{1500, 2000, 0.5f, 2000, PhotoStatus::kDone, 750, 1000},  // side == threshold
+                      SizeCase{1500, 2000, 0.5f, 2000, PhotoStatus::kDone, 750,
+                               1000},  // side == threshold
                       SizeCase{1999, 1999, 0.5f, 2000, PhotoStatus::kPassed, 0, 0},
                       SizeCase{1000, 800, 0.7f, 1000, PhotoStatus::kDone, 699, 559},  // float 0.7
                       SizeCase{2000, 1000, 0.9f, 1000, PhotoStatus::kDone, 1799, 899},
@@ -107,8 +108,10 @@ TEST(ShrinkPhoto, OverwriteKeepsEachPhotosOwnFormat) {
   const auto pattern = testing::MakePattern(1200, 1000);
   testing::WriteBytes(dir / "B.JPG", testing::JpegBytes(pattern));
   testing::WriteBytes(dir / "c.png", testing::PngBytes(pattern, {PNG_COLOR_TYPE_RGB_ALPHA, 8}));
-  testing::WriteBytes(dir / "p.jpg", testing::PngBytes(pattern, {PNG_COLOR_TYPE_RGB, 8}));  // PNG named .jpg
-  for (auto [name, format] : {std::pair{"B.JPG", ImageFormat::kJpeg}, {"c.png", ImageFormat::kPng},
+  testing::WriteBytes(dir / "p.jpg",
+                      testing::PngBytes(pattern, {PNG_COLOR_TYPE_RGB, 8}));  // PNG named .jpg
+  for (auto [name, format] : {std::pair{"B.JPG", ImageFormat::kJpeg},
+                              {"c.png", ImageFormat::kPng},
                               {"p.jpg", ImageFormat::kJpeg}}) {
     const PhotoOutcome outcome = Shrink(dir / name, 0.5f, 1000, true);
     ASSERT_EQ(outcome.status, PhotoStatus::kDone) << name << ": " << outcome.detail;
@@ -168,11 +171,10 @@ TEST(ShrinkPhoto, TurnsAnOrientedPhotoUpright) {
   const Image small = testing::DecodeFile(dir / "r.jpg.small.jpg");
   ASSERT_EQ(small.width, 600);
   ASSERT_EQ(small.height, 800);
-  EXPECT_GT(small.Row(100)[300 * 4], 200);      // top: red
-  EXPECT_LT(small.Row(700)[300 * 4], 60);       // bottom: blue
+  EXPECT_GT(small.Row(100)[300 * 4], 200);  // top: red
+  EXPECT_LT(small.Row(700)[300 * 4], 60);   // bottom: blue
   EXPECT_GT(small.Row(700)[300 * 4 + 2], 200);
 }
-
 
 TEST(ShrinkPhoto, ASaveThatFailsHalfWayLeavesNothingBehind) {
   TempDir dir;
@@ -199,7 +201,8 @@ TEST(ShrinkPhoto, ATargetTheUserMayNotWriteIsNotReplaced) {
   const auto original = testing::ReadBytes(photo);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   ASSERT_EQ(::chmod(photo.c_str(), 0444), 0);  // read-only photo, writable folder
-  const int status = testing::InUnprivilegedChild([&] { return static_cast<int>(Shrink(photo, 0.5f, 1000, true).status); });
+  const int status = testing::InUnprivilegedChild(
+      [&] { return static_cast<int>(Shrink(photo, 0.5f, 1000, true).status); });
   EXPECT_EQ(status, static_cast<int>(PhotoStatus::kSaveFailed));
   EXPECT_EQ(testing::ReadBytes(photo), original);
   EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"a.jpg"});

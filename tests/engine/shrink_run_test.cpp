@@ -3,11 +3,10 @@
 #include "shrink_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,7 +35,7 @@ PhotoOutcome PassStep(const PhotoLocation& photo) {
 }
 
 std::vector<std::string> RunWalk(const std::string& folder, ShrinkSettings settings,
-                             RecordingReport& report, int jobs = 1, PhotoStep step = PassStep) {
+                                 RecordingReport& report, int jobs = 1, PhotoStep step = PassStep) {
   settings.m_strFolder = folder;
   ShrinkRun run(settings, report, jobs, std::move(step));
   run.WalkFolder(folder);
@@ -58,13 +57,15 @@ TEST(WalkFolder, MissingAndEmptyFoldersGiveOnlyTheirLine) {
 TEST(WalkFolder, PicksFilesByExtensionAndRecursesOnlyWhenAsked) {
   TempDir dir;
   fs::create_directories(dir.path() / "sub" / "deeper");
-  for (const char* name : {"a.jpg", "b.PNG", "c.gif", ".hidden.jpg", "sub/d.jpeg", "sub/deeper/e.jpg"}) {
+  for (const char* name :
+       {"a.jpg", "b.PNG", "c.gif", ".hidden.jpg", "sub/d.jpeg", "sub/deeper/e.jpg"}) {
     Touch(dir.path() / name);
   }
   RecordingReport flat;
-  EXPECT_EQ(Sorted(RunWalk(dir.path(), {}, flat)),
-            Sorted({dir.path(), "[PASS] " + (dir / ".hidden.jpg") + ", 0, 0",
-                    "[PASS] " + (dir / "a.jpg") + ", 0, 0", "[PASS] " + (dir / "b.PNG") + ", 0, 0"}));
+  EXPECT_EQ(
+      Sorted(RunWalk(dir.path(), {}, flat)),
+      Sorted({dir.path(), "[PASS] " + (dir / ".hidden.jpg") + ", 0, 0",
+              "[PASS] " + (dir / "a.jpg") + ", 0, 0", "[PASS] " + (dir / "b.PNG") + ", 0, 0"}));
 
   ShrinkSettings recursive;
   recursive.m_bRecursive = 1;
@@ -136,7 +137,8 @@ TEST(WalkFolder, StopDuringAPhotoFinishesItAndHandlesNothingMore) {
 TEST(ShrinkRun, LargestPhotosBeginFirstWithSeveralJobs) {
   TempDir dir;
   for (int i = 0; i < 12; ++i) {
-    std::ofstream(dir.path() / ("p" + std::to_string(i) + ".jpg")) << std::string((i * 7 % 12 + 1) * 1000, 'x');
+    std::ofstream(dir.path() / ("p" + std::to_string(i) + ".jpg"))
+        << std::string((i * 7 % 12 + 1) * 1000, 'x');
   }
   for (int jobs : {1, 2}) {
     std::mutex mutex;
@@ -191,9 +193,9 @@ TEST(WalkFolder, RemovesOnlyTheTemporaryFilesAKilledRunLeftBehind) {
   const std::string stale = ".shrinkwell-0123456789abcdef.tmp";
   const std::string live = ".shrinkwell-fedcba9876543210.tmp";
   const std::vector<std::string> kept = {
-      ".shrinkwell-0123456789ABCDEF.tmp",   // not our pattern: upper-case digits
-      ".shrinkwell-0123456789abcde.tmp",    // one digit short
-      "shrinkwell-0123456789abcdef.tmp",    // no leading dot
+      ".shrinkwell-0123456789ABCDEF.tmp",  // not our pattern: upper-case digits
+      ".shrinkwell-0123456789abcde.tmp",   // one digit short
+      "shrinkwell-0123456789abcdef.tmp",   // no leading dot
       ".shrinkwell-0123456789abcdef.tmp.jpg"};
   for (const auto& name : kept) Touch(dir.path() / name);
   Touch(dir.path() / stale);
@@ -215,10 +217,12 @@ TEST(ShrinkRun, NeverProcessesAFileItWroteItself) {
   // Enough entries that the enumeration reads the folder in several batches, so that files
   // written during the walk can turn up in a later batch.
   constexpr int kPhotos = 1500;
-  const auto jpeg = testing::JpegBytes(testing::MakePattern(1000, 8), testing::JpegKind::kBaseline, 50);
+  const auto jpeg =
+      testing::JpegBytes(testing::MakePattern(1000, 8), testing::JpegKind::kBaseline, 50);
   for (int jobs : {1, 2}) {
     TempDir dir;
-    for (int i = 0; i < kPhotos; ++i) testing::WriteBytes(dir / ("p" + std::to_string(i) + ".jpg"), jpeg);
+    for (int i = 0; i < kPhotos; ++i)
+      testing::WriteBytes(dir / ("p" + std::to_string(i) + ".jpg"), jpeg);
     ShrinkSettings settings;
     settings.m_fScale = 1.0f;
     settings.m_nSideThreshold = 1000;

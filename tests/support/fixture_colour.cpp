@@ -43,8 +43,32 @@ Bytes EncodeLossless(const Image& image) {
 }
 
 Bytes ExifWithOrientation(int orientation) {
-  return {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
-          static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0, 0};
+  return {'I',
+          'I',
+          42,
+          0,
+          8,
+          0,
+          0,
+          0,
+          1,
+          0,
+          0x12,
+          0x01,
+          3,
+          0,
+          1,
+          0,
+          0,
+          0,
+          static_cast<std::uint8_t>(orientation),
+          0,
+          0,
+          0,
+          0,
+          0,
+          0,
+          0};
 }
 
 }  // namespace
@@ -122,13 +146,14 @@ Image FromSrgb(const Image& srgb, const Bytes& icc) {
   const bool gray = cmsGetColorSpace(target) == cmsSigGrayData;
   const cmsUInt32Number out_format =
       gray ? COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3) : TYPE_RGBA_8;
-  cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGBA_8, target, out_format,
-                                               INTENT_RELATIVE_COLORIMETRIC, 0);
+  cmsHTRANSFORM transform =
+      cmsCreateTransform(source, TYPE_RGBA_8, target, out_format, INTENT_RELATIVE_COLORIMETRIC, 0);
   Image out = srgb;
   cmsDoTransform(transform, srgb.pixels.data(), out.pixels.data(),
                  static_cast<cmsUInt32Number>(srgb.width * srgb.height));
   if (gray) {
-    for (std::size_t i = 0; i < out.pixels.size(); i += 4) out.pixels[i + 1] = out.pixels[i + 2] = out.pixels[i];
+    for (std::size_t i = 0; i < out.pixels.size(); i += 4)
+      out.pixels[i + 1] = out.pixels[i + 2] = out.pixels[i];
   }
   cmsDeleteTransform(transform);
   cmsCloseProfile(source);

@@ -1,5 +1,6 @@
 #include "fixture_images.h"
 
+#include <jpeglib.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -11,14 +12,13 @@
 #include <random>
 #include <stdexcept>
 
-#include <jpeglib.h>
-
 #include "image/image_decoder.h"
 
 namespace shrinkwell::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "shrinkwell-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "shrinkwell-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -109,10 +109,10 @@ std::vector<std::uint8_t> WithExifOrientation(const std::vector<std::uint8_t>& j
                                               int orientation) {
   // APP1 "Exif\0\0" + little-endian TIFF header + IFD0 with one SHORT entry 0x0112.
   const std::vector<std::uint8_t> tiff = {
-      'I', 'I', 42, 0, 8, 0, 0, 0,  // header, IFD0 at 8
-      1, 0,                         // one entry
-      0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(orientation), 0, 0, 0,
-      0, 0, 0, 0};  // no next IFD
+      'I',  'I',  42, 0, 8, 0, 0, 0,  // header, IFD0 at 8
+      1,    0,                        // one entry
+      0x12, 0x01, 3,  0, 1, 0, 0, 0, static_cast<std::uint8_t>(orientation),
+      0,    0,    0,  0, 0, 0, 0};  // no next IFD
   std::vector<std::uint8_t> app1 = {'E', 'x', 'i', 'f', 0, 0};
   app1.insert(app1.end(), tiff.begin(), tiff.end());
   const std::size_t length = app1.size() + 2;
@@ -126,7 +126,8 @@ std::vector<std::uint8_t> WithExifOrientation(const std::vector<std::uint8_t>& j
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
@@ -161,7 +162,8 @@ int MaxDifference(const Image& a, const Image& b) {
 Image DecodeBytes(const std::vector<std::uint8_t>& bytes, std::string& error) {
   auto decoder = OpenImageDecoder(bytes, error);
   CollectingSink sink;
-  if (!decoder || !decoder->ReadRows(sink, 0, 0, error) || sink.next != sink.image.height) return {};
+  if (!decoder || !decoder->ReadRows(sink, 0, 0, error) || sink.next != sink.image.height)
+    return {};
   return std::move(sink.image);
 }
 

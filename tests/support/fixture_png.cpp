@@ -20,11 +20,16 @@ std::uint8_t Luma(const std::uint8_t* p) {
 
 int SamplesPerPixel(int color_type) {
   switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY: return 1;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;  // palette index
+    case PNG_COLOR_TYPE_GRAY:
+      return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    default:
+      return 1;  // palette index
   }
 }
 
@@ -73,7 +78,8 @@ std::vector<std::uint8_t> PngBytes(const Image& image, PngKind kind) {
   std::vector<png_color> palette;
   if (kind.color_type == PNG_COLOR_TYPE_PALETTE) {
     for (int i = 0; i < 216; ++i) {
-      palette.push_back({static_cast<png_byte>((i / 36) * 51), static_cast<png_byte>(((i / 6) % 6) * 51),
+      palette.push_back({static_cast<png_byte>((i / 36) * 51),
+                         static_cast<png_byte>(((i / 6) % 6) * 51),
                          static_cast<png_byte>((i % 6) * 51)});
     }
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));

@@ -18,48 +18,67 @@ std::uint8_t Index332(const std::uint8_t* p) {
   return static_cast<std::uint8_t>((p[0] >> 5) << 5 | (p[1] >> 5) << 2 | p[2] >> 6);
 }
 std::array<std::uint8_t, 3> Colour332(int i) {
-  return {static_cast<std::uint8_t>((i >> 5 & 7) * 255 / 7), static_cast<std::uint8_t>((i >> 2 & 7) * 255 / 7),
+  return {static_cast<std::uint8_t>((i >> 5 & 7) * 255 / 7),
+          static_cast<std::uint8_t>((i >> 2 & 7) * 255 / 7),
           static_cast<std::uint8_t>((i & 3) * 255 / 3)};
 }
 
 void Put16(Bytes& b, std::size_t at, unsigned v) { b[at] = v & 0xFF, b[at + 1] = (v >> 8) & 0xFF; }
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) { Put16(b, at, v & 0xFFFF), Put16(b, at + 2, v >> 16); }
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  Put16(b, at, v & 0xFFFF), Put16(b, at + 2, v >> 16);
+}
 
 // The samples of one pixel of a TIFF kind, as 16-bit values (8-bit kinds use the low byte).
 std::vector<unsigned> TiffSamples(const std::uint8_t* p, TiffKind kind) {
   switch (kind) {
-    case TiffKind::kRgb8: return {p[0], p[1], p[2]};
-    case TiffKind::kRgb16: return {p[0] * 257u, p[1] * 257u, p[2] * 257u};
-    case TiffKind::kGray8: return {Luma(p)};
-    case TiffKind::kGray16: return {Luma(p) * 257u};
-    case TiffKind::kPalette8: return {Index332(p)};
-    case TiffKind::kCmyk16: return {(255u - p[0]) * 257u, (255u - p[1]) * 257u, (255u - p[2]) * 257u, 0};
-    default: return {255u - p[0], 255u - p[1], 255u - p[2], 0};
+    case TiffKind::kRgb8:
+      return {p[0], p[1], p[2]};
+    case TiffKind::kRgb16:
+      return {p[0] * 257u, p[1] * 257u, p[2] * 257u};
+    case TiffKind::kGray8:
+      return {Luma(p)};
+    case TiffKind::kGray16:
+      return {Luma(p) * 257u};
+    case TiffKind::kPalette8:
+      return {Index332(p)};
+    case TiffKind::kCmyk16:
+      return {(255u - p[0]) * 257u, (255u - p[1]) * 257u, (255u - p[2]) * 257u, 0};
+    default:
+      return {255u - p[0], 255u - p[1], 255u - p[2], 0};
   }
 }
 
 bool SetTiffFields(TIFF* tiff, const Image& image, TiffKind kind, int orientation) {
-  const bool sixteen = kind == TiffKind::kRgb16 || kind == TiffKind::kGray16 || kind == TiffKind::kCmyk16;
+  const bool sixteen =
+      kind == TiffKind::kRgb16 || kind == TiffKind::kGray16 || kind == TiffKind::kCmyk16;
   const bool rgb = kind == TiffKind::kRgb8 || kind == TiffKind::kRgb16;
   const bool gray = kind == TiffKind::kGray8 || kind == TiffKind::kGray16;
   const int samples = rgb ? 3 : gray || kind == TiffKind::kPalette8 ? 1 : 4;
-  const int photometric = rgb ? PHOTOMETRIC_RGB : gray ? PHOTOMETRIC_MINISBLACK
-                          : kind == TiffKind::kPalette8 ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_SEPARATED;
-  bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width) && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height) &&
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, sixteen ? 16 : 8) &&
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples) && TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric) &&
-            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-            TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation) &&
-            TIFFSetField(tiff, TIFFTAG_COMPRESSION, kind == TiffKind::kCmyk8Tiled ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_LZW);
+  const int photometric = rgb                           ? PHOTOMETRIC_RGB
+                          : gray                        ? PHOTOMETRIC_MINISBLACK
+                          : kind == TiffKind::kPalette8 ? PHOTOMETRIC_PALETTE
+                                                        : PHOTOMETRIC_SEPARATED;
+  bool ok =
+      TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width) &&
+      TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height) &&
+      TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, sixteen ? 16 : 8) &&
+      TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples) &&
+      TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric) &&
+      TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+      TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation) &&
+      TIFFSetField(tiff, TIFFTAG_COMPRESSION,
+                   kind == TiffKind::kCmyk8Tiled ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_LZW);
   if (kind == TiffKind::kCmyk8Tiled) {
-    ok = ok && TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16) && TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+    ok = ok && TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16) &&
+         TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
   } else {
     ok = ok && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 7);
   }
   if (kind == TiffKind::kPalette8) {
     std::vector<std::uint16_t> map[3];
     for (int i = 0; i < 256; ++i) {
-      for (int c = 0; c < 3; ++c) map[c].push_back(static_cast<std::uint16_t>(Colour332(i)[c] * 257));
+      for (int c = 0; c < 3; ++c)
+        map[c].push_back(static_cast<std::uint16_t>(Colour332(i)[c] * 257));
     }
     ok = ok && TIFFSetField(tiff, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
   }
@@ -68,7 +87,8 @@ bool SetTiffFields(TIFF* tiff, const Image& image, TiffKind kind, int orientatio
 
 // Every pixel's samples, packed as the file stores them.
 Bytes PackedSamples(const Image& image, TiffKind kind) {
-  const bool sixteen = kind == TiffKind::kRgb16 || kind == TiffKind::kGray16 || kind == TiffKind::kCmyk16;
+  const bool sixteen =
+      kind == TiffKind::kRgb16 || kind == TiffKind::kGray16 || kind == TiffKind::kCmyk16;
   Bytes packed;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
@@ -110,8 +130,11 @@ Bytes TiffBytes(const Image& image, TiffKind kind, int orientation, const Bytes&
   TiffMessages messages;
   TiffMemoryStream stream(out);
   UniqueTiff tiff = OpenMemoryTiff(stream, "w", messages);
-  if (!tiff || !SetTiffFields(tiff.get(), image, kind, orientation)) throw std::runtime_error(messages.error);
-  if (!icc.empty()) TIFFSetField(tiff.get(), TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(icc.size()), icc.data());
+  if (!tiff || !SetTiffFields(tiff.get(), image, kind, orientation))
+    throw std::runtime_error(messages.error);
+  if (!icc.empty())
+    TIFFSetField(tiff.get(), TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(icc.size()),
+                 icc.data());
   Bytes packed = PackedSamples(image, kind);
   const std::size_t row_bytes = packed.size() / image.height;
   if (kind == TiffKind::kCmyk8Tiled) {
@@ -128,7 +151,8 @@ Bytes TiffBytes(const Image& image, TiffKind kind, int orientation, const Bytes&
       }
     }
   } else {
-    for (int y = 0; y < image.height; ++y) TIFFWriteScanline(tiff.get(), &packed[y * row_bytes], y, 0);
+    for (int y = 0; y < image.height; ++y)
+      TIFFWriteScanline(tiff.get(), &packed[y * row_bytes], y, 0);
   }
   if (!TIFFWriteDirectory(tiff.get())) throw std::runtime_error(messages.error);
   tiff.reset();
@@ -136,8 +160,11 @@ Bytes TiffBytes(const Image& image, TiffKind kind, int orientation, const Bytes&
 }
 
 Bytes BmpBytes(const Image& image, BmpKind kind) {
-  const int bits = kind == BmpKind::kPalette4Gray ? 4 : kind == BmpKind::kBitfields565 ? 16
-                   : kind == BmpKind::kRgb24TopDown ? 24 : kind == BmpKind::kRgb32 ? 32 : 8;
+  const int bits = kind == BmpKind::kPalette4Gray   ? 4
+                   : kind == BmpKind::kBitfields565 ? 16
+                   : kind == BmpKind::kRgb24TopDown ? 24
+                   : kind == BmpKind::kRgb32        ? 32
+                                                    : 8;
   const int colours = bits == 4 ? 16 : bits == 8 ? 256 : 0;
   const std::size_t header = 54 + (kind == BmpKind::kBitfields565 ? 12 : 0) + colours * 4;
   Bytes b(header, 0);
@@ -147,10 +174,13 @@ Bytes BmpBytes(const Image& image, BmpKind kind) {
   Put32(b, 22, kind == BmpKind::kRgb24TopDown ? -image.height : image.height);
   Put16(b, 26, 1), Put16(b, 28, bits);
   Put32(b, 30, kind == BmpKind::kRle8 ? 1 : kind == BmpKind::kBitfields565 ? 3 : 0);
-  if (kind == BmpKind::kBitfields565) Put32(b, 54, 0xF800), Put32(b, 58, 0x07E0), Put32(b, 62, 0x001F);
+  if (kind == BmpKind::kBitfields565)
+    Put32(b, 54, 0xF800), Put32(b, 58, 0x07E0), Put32(b, 62, 0x001F);
   for (int i = 0; i < colours; ++i) {
-    const auto c = bits == 4 ? std::array<std::uint8_t, 3>{std::uint8_t(i * 17), std::uint8_t(i * 17), std::uint8_t(i * 17)}
-                             : Colour332(i);
+    const auto c = bits == 4
+                       ? std::array<std::uint8_t, 3>{std::uint8_t(i * 17), std::uint8_t(i * 17),
+                                                     std::uint8_t(i * 17)}
+                       : Colour332(i);
     b[54 + i * 4] = c[2], b[55 + i * 4] = c[1], b[56 + i * 4] = c[0];
   }
   Put32(b, 10, static_cast<std::uint32_t>(header));
@@ -189,21 +219,26 @@ Bytes BmpBytes(const Image& image, BmpKind kind) {
   return b;
 }
 
-Bytes GifBytes(const Image& first, bool interlaced, int left, int top, int screen_width, int screen_height) {
+Bytes GifBytes(const Image& first, bool interlaced, int left, int top, int screen_width,
+               int screen_height) {
   Bytes out;
   int error = 0;
-  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* data, int size) {
-    auto* bytes = static_cast<Bytes*>(g->UserData);
-    bytes->insert(bytes->end(), data, data + size);
-    return size;
-  }, &error);
+  GifFileType* gif = EGifOpen(
+      &out,
+      [](GifFileType* g, const GifByteType* data, int size) {
+        auto* bytes = static_cast<Bytes*>(g->UserData);
+        bytes->insert(bytes->end(), data, data + size);
+        return size;
+      },
+      &error);
   GifColorType colours[256];
   for (int i = 0; i < 256; ++i) {
     const auto c = Colour332(i);
     colours[i] = {c[0], c[1], c[2]};
   }
   ColorMapObject* map = GifMakeMapObject(256, colours);
-  const int width = std::max(screen_width, left + first.width), height = std::max(screen_height, top + first.height);
+  const int width = std::max(screen_width, left + first.width),
+            height = std::max(screen_height, top + first.height);
   EGifSetGifVersion(gif, true);
   EGifPutScreenDesc(gif, width, height, 8, 0, map);
   EGifPutImageDesc(gif, left, top, first.width, first.height, interlaced, nullptr);

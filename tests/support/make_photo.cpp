@@ -1,10 +1,10 @@
 // make_photo PATH WIDTH HEIGHT [jpeg|png|text]: writes a fixture photo for the command-line
 // tests (a pattern image, or a text file that only looks like a photo by name).
+#include <png.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <png.h>
 
 #include "fixture_images.h"
 

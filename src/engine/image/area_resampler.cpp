@@ -111,11 +111,21 @@ void AreaResampler::ReduceRow(const std::uint8_t* rgbx) noexcept {
   const std::uint16_t* w = padded_weights_.data();
   std::uint16_t* out = row16_.data();
   switch (max_taps_) {
-    case 1: ReduceRowTaps<1>(rgbx, first, w, output_.width, 1, out); break;
-    case 2: ReduceRowTaps<2>(rgbx, first, w, output_.width, 2, out); break;
-    case 3: ReduceRowTaps<3>(rgbx, first, w, output_.width, 3, out); break;
-    case 4: ReduceRowTaps<4>(rgbx, first, w, output_.width, 4, out); break;
-    default: ReduceRowTaps<0>(rgbx, first, w, output_.width, max_taps_, out); break;
+    case 1:
+      ReduceRowTaps<1>(rgbx, first, w, output_.width, 1, out);
+      break;
+    case 2:
+      ReduceRowTaps<2>(rgbx, first, w, output_.width, 2, out);
+      break;
+    case 3:
+      ReduceRowTaps<3>(rgbx, first, w, output_.width, 3, out);
+      break;
+    case 4:
+      ReduceRowTaps<4>(rgbx, first, w, output_.width, 4, out);
+      break;
+    default:
+      ReduceRowTaps<0>(rgbx, first, w, output_.width, max_taps_, out);
+      break;
   }
 }
 

@@ -61,8 +61,8 @@ class AreaResampler final : public RowSink {
   // at the output's first source pixel), so every pixel runs the same loop.
   std::vector<int> padded_first_;
   std::vector<std::uint16_t> padded_weights_;
-  std::size_t padded_samples_ = 0;         // output row samples rounded up to whole blocks
-  std::vector<std::uint16_t> row16_;       // one horizontally reduced row, 8.8 fixed point
+  std::size_t padded_samples_ = 0;           // output row samples rounded up to whole blocks
+  std::vector<std::uint16_t> row16_;         // one horizontally reduced row, 8.8 fixed point
   std::vector<std::uint32_t> accumulators_;  // two output rows in progress
   Image output_;
 };

@@ -14,10 +14,13 @@
 namespace shrinkwell {
 namespace {
 
-constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3,
+                        kBiAlphaBitfields = 6;
 constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
 
-std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
+std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8);
+}
 std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
   return U16(b, at) | (U16(b, at + 2) << 16);
 }
@@ -60,8 +63,8 @@ class BmpDecoder final : public ImageDecoder {
     info_.height = bmp_.height;
     if (IsRle()) return true;
     bmp_.stride = (static_cast<std::size_t>(bmp_.width) * bmp_.bits + 31) / 32 * 4;
-    if (bmp_.pixels_at > bytes_.size() || (bytes_.size() - bmp_.pixels_at) / bmp_.stride <
-                                              static_cast<std::size_t>(bmp_.height)) {
+    if (bmp_.pixels_at > bytes_.size() ||
+        (bytes_.size() - bmp_.pixels_at) / bmp_.stride < static_cast<std::size_t>(bmp_.height)) {
       error = "truncated BMP pixel data";
       return false;
     }
@@ -97,7 +100,8 @@ bool BmpDecoder::ParseHeader(std::string& error) {
   bmp_.pixels_at = U32(bytes_, 10);
   std::int64_t width = 0, height = 0;
   if (header_size == 12) {
-    width = U16(bytes_, 18), height = U16(bytes_, 20), bmp_.bits = static_cast<int>(U16(bytes_, 24));
+    width = U16(bytes_, 18), height = U16(bytes_, 20),
+    bmp_.bits = static_cast<int>(U16(bytes_, 24));
   } else {
     width = static_cast<std::int32_t>(U32(bytes_, 18));
     height = static_cast<std::int32_t>(U32(bytes_, 22));
@@ -139,7 +143,8 @@ bool BmpDecoder::ParseMasks(std::size_t at, std::size_t header_size) {
   if (bmp_.compression != kBiBitfields && bmp_.compression != kBiAlphaBitfields) return true;
   if (header_size == 40) palette_at_ += bmp_.compression == kBiBitfields ? 12 : 16;
   if (bytes_.size() < at + 12) return false;
-  bmp_.channels = {Channel(U32(bytes_, at)), Channel(U32(bytes_, at + 4)), Channel(U32(bytes_, at + 8))};
+  bmp_.channels = {Channel(U32(bytes_, at)), Channel(U32(bytes_, at + 4)),
+                   Channel(U32(bytes_, at + 8))};
   return true;
 }
 

@@ -1,4 +1,5 @@
-// BMP decoding, written here with a bounds check on every read: 1 to 32 bits, palettes, bit fields, RLE.
+// BMP decoding, written here with a bounds check on every read: 1 to 32 bits, palettes, bit fields,
+// RLE.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,6 @@
 namespace shrinkwell {
 
 std::unique_ptr<ImageDecoder> OpenBmpDecoder(std::span<const std::uint8_t> bytes,
-                                              std::string& error);
+                                             std::string& error);
 
 }  // namespace shrinkwell

@@ -35,14 +35,15 @@ bool EncodeBmp(const Image& image, std::vector<std::uint8_t>& out, std::string& 
   PutU32(h + 14, 40);
   PutU32(h + 18, static_cast<std::uint32_t>(image.width));
   PutU32(h + 22, static_cast<std::uint32_t>(image.height));  // positive: bottom-up rows
-  PutU16(h + 26, 1);                                          // planes
-  PutU16(h + 28, 24);                                         // bits per pixel, BI_RGB
+  PutU16(h + 26, 1);                                         // planes
+  PutU16(h + 28, 24);                                        // bits per pixel, BI_RGB
   PutU32(h + 34, static_cast<std::uint32_t>(pixel_bytes));
   PutU32(h + 38, kPixelsPerMetre);
   PutU32(h + 42, kPixelsPerMetre);
   for (int y = 0; y < image.height; ++y) {
     const std::uint8_t* in = image.Row(y);
-    std::uint8_t* row = out.data() + kHeaderBytes + static_cast<std::size_t>(image.height - 1 - y) * stride;
+    std::uint8_t* row =
+        out.data() + kHeaderBytes + static_cast<std::size_t>(image.height - 1 - y) * stride;
     for (int x = 0; x < image.width; ++x) {
       row[x * 3 + 0] = in[x * 4 + 2];
       row[x * 3 + 1] = in[x * 4 + 1];

@@ -22,8 +22,8 @@ struct TransformDeleter {
 using UniqueTransform = std::unique_ptr<void, TransformDeleter>;
 
 // A grey profile describes the first byte; the other three are carried along untouched.
-constexpr cmsUInt32Number kGrayInRgbx = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) |
-                                        EXTRA_SH(3);
+constexpr cmsUInt32Number kGrayInRgbx =
+    COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3);
 
 // Without a profile, CMYK ink is subtracted from white: the formula every viewer uses.
 class PlainCmykConverter final : public ColourConverter {
@@ -33,7 +33,8 @@ class PlainCmykConverter final : public ColourConverter {
     const unsigned flip = inverted_ ? 0 : 255;  // to "255 = no ink"
     for (int x = 0; x < width; ++x, in += 4, rgbx += 4) {
       const unsigned k = in[3] ^ flip;
-      for (int c = 0; c < 3; ++c) rgbx[c] = static_cast<std::uint8_t>(((in[c] ^ flip) * k + 127) / 255);
+      for (int c = 0; c < 3; ++c)
+        rgbx[c] = static_cast<std::uint8_t>(((in[c] ^ flip) * k + 127) / 255);
       rgbx[3] = 255;
     }
   }
@@ -116,7 +117,8 @@ std::vector<std::uint8_t> MakeRgbProfile(const Chromaticities& space) {
   struct CurveDeleter {
     void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
   };
-  const std::unique_ptr<cmsToneCurve, CurveDeleter> curve(cmsBuildParametricToneCurve(nullptr, 4, parameters));
+  const std::unique_ptr<cmsToneCurve, CurveDeleter> curve(
+      cmsBuildParametricToneCurve(nullptr, 4, parameters));
   std::vector<std::uint8_t> icc;
   if (!curve) return icc;
   cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};

@@ -62,8 +62,10 @@ class GifDecoder final : public ImageDecoder {
     if (!gif_) return Fail(error, code);
     if (!FindFirstFrame(error)) return false;
     const GifImageDesc& frame = gif_->Image;
-    const std::int64_t width = std::max<std::int64_t>(gif_->SWidth, std::int64_t{frame.Left} + frame.Width);
-    const std::int64_t height = std::max<std::int64_t>(gif_->SHeight, std::int64_t{frame.Top} + frame.Height);
+    const std::int64_t width =
+        std::max<std::int64_t>(gif_->SWidth, std::int64_t{frame.Left} + frame.Width);
+    const std::int64_t height =
+        std::max<std::int64_t>(gif_->SHeight, std::int64_t{frame.Top} + frame.Height);
     if (!WithinPixelLimit(width, height) || !WithinPixelLimit(frame.Width, frame.Height) ||
         frame.Left < 0 || frame.Top < 0) {
       error = width > 0 && height > 0 ? "image too large" : "damaged GIF header";
@@ -84,15 +86,17 @@ class GifDecoder final : public ImageDecoder {
     }
     const std::size_t frame_width = static_cast<std::size_t>(frame.Width);
     std::vector<GifPixelType> indices(frame_width * static_cast<std::size_t>(frame.Height));
-    const std::vector<int> order = frame.Interlace ? InterlacedRowOrder(frame.Height) : std::vector<int>{};
+    const std::vector<int> order =
+        frame.Interlace ? InterlacedRowOrder(frame.Height) : std::vector<int>{};
     for (int i = 0; i < frame.Height; ++i) {
       const std::size_t y = static_cast<std::size_t>(frame.Interlace ? order[i] : i);
       if (DGifGetLine(gif_.get(), indices.data() + y * frame_width, frame.Width) != GIF_OK) {
         return Fail(error, gif_->Error);
       }
     }
-    const Rgbx background = gif_->SColorMap != nullptr ? ColourOf(gif_->SColorMap, gif_->SBackGroundColor)
-                                                       : Rgbx{255, 255, 255, 255};
+    const Rgbx background = gif_->SColorMap != nullptr
+                                ? ColourOf(gif_->SColorMap, gif_->SBackGroundColor)
+                                : Rgbx{255, 255, 255, 255};
     std::vector<std::uint8_t> row(static_cast<std::size_t>(info_.width) * 4);
     sink.Begin(info_.width, info_.height);
     for (int y = 0; y < info_.height; ++y) {

@@ -11,6 +11,6 @@
 namespace shrinkwell {
 
 std::unique_ptr<ImageDecoder> OpenGifDecoder(std::span<const std::uint8_t> bytes,
-                                              std::string& error);
+                                             std::string& error);
 
 }  // namespace shrinkwell

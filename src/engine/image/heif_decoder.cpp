@@ -12,7 +12,8 @@ namespace {
 
 bool Failed(const heif_error& result, std::string& error) {
   if (result.code == heif_error_Ok) return false;
-  error = result.message != nullptr && result.message[0] != '\0' ? result.message : "damaged HEIF data";
+  error =
+      result.message != nullptr && result.message[0] != '\0' ? result.message : "damaged HEIF data";
   return true;
 }
 
@@ -74,15 +75,18 @@ class HeifDecoder final : public ImageDecoder {
     }
     const HeifPtr<heif_image> image(decoded);
     int stride = 0;
-    const std::uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (pixels == nullptr || heif_image_get_width(image.get(), heif_channel_interleaved) != info_.width ||
+    const std::uint8_t* pixels =
+        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (pixels == nullptr ||
+        heif_image_get_width(image.get(), heif_channel_interleaved) != info_.width ||
         heif_image_get_height(image.get(), heif_channel_interleaved) != info_.height ||
         stride < info_.width * 4) {
       error = "HEIF image decoded at an unexpected size";
       return false;
     }
     sink.Begin(info_.width, info_.height);
-    for (int y = 0; y < info_.height; ++y) sink.PushRow(pixels + static_cast<std::size_t>(y) * stride);
+    for (int y = 0; y < info_.height; ++y)
+      sink.PushRow(pixels + static_cast<std::size_t>(y) * stride);
     return true;
   }
 
@@ -95,7 +99,8 @@ class HeifDecoder final : public ImageDecoder {
       const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle_.get());
       if (size == 0 || size > kMaxIccBytes) return;
       info_.icc_profile.resize(size);
-      heif_error result = heif_image_handle_get_raw_color_profile(handle_.get(), info_.icc_profile.data());
+      heif_error result =
+          heif_image_handle_get_raw_color_profile(handle_.get(), info_.icc_profile.data());
       if (result.code != heif_error_Ok) info_.icc_profile.clear();
       return;
     }
@@ -103,7 +108,8 @@ class HeifDecoder final : public ImageDecoder {
     heif_color_profile_nclx* raw = nullptr;
     const heif_error result = heif_image_handle_get_nclx_color_profile(handle_.get(), &raw);
     const HeifPtr<heif_color_profile_nclx> nclx(raw);
-    if (result.code != heif_error_Ok || !nclx || nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+    if (result.code != heif_error_Ok || !nclx ||
+        nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
         nclx->color_primaries == heif_color_primaries_unspecified ||
         !IsSdrTransfer(nclx->transfer_characteristics)) {
       return;

@@ -15,7 +15,8 @@ heif_compression_format CompressionOf(ImageFormat format) {
 
 bool Failed(const heif_error& result, std::string& error) {
   if (result.code == heif_error_Ok) return false;
-  error = result.message != nullptr && result.message[0] != '\0' ? result.message : "HEIF encoding failed";
+  error = result.message != nullptr && result.message[0] != '\0' ? result.message
+                                                                 : "HEIF encoding failed";
   return true;
 }
 
@@ -39,7 +40,8 @@ bool MakeHeifImage(const Image& image, HeifPtr<heif_image>& made, std::string& e
     return false;
   }
   made.reset(raw);
-  if (Failed(heif_image_add_plane(raw, heif_channel_interleaved, image.width, image.height, 8), error)) {
+  if (Failed(heif_image_add_plane(raw, heif_channel_interleaved, image.width, image.height, 8),
+             error)) {
     return false;
   }
   int stride = 0;
@@ -57,8 +59,10 @@ bool MakeHeifImage(const Image& image, HeifPtr<heif_image>& made, std::string& e
 }  // namespace
 
 bool HeifEncoderAvailable(ImageFormat format) {
-  static const bool hevc = (EnsureHeifStarted(), heif_have_encoder_for_format(heif_compression_HEVC) != 0);
-  static const bool av1 = (EnsureHeifStarted(), heif_have_encoder_for_format(heif_compression_AV1) != 0);
+  static const bool hevc =
+      (EnsureHeifStarted(), heif_have_encoder_for_format(heif_compression_HEVC) != 0);
+  static const bool av1 =
+      (EnsureHeifStarted(), heif_have_encoder_for_format(heif_compression_AV1) != 0);
   return format == ImageFormat::kAvif ? av1 : hevc;
 }
 
@@ -75,8 +79,9 @@ bool EncodeHeif(const Image& image, ImageFormat format, std::vector<std::uint8_t
     return false;
   }
   heif_encoder* raw_encoder = nullptr;
-  if (Failed(heif_context_get_encoder_for_format(context.get(), CompressionOf(format), &raw_encoder),
-             error)) {
+  if (Failed(
+          heif_context_get_encoder_for_format(context.get(), CompressionOf(format), &raw_encoder),
+          error)) {
     return false;
   }
   const HeifPtr<heif_encoder> encoder(raw_encoder);

@@ -1,9 +1,9 @@
 // What the HEIF decoder and encoder share: libheif's start-up and owners for its objects.
 #pragma once
 
-#include <memory>
-
 #include <libheif/heif.h>
+
+#include <memory>
 
 namespace shrinkwell {
 

@@ -28,8 +28,8 @@ ImageFormat SniffIsoMedia(std::span<const std::uint8_t> bytes) {
   const std::size_t box = (std::size_t{bytes[0]} << 24) | (std::size_t{bytes[1]} << 16) |
                           (std::size_t{bytes[2]} << 8) | std::size_t{bytes[3]};
   const std::size_t end = std::min({box, bytes.size(), std::size_t{256}});
-  static constexpr std::array<std::string_view, 8> kHeifBrands = {
-      "heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+  static constexpr std::array<std::string_view, 8> kHeifBrands = {"heic", "heix", "heim", "heis",
+                                                                  "hevc", "hevx", "mif1", "msf1"};
   ImageFormat found = ImageFormat::kUnknown;
   for (std::size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {  // major, minor, compatible
     if (StartsWith(bytes, "avif", at) || StartsWith(bytes, "avis", at)) return ImageFormat::kAvif;
@@ -43,8 +43,8 @@ ImageFormat SniffIsoMedia(std::span<const std::uint8_t> bytes) {
 // "BM" alone is too weak a signature: the DIB header's size must be one that exists.
 bool LooksLikeBmp(std::span<const std::uint8_t> bytes) {
   if (!StartsWith(bytes, "BM") || bytes.size() < 18) return false;
-  const std::uint32_t size = bytes[14] | (bytes[15] << 8) | (bytes[16] << 16) |
-                             (std::uint32_t{bytes[17]} << 24);
+  const std::uint32_t size =
+      bytes[14] | (bytes[15] << 8) | (bytes[16] << 16) | (std::uint32_t{bytes[17]} << 24);
   static constexpr std::array<std::uint32_t, 7> kHeaderSizes = {12, 40, 52, 56, 64, 108, 124};
   return std::find(kHeaderSizes.begin(), kHeaderSizes.end(), size) != kHeaderSizes.end();
 }
@@ -55,8 +55,10 @@ ImageFormat SniffFormat(std::span<const std::uint8_t> bytes) {
   if (StartsWith(bytes, "\xFF\xD8\xFF")) return ImageFormat::kJpeg;
   if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return ImageFormat::kPng;
   if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8)) return ImageFormat::kWebp;
-  if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)) ||
-      StartsWith(bytes, std::string_view("II+\0", 4)) || StartsWith(bytes, std::string_view("MM\0+", 4))) {
+  if (StartsWith(bytes, std::string_view("II*\0", 4)) ||
+      StartsWith(bytes, std::string_view("MM\0*", 4)) ||
+      StartsWith(bytes, std::string_view("II+\0", 4)) ||
+      StartsWith(bytes, std::string_view("MM\0+", 4))) {
     return ImageFormat::kTiff;
   }
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return ImageFormat::kGif;

@@ -9,6 +9,9 @@
 // in a frame that longjmp skips.
 #include "jpeg_decoder.h"
 
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -16,9 +19,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 #include "decode_bounds.h"
 #include "exif_orientation.h"
@@ -36,7 +36,9 @@ struct JpegErrorState {
   bool data_lost;
 };
 
-JpegErrorState* StateOf(j_common_ptr cinfo) { return reinterpret_cast<JpegErrorState*>(cinfo->err); }
+JpegErrorState* StateOf(j_common_ptr cinfo) {
+  return reinterpret_cast<JpegErrorState*>(cinfo->err);
+}
 
 [[noreturn]] void OnJpegFatal(j_common_ptr cinfo) {
   JpegErrorState* state = StateOf(cinfo);

@@ -3,13 +3,13 @@
 // the small C-style function) can leak nothing.
 #include "jpeg_encoder.h"
 
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 namespace shrinkwell {
 namespace {
@@ -95,7 +95,8 @@ bool EncodeJpeg(const Image& image, int quality, std::vector<std::uint8_t>& out,
   }
   // A reduced photo compresses to well under a tenth of its raw size at the usual qualities.
   const std::size_t initial = image.Stride() * image.height / 8 + 4096;
-  std::unique_ptr<unsigned char, FreeDeleter> owned(static_cast<unsigned char*>(std::malloc(initial)));
+  std::unique_ptr<unsigned char, FreeDeleter> owned(
+      static_cast<unsigned char*>(std::malloc(initial)));
   if (!owned) {
     error = "out of memory";
     return false;

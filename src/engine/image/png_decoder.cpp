@@ -4,6 +4,7 @@
 // transparency, and a transparent pixel shows the colour stored under it.
 #include "png_decoder.h"
 
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,10 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include <png.h>
-
 #include "decode_bounds.h"
-
 #include "exif_orientation.h"
 
 namespace shrinkwell {
@@ -26,7 +24,8 @@ std::uint32_t ReadU32BigEndian(const std::uint8_t* p) {
 }
 
 // Inflates a zlib stream, refusing anything that would exceed `limit` bytes.
-bool InflateCapped(std::span<const std::uint8_t> in, std::size_t limit, std::vector<std::uint8_t>& out) {
+bool InflateCapped(std::span<const std::uint8_t> in, std::size_t limit,
+                   std::vector<std::uint8_t>& out) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) return false;
   const std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);

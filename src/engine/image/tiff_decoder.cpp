@@ -49,7 +49,8 @@ class TiffDecoder final : public ImageDecoder {
     info_.height = static_cast<int>(height);
     std::uint16_t orientation = 1;
     TIFFGetFieldDefaulted(tiff_.get(), TIFFTAG_ORIENTATION, &orientation);
-    if (orientation >= 1 && orientation <= 8) info_.orientation = static_cast<Orientation>(orientation);
+    if (orientation >= 1 && orientation <= 8)
+      info_.orientation = static_cast<Orientation>(orientation);
     ReadProfile();
     if (IsPlainCmyk()) {
       layout_ = PixelLayout::kCmyk;
@@ -62,7 +63,8 @@ class TiffDecoder final : public ImageDecoder {
 
  protected:
   bool DecodeRows(RowSink& sink, int, int, std::string& error) override {
-    const bool ok = layout_ == PixelLayout::kCmyk ? DecodeCmyk(sink, error) : DecodeRgba(sink, error);
+    const bool ok =
+        layout_ == PixelLayout::kCmyk ? DecodeCmyk(sink, error) : DecodeRgba(sink, error);
     return ok && (messages_.error[0] == '\0' || Fail(error, "damaged TIFF data"));
   }
 
@@ -136,7 +138,8 @@ class TiffDecoder final : public ImageDecoder {
   void CopyPixels(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const {
     const std::size_t bytes = bits_ / 8;
     for (std::size_t x = 0; x < count; ++x, out += 4) {
-      for (std::size_t c = 0; c < 4; ++c) out[c] = To8Bits(in + (x * samples_ + c) * bytes, bits_ == 16);
+      for (std::size_t c = 0; c < 4; ++c)
+        out[c] = To8Bits(in + (x * samples_ + c) * bytes, bits_ == 16);
     }
   }
 

@@ -17,8 +17,8 @@ int KeepFirstError(TIFF*, void* user_data, const char* module, const char* forma
                    va_list arguments) {
   auto* messages = static_cast<TiffMessages*>(user_data);
   if (messages->error[0] == '\0') {
-    const int used = std::snprintf(messages->error, sizeof messages->error, "%s: ",
-                                   module != nullptr ? module : "TIFF");
+    const int used = std::snprintf(messages->error, sizeof messages->error,
+                                   "%s: ", module != nullptr ? module : "TIFF");
     const std::size_t at = std::clamp<std::size_t>(used, 0, sizeof messages->error - 1);
     std::vsnprintf(messages->error + at, sizeof messages->error - at, format, arguments);
   }
@@ -34,15 +34,22 @@ int KeepDataLossWarning(TIFF* tiff, void* user_data, const char* module, const c
   va_copy(copy, arguments);
   std::vsnprintf(text, sizeof text, format, copy);
   va_end(copy);
-  if (std::strstr(text, "IO error") != nullptr) KeepFirstError(tiff, user_data, module, format, arguments);
+  if (std::strstr(text, "IO error") != nullptr)
+    KeepFirstError(tiff, user_data, module, format, arguments);
   return 1;
 }
 
 TiffMemoryStream* StreamOf(thandle_t handle) { return static_cast<TiffMemoryStream*>(handle); }
 
-tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t size) { return StreamOf(h)->Read(buffer, size); }
-tmsize_t WriteProc(thandle_t h, void* buffer, tmsize_t size) { return StreamOf(h)->Write(buffer, size); }
-toff_t SeekProc(thandle_t h, toff_t offset, int whence) { return StreamOf(h)->Seek(offset, whence); }
+tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t size) {
+  return StreamOf(h)->Read(buffer, size);
+}
+tmsize_t WriteProc(thandle_t h, void* buffer, tmsize_t size) {
+  return StreamOf(h)->Write(buffer, size);
+}
+toff_t SeekProc(thandle_t h, toff_t offset, int whence) {
+  return StreamOf(h)->Seek(offset, whence);
+}
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t h) { return StreamOf(h)->Size(); }
 int MapProc(thandle_t h, void** base, toff_t* size) { return StreamOf(h)->Map(base, size) ? 1 : 0; }
@@ -56,7 +63,8 @@ struct OptionsDeleter {
 
 tmsize_t TiffMemoryStream::Read(void* buffer, tmsize_t size) noexcept {
   if (size <= 0 || position_ >= in_.size()) return 0;
-  const std::size_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), in_.size() - position_);
+  const std::size_t n =
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(size), in_.size() - position_);
   std::memcpy(buffer, in_.data() + position_, n);
   position_ += n;
   return static_cast<tmsize_t>(n);

@@ -3,12 +3,12 @@
 // the photos of several workers).
 #pragma once
 
+#include <tiffio.h>
+
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
-
-#include <tiffio.h>
 
 namespace shrinkwell {
 

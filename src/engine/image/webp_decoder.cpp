@@ -4,10 +4,10 @@
 // canvas comes out where it belongs. Alpha is decoded and then ignored, as for PNG.
 #include "webp_decoder.h"
 
-#include <cstring>
-
 #include <webp/decode.h>
 #include <webp/demux.h>
+
+#include <cstring>
 
 #include "exif_orientation.h"
 

@@ -37,7 +37,8 @@ bool EncodeWebp(const Image& image, std::vector<std::uint8_t>& out, std::string&
     error = "image size beyond what WebP can hold";
     return false;
   }
-  if (!WebPPictureImportRGBX(&state.picture, image.pixels.data(), static_cast<int>(image.Stride()))) {
+  if (!WebPPictureImportRGBX(&state.picture, image.pixels.data(),
+                             static_cast<int>(image.Stride()))) {
     error = "out of memory";
     return false;
   }
