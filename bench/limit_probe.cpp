@@ -3,14 +3,14 @@
 // that at quality 75. Two threads, one process, no resample, nothing else.
 //
 //   limit_probe SCALE OUTDIR PHOTO...
-#include <jpeglib.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it uses FILE and size_t
 
 namespace {
 
