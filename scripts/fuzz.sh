@@ -13,9 +13,10 @@ shift || true
 formats=("$@")
 [ ${#formats[@]} -gt 0 ] || formats=(bmp gif heif jpeg png tiff webp)
 ./scripts/install-deps.sh
-command -v clang++-14 >/dev/null || {
-  apt-get update -qq && apt-get install -y -qq clang-14 libclang-rt-14-dev >/dev/null
-}
+if ! command -v clang++-14 >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null |
+  grep -q 'ok installed'; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang-14 libclang-rt-14-dev >/dev/null
+fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSHRINKWELL_FUZZ=ON -DSHRINKWELL_BUILD_APP=OFF -DSHRINKWELL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzzers
