@@ -101,7 +101,7 @@ class DialogLayoutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QString caption;
     QStringList labels;
-    QWidget* focus = nullptr;
+    QString focus;  // the name only: the box and its buttons are gone after it closes
     bool closed = false;
     // The about box runs modally; the test acts once its loop has started.
     QTimer::singleShot(0, &dlg, [&] {
@@ -109,7 +109,7 @@ class DialogLayoutTest : public QObject {
       if (about == nullptr) return;
       caption = about->windowTitle();
       for (const QLabel* label : about->findChildren<QLabel*>()) labels.append(label->text());
-      focus = about->focusWidget();
+      if (const QWidget* w = about->focusWidget()) focus = w->objectName();
       auto* ok = about->findChild<QPushButton*>("IDOK");
       if (key == 0) {
         ok->click();
@@ -123,7 +123,7 @@ class DialogLayoutTest : public QObject {
     QCOMPARE(caption, "关于 Shrinkwell");
     QVERIFY(labels.contains("瘦影工坊，1.0 版"));
     QVERIFY(labels.contains("明川科技 版权所有 (C) 2024"));
-    QCOMPARE(focus ? focus->objectName() : QString(), "IDOK");
+    QCOMPARE(focus, "IDOK");
     QVERIFY(dlg.isVisible() && boxes.calls.empty());
   }
 
