@@ -2,11 +2,13 @@
 // is for, and decode it whole into a sink that reads every byte it is handed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "image/decode_memory.h"
 #include "image/image_decoder.h"
 
 namespace shrinkwell {
@@ -36,6 +38,10 @@ inline int FuzzDecoder(const std::uint8_t* data, std::size_t size, ImageFormat f
   if (sniffed != format && (sniffed != also || also == ImageFormat::kUnknown)) {
     return -1;  // another target's decoder: keep it out of this corpus
   }
+  // The batch reads the header of every photo for its memory estimate before decoding it.
+  const DecodeMemory estimate =
+      EstimateDecodeMemory(bytes.first(std::min<std::size_t>(size, 65536)));
+  if (estimate.known && (estimate.width <= 0 || estimate.height <= 0)) __builtin_trap();
   std::string error;
   const auto decoder = OpenImageDecoder(bytes, error);
   if (!decoder) return 0;

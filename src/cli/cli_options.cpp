@@ -41,6 +41,10 @@ std::string ApplyValue(const std::string& name, const std::string& value, CliOpt
     const auto jobs = ParseWholeNumber(value, 1, 1024);
     if (!jobs) return "--jobs takes a whole number from 1 to 1024, not '" + value + "'";
     options.jobs = static_cast<int>(*jobs);
+  } else if (name == "--memory") {
+    const auto mib = ParseWholeNumber(value, 0, 1 << 24);
+    if (!mib) return "--memory takes a whole number of MiB from 0 to 16777216, not '" + value + "'";
+    options.memory_mib = *mib;
   } else {
     options.settings.m_strExtensions = value;  // --extensions, taken unchanged
   }
@@ -48,7 +52,8 @@ std::string ApplyValue(const std::string& name, const std::string& value, CliOpt
 }
 
 bool TakesValue(const std::string& name) {
-  return name == "--scale" || name == "--threshold" || name == "--extensions" || name == "--jobs";
+  return name == "--scale" || name == "--threshold" || name == "--extensions" || name == "--jobs" ||
+         name == "--memory";
 }
 
 }  // namespace
@@ -111,7 +116,8 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args, const std::str
 
 std::string UsageText() {
   return "Usage: shrinkwell-cli [--scale F] [--threshold N] [--extensions LIST] [--overwrite]\n"
-         "                      [--recursive] [--jobs N] [--quiet] FOLDER\n"
+         "                      [--recursive] [--jobs N] [--memory MIB] [--quiet]\n"
+         "                      FOLDER\n"
          "       shrinkwell-cli --help | --version\n"
          "\n"
          "Shrinks every photo in FOLDER whose larger side is at least N pixels by the factor F,\n"
@@ -123,6 +129,9 @@ std::string UsageText() {
          "  --overwrite       write over the photo, in the format its extension names\n"
          "  --recursive       walk subfolders too\n"
          "  --jobs N          photos handled at once (default: the number of cores)\n"
+         "  --memory MIB      memory the photos handled at once may hold together, by their\n"
+         "                    estimate; a photo that needs more runs alone; 0: no limit\n"
+         "                    (default: half of the physical memory)\n"
          "  --quiet           no progress display on standard error\n"
          "\n"
          "Exit status: 0 done, 1 done with errors, 2 settings refused or usage error,\n"

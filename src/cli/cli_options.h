@@ -14,7 +14,8 @@ struct CliOptions {
   enum class Action { kRun, kHelp, kVersion };
   Action action = Action::kRun;
   ShrinkSettings settings;
-  int jobs = 0;  // 0: the number of cores
+  int jobs = 0;               // 0: the number of cores
+  long long memory_mib = -1;  // -1: the default budget; 0: no limit
   bool quiet = false;
 };
 

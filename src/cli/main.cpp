@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
     report.Finish(0.0);
     return 2;
   }
-  ShrinkRun run(options.settings, report, options.jobs > 0 ? options.jobs : DefaultJobs());
+  const int jobs = options.jobs > 0 ? options.jobs : DefaultJobs();
+  ShrinkRun run(options.settings, report, jobs);
+  if (options.memory_mib >= 0)
+    run.SetMemoryBudget(static_cast<std::uint64_t>(options.memory_mib) << 20);
   run.WalkFolder(options.settings.m_strFolder);
   report.Finish(run.SavedKB());
   if (g_stop.load()) return 130;

@@ -15,6 +15,7 @@
 
 #include "atomic_write.h"
 #include "extension_filter.h"
+#include "photo_memory.h"
 #include "photo_pool.h"
 #include "shrink_photo.h"
 #include "written_files.h"
@@ -54,6 +55,13 @@ int DefaultJobs() {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
+std::uint64_t DefaultMemoryBudget() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 2;
+}
+
 class ShrinkRun::Impl {
  public:
   Impl(const ShrinkSettings& settings, RunReport& report, int jobs, PhotoStep step)
@@ -61,7 +69,7 @@ class ShrinkRun::Impl {
         report_(report),
         step_(std::move(step)),
         window_(jobs > 1 ? kLookahead : 0),
-        pool_(jobs) {
+        pool_(jobs, DefaultMemoryBudget()) {
     if (!step_) {
       step_ = [this](const PhotoLocation& photo) {
         return ShrinkPhoto(photo, settings_, written_);
@@ -78,6 +86,8 @@ class ShrinkRun::Impl {
     }
     pool_.Wait();
   }
+
+  void SetMemoryBudget(std::uint64_t bytes) { pool_.SetMemoryBudget(bytes); }
 
   double SavedKB() const {
     std::lock_guard lock(report_mutex_);
@@ -132,7 +142,7 @@ class ShrinkRun::Impl {
   }
 
   // A failure inside one photo abandons that photo without a line.
-  void HandPhoto(PhotoLocation photo) {
+  void HandPhoto(PhotoLocation photo, std::uint64_t memory) {
     pool_.Submit(
         [this, photo = std::move(photo)] {
           try {
@@ -140,33 +150,35 @@ class ShrinkRun::Impl {
           } catch (...) {
           }
         },
-        [this] { return !StopRequested(); });
+        memory, [this] { return !StopRequested(); });
   }
 
-  // With several jobs, photos met by the walk wait in a small window and the largest is
-  // begun first, so that a big photo met late does not leave the other cores idle at the
-  // end of the run. Only names wait there, never pixels.
+  // With several jobs, photos met by the walk wait in a small window; the largest that the
+  // memory budget lets begin is begun first, so that a big photo met late does not leave
+  // the other cores idle at the end of the run, and two big ones are not decoded at once.
+  // Only names and estimates wait there, never pixels.
   struct PendingPhoto {
     PhotoLocation location;
-    off_t size;
+    std::uint64_t memory;
   };
-  void Queue(PhotoLocation photo, off_t size) {
-    pending_.push_back({std::move(photo), size});
-    if (pending_.size() <= window_) return;
-    const auto largest =
-        std::max_element(pending_.begin(), pending_.end(),
-                         [](const auto& a, const auto& b) { return a.size < b.size; });
-    PhotoLocation next = std::move(largest->location);
-    *largest = std::move(pending_.back());
-    pending_.pop_back();
-    HandPhoto(std::move(next));
+  void Queue(PhotoLocation photo, std::uint64_t memory) {
+    pending_.push_back({std::move(photo), memory});
+    if (pending_.size() > window_) BeginOnePending();
   }
   void Drain() {
-    std::sort(pending_.begin(), pending_.end(),
-              [](const auto& a, const auto& b) { return a.size > b.size; });
-    std::vector<PendingPhoto> pending = std::move(pending_);
+    while (!pending_.empty() && !StopRequested()) BeginOnePending();
     pending_.clear();
-    for (PendingPhoto& photo : pending) HandPhoto(std::move(photo.location));
+  }
+  void BeginOnePending() {
+    std::sort(pending_.begin(), pending_.end(),
+              [](const auto& a, const auto& b) { return a.memory > b.memory; });
+    std::vector<std::uint64_t> memory(pending_.size());
+    std::transform(pending_.begin(), pending_.end(), memory.begin(),
+                   [](const PendingPhoto& p) { return p.memory; });
+    const std::size_t chosen = pool_.WaitToStart(memory);
+    PendingPhoto next = std::move(pending_[chosen]);
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(chosen));
+    HandPhoto(std::move(next.location), next.memory);
   }
 
   void WalkDir(const std::string& path, const DirHandle* parent, const std::string& name);
@@ -237,7 +249,11 @@ void ShrinkRun::Impl::HandleEntry(const std::string& path,
       written_.Contains(own.st_dev, own.st_ino)) {
     return;  // this run wrote it
   }
-  Queue(PhotoLocation{dir, entry.d_name, child}, own.st_size);
+  const std::uint64_t memory =
+      window_ > 0 ? EstimatePhotoMemory(*dir, entry.d_name, static_cast<std::uint64_t>(own.st_size),
+                                        static_cast<double>(settings_.m_fScale))
+                  : 0;
+  Queue(PhotoLocation{dir, entry.d_name, child}, memory);
 }
 
 ShrinkRun::ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs)
@@ -248,6 +264,7 @@ ShrinkRun::ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs
 
 ShrinkRun::~ShrinkRun() = default;
 
+void ShrinkRun::SetMemoryBudget(std::uint64_t bytes) { impl_->SetMemoryBudget(bytes); }
 void ShrinkRun::WalkFolder(const std::string& folder) { impl_->WalkTop(folder); }
 double ShrinkRun::SavedKB() const { return impl_->SavedKB(); }
 RunCounts ShrinkRun::Counts() const { return impl_->Counts(); }

@@ -6,6 +6,7 @@
 // and logged, nothing further is started at any level.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,10 @@ using PhotoStep = std::function<PhotoOutcome(const PhotoLocation&)>;
 // The number of photos handled at once when the caller does not say: the number of cores.
 int DefaultJobs();
 
+// The memory that the photos handled at once may hold together, by their estimate, when the
+// caller does not say: half of the machine's physical memory (no limit when unknown).
+std::uint64_t DefaultMemoryBudget();
+
 class ShrinkRun {
  public:
   // `settings` and `report` must outlive the run. jobs < 1 counts as 1.
@@ -40,6 +45,11 @@ class ShrinkRun {
   ~ShrinkRun();
   ShrinkRun(const ShrinkRun&) = delete;
   ShrinkRun& operator=(const ShrinkRun&) = delete;
+
+  // With several jobs, photos wait for others to end rather than go over `bytes` together
+  // (by their estimate; see EstimatePhotoMemory); a photo over it alone runs alone. 0 sets
+  // no limit. Call before WalkFolder; the default is DefaultMemoryBudget().
+  void SetMemoryBudget(std::uint64_t bytes);
 
   // Walks `folder` (an absolute path) and returns when every photo begun has ended.
   // Never throws for anything a single entry does; the tally starts at 0.

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "fixture_images.h"
+#include "photo_memory.h"
 #include "recording_report.h"
 
 namespace shrinkwell {
@@ -186,6 +188,58 @@ TEST(ShrinkRun, TallyIsExactWithParallelPhotos) {
   EXPECT_DOUBLE_EQ(shown.back(), expected);
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   EXPECT_EQ(run.Counts().done, 200);
+}
+
+// Photos begun together never hold more than the budget by their estimate; one over it runs
+// alone; smaller photos fill the other workers meanwhile.
+TEST(ShrinkRun, PhotosBegunTogetherStayWithinTheMemoryBudget) {
+  TempDir dir;
+  const auto big =
+      testing::JpegBytes(testing::MakePattern(640, 480), testing::JpegKind::kProgressive);
+  const auto small = testing::JpegBytes(testing::MakePattern(64, 48));
+  for (int i = 0; i < 3; ++i) testing::WriteBytes(dir / ("big" + std::to_string(i) + ".jpg"), big);
+  for (int i = 0; i < 6; ++i)
+    testing::WriteBytes(dir / ("small" + std::to_string(i) + ".jpg"), small);
+  const auto folder = DirHandle::Open(dir.path());
+  const std::uint64_t big_memory = EstimatePhotoMemory(folder, "big0.jpg", big.size(), 1.0);
+  ASSERT_GT(big_memory, 1'000'000u);
+
+  struct Case {
+    std::uint64_t budget;
+    int most_big_at_once;
+    bool big_ever_with_another;
+  };
+  for (const Case& c :
+       {Case{big_memory * 3 / 2, 1, true}, Case{big_memory / 2, 1, false}, Case{0, 3, true}}) {
+    std::mutex mutex;
+    int big_now = 0, any_now = 0, most_big = 0;
+    bool big_with_another = false;
+    ShrinkSettings settings;
+    settings.m_strFolder = dir.path();
+    RecordingReport report;
+    ShrinkRun run(settings, report, 3, [&](const PhotoLocation& photo) {
+      const bool is_big = photo.name.starts_with("big");
+      {
+        std::lock_guard lock(mutex);
+        ++any_now;
+        big_now += is_big;
+        most_big = std::max(most_big, big_now);
+        if (big_now > 0 && any_now > 1) big_with_another = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(is_big ? 60 : 15));
+      {
+        std::lock_guard lock(mutex);
+        --any_now;
+        big_now -= is_big;
+      }
+      return PassStep(photo);
+    });
+    run.SetMemoryBudget(c.budget);
+    run.WalkFolder(dir.path());
+    EXPECT_EQ(run.Counts().passed, 9) << "budget " << c.budget;
+    EXPECT_EQ(most_big, c.most_big_at_once) << "budget " << c.budget;
+    EXPECT_EQ(big_with_another, c.big_ever_with_another) << "budget " << c.budget;
+  }
 }
 
 TEST(WalkFolder, RemovesOnlyTheTemporaryFilesAKilledRunLeftBehind) {

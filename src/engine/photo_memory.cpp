@@ -1,0 +1,34 @@
+#include "photo_memory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "image/decode_memory.h"
+#include "image/image.h"
+
+namespace shrinkwell {
+
+std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::uint64_t file_size,
+                                  double scale) {
+  UniqueFd fd(::openat(dir.fd(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  std::array<std::uint8_t, 64 * 1024> head;
+  ssize_t got;
+  do {
+    got = ::pread(fd.get(), head.data(), head.size(), 0);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return file_size;
+  const DecodeMemory decode = EstimateDecodeMemory(
+      std::span<const std::uint8_t>(head.data(), static_cast<std::size_t>(got)));
+  if (!decode.known) return file_size;
+  const double reduced = static_cast<double>(decode.width) * scale *
+                         (static_cast<double>(decode.height) * scale) * kBytesPerPixel;
+  return file_size + decode.decoder_bytes + static_cast<std::uint64_t>(reduced > 0 ? reduced : 0);
+}
+
+}  // namespace shrinkwell
