@@ -125,11 +125,11 @@ def tools(photos, scale, work):
     for path, size in photos:
         groups.setdefault(scaled(size, scale), []).append(path)
 
-    def shrinkwell(jobs):
+    def shrinkwell(jobs, *extra):
         def prepare(out):
             for f in files:  # it writes beside the photos: give it its own copies
                 os.link(f, os.path.join(out, os.path.basename(f)))
-            return [[cli, "--quiet", "--threshold", "1000", "--scale", str(scale), "--jobs", str(jobs), out]]
+            return [[cli, "--quiet", "--threshold", "1000", "--scale", str(scale), "--jobs", str(jobs), *extra, out]]
         return prepare, lambda out, i: os.path.join(out, names[i] + ".small.jpg")
 
     def vips(streams):
@@ -152,6 +152,7 @@ def tools(photos, scale, work):
         "limit probe": (lambda out: [[probe, str(scale), out, *files]], lambda out, i: os.path.join(out, names[i])),
         "shrinkwell-cli": shrinkwell(os.cpu_count()),
         "shrinkwell-cli --jobs 1": shrinkwell(1),
+        "shrinkwell-cli --memory 112": shrinkwell(os.cpu_count(), "--memory", "112"),
         "vipsthumbnail x1": vips(1),
         "vipsthumbnail x2": vips(2),
         "mogrify -scale": (mogrify, lambda out, i: os.path.join(out, names[i])),
