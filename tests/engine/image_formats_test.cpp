@@ -3,6 +3,7 @@
 // carries one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fixture_formats.h"
@@ -139,6 +140,36 @@ TEST(ImageFormats, HeadersBeyondThePixelLimitAreRefused) {
     std::string error;
     EXPECT_EQ(OpenImageDecoder(bytes, error), nullptr);
     EXPECT_EQ(error, "image too large");
+  }
+}
+
+// libheif wraps a picture whose sides do not fit its chroma subsampling in a one-tile grid;
+// the grid names its own canvas size, which must be the size the image announces.
+TEST(ImageFormats, HeifGridCanvasMustMatchTheImage) {
+  if (!HeifEncoderAvailable(ImageFormat::kHeif)) GTEST_SKIP() << "no HEIF encoder";
+  Bytes grid;
+  std::string error;
+  ASSERT_TRUE(EncodeImage(MakePattern(13, 11), ImageFormat::kHeif, grid, error)) << error;
+  const auto box = [&grid](const char* type) {
+    const std::string needle(type);
+    const auto at = std::search(grid.begin(), grid.end(), needle.begin(), needle.end());
+    EXPECT_NE(at, grid.end()) << type;
+    return static_cast<std::size_t>(at - grid.begin()) - 4;  // where the box starts
+  };
+  const std::size_t idat = box("idat"), iloc = box("iloc");
+  ASSERT_EQ(grid[idat + 3], 16) << "an 8-byte grid description";
+  EXPECT_EQ(Decode(grid, error).width, 13) << error;
+
+  Bytes huge = grid;  // canvas 65535 × 65535
+  std::fill(huge.begin() + static_cast<std::ptrdiff_t>(idat + 12),
+            huge.begin() + static_cast<std::ptrdiff_t>(idat + 16), 0xFF);
+  Bytes outside = grid;  // the description runs past the end of its box
+  outside[iloc + grid[iloc + 3] - 1] = 9;
+  const std::pair<const Bytes*, const char*> refused[] = {
+      {&huge, "canvas larger than the image it declares"}, {&outside, "damaged HEIF header"}};
+  for (const auto& [bytes, reason] : refused) {
+    EXPECT_EQ(OpenImageDecoder(*bytes, error), nullptr) << reason;
+    EXPECT_EQ(error, reason);
   }
 }
 

@@ -5,6 +5,11 @@
 // applied a second time. High bit depths are reduced to 8 bits by libheif.
 #include "heif_decoder.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "heif_canvas.h"
 #include "heif_library.h"
 
 namespace shrinkwell {
@@ -52,6 +57,24 @@ class HeifDecoder final : public ImageDecoder {
     if (!WithinPixelLimit(width, height)) {
       error = width > 0 && height > 0 ? "image too large" : "damaged HEIF header";
       return false;
+    }
+    // A grid or overlay is decoded into the canvas its own data names, which must be the
+    // size the image announces; a larger one is a bomb (a few hundred bytes can name
+    // gigabytes), refused before the library allocates it.
+    std::vector<HeifCanvas> canvases;
+    if (!ReadHeifCanvases(bytes_, canvases)) {
+      error = "damaged HEIF header";
+      return false;
+    }
+    const std::uint64_t announced =
+        std::max(std::uint64_t(width) * std::uint64_t(height),
+                 std::uint64_t(std::max(0, heif_image_handle_get_ispe_width(handle))) *
+                     std::uint64_t(std::max(0, heif_image_handle_get_ispe_height(handle))));
+    for (const HeifCanvas& canvas : canvases) {
+      if (std::uint64_t{canvas.width} * canvas.height > announced) {
+        error = "canvas larger than the image it declares";
+        return false;
+      }
     }
     info_.width = width;
     info_.height = height;
