@@ -6,6 +6,8 @@
 #   scripts/fuzz.sh [SECONDS_EACH] [FORMAT...]     (default 20 seconds, every format)
 #
 # The regression files are replayed first. New findings land in build-fuzz/findings/.
+# FUZZ_SEED=N fixes libFuzzer's random seed, so that a short pass explores the same inputs
+# on every machine (CI); unset, every run explores new ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -28,7 +30,7 @@ for format in "${formats[@]}"; do
     "$target" -runs=0 -rss_limit_mb=2048 -timeout=10 "fuzz/regressions/$format" 2>&1 | tail -n 1
   fi
   mkdir -p "build-fuzz/corpus/$format"
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  "$target" -max_total_time="$seconds" -seed="${FUZZ_SEED:-0}" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/findings/$format-" \
     "build-fuzz/corpus/$format" "build-fuzz/fuzz/seeds/$format" 2>&1 |
     grep -E '^(Done|stat::number_of_executed_units|==.*ERROR|SUMMARY)' || true
