@@ -143,6 +143,69 @@ TEST(ImageFormats, HeadersBeyondThePixelLimitAreRefused) {
   }
 }
 
+void SetLe(Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+std::uint32_t GetLe(const Bytes& bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[at + i];
+  return value;
+}
+
+// Files of a few hundred bytes announcing 20000 × 20000 (within the pixel limit): refused
+// from the header, before any pixel memory is taken, in every format whose coding has no
+// lower bound on a complete image's size.
+TEST(ImageFormats, DecompressionBombsAreRefusedFromTheHeader) {
+  const Image small = MakePattern(16, 16);
+  constexpr std::uint32_t kSide = 20000;
+  std::vector<std::pair<const char*, Bytes>> bombs;
+
+  Bytes bmp = testing::BmpBytes(small, testing::BmpKind::kRle8);
+  SetLe(bmp, 18, kSide, 4), SetLe(bmp, 22, kSide, 4);
+  bombs.emplace_back("bmp", bmp);
+
+  Bytes gif = testing::GifBytes(small, false);
+  SetLe(gif, 6, kSide, 2), SetLe(gif, 8, kSide, 2);  // the logical screen
+  bombs.emplace_back("gif", gif);
+
+  Bytes tiff = testing::TiffBytes(small, testing::TiffKind::kRgb8);
+  ASSERT_EQ(tiff[0], 'I');
+  const std::size_t ifd = GetLe(tiff, 4, 4);
+  for (std::uint32_t i = 0; i < GetLe(tiff, ifd, 2); ++i) {
+    const std::size_t entry = ifd + 2 + 12 * i;
+    const std::uint32_t tag = GetLe(tiff, entry, 2);
+    if (tag == 256 || tag == 257)
+      SetLe(tiff, entry + 8, kSide, GetLe(tiff, entry + 2, 2) == 3 ? 2 : 4);
+  }
+  bombs.emplace_back("tiff", tiff);
+
+  Bytes webp = testing::WebpBytes(small);
+  ASSERT_EQ(std::string(webp.begin() + 12, webp.begin() + 16), "VP8L");
+  const std::uint32_t sides = GetLe(webp, 21, 4);  // 14 bits each, less one, after 0x2F
+  SetLe(webp, 21, (sides & 0xF0000000u) | (16383u << 14) | 16383u, 4);
+  bombs.emplace_back("webp", webp);
+
+  if (HeifEncoderAvailable(ImageFormat::kHeif)) {
+    Bytes heif;
+    std::string error;
+    ASSERT_TRUE(EncodeImage(small, ImageFormat::kHeif, heif, error)) << error;
+    const std::string ispe = "ispe";
+    for (auto at = heif.begin();
+         (at = std::search(at, heif.end(), ispe.begin(), ispe.end())) != heif.end(); ++at) {
+      for (int i = 0; i < 8; ++i)
+        at[8 + i] = static_cast<std::uint8_t>((kSide >> (24 - 8 * (i % 4))));
+    }
+    bombs.emplace_back("heif", heif);
+  }
+
+  for (const auto& [name, bytes] : bombs) {
+    ASSERT_LT(bytes.size(), 4096u) << name;
+    std::string error;
+    EXPECT_EQ(OpenImageDecoder(bytes, error), nullptr) << name;
+    EXPECT_EQ(error, "file too small for the image it declares") << name;
+  }
+}
+
 // libheif wraps a picture whose sides do not fit its chroma subsampling in a one-tile grid;
 // the grid names its own canvas size, which must be the size the image announces.
 TEST(ImageFormats, HeifGridCanvasMustMatchTheImage) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "decode_bounds.h"
 #include "heif_canvas.h"
 #include "heif_library.h"
 
@@ -75,6 +76,12 @@ class HeifDecoder final : public ImageDecoder {
         error = "canvas larger than the image it declares";
         return false;
       }
+    }
+    if (!PlausibleForFileSize(bytes_.size(), static_cast<std::uint64_t>(width),
+                              static_cast<std::uint64_t>(height)) ||
+        !PlausibleForFileSize(bytes_.size(), announced, 1)) {
+      error = "file too small for the image it declares";
+      return false;
     }
     info_.width = width;
     info_.height = height;
