@@ -7,7 +7,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libheif-dev libwebp-dev libtiff-dev libgif-dev liblcms2-dev
   libgtest-dev
-  icc-profiles-free libgs10-common
+  icc-profiles-free libgs10-common gnome-backgrounds
   qt6-base-dev
 )
 missing=()

@@ -2,9 +2,11 @@
 // encoders by round trip, damaged and oversized files, and orientation where a format
 // carries one.
 #include <gtest/gtest.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "fixture_formats.h"
 #include "fixture_images.h"
@@ -141,6 +143,24 @@ TEST(ImageFormats, HeadersBeyondThePixelLimitAreRefused) {
     EXPECT_EQ(OpenImageDecoder(bytes, error), nullptr);
     EXPECT_EQ(error, "image too large");
   }
+}
+
+// A real WebP photograph that Debian ships (gnome-backgrounds, installed for the tests):
+// every pixel as libwebp itself decodes it, and it passes the size bound with room to spare.
+TEST(ImageFormats, RealWebpFromDebianDecodesToLibwebpsOwnPixels) {
+  constexpr char kWood[] = "/usr/share/backgrounds/gnome/wood-d.webp";
+  const Bytes wood = testing::ReadBytes(kWood);
+  ASSERT_FALSE(wood.empty()) << kWood << " is missing (package gnome-backgrounds)";
+  int width = 0, height = 0;
+  std::unique_ptr<std::uint8_t, void (*)(void*)> rgba(
+      WebPDecodeRGBA(wood.data(), wood.size(), &width, &height), WebPFree);
+  ASSERT_NE(rgba, nullptr);
+  Image expected(width, height);
+  std::copy(rgba.get(), rgba.get() + expected.pixels.size(), expected.pixels.begin());
+  std::string error;
+  const Image decoded = Decode(wood, error);
+  ASSERT_EQ(decoded.width, 4096) << error;
+  EXPECT_EQ(MaxDifference(decoded, expected), 0);
 }
 
 void SetLe(Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
