@@ -7,7 +7,8 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libheif-dev libwebp-dev libtiff-dev libgif-dev liblcms2-dev
   libgtest-dev
-  icc-profiles-free libgs10-common gnome-backgrounds
+  # real files the tests read: colour profiles, a WebP picture, one picture in many formats
+  icc-profiles-free libgs10-common gnome-backgrounds libsdl2-image-tests
   qt6-base-dev
 )
 missing=()

@@ -163,6 +163,30 @@ TEST(ImageFormats, RealWebpFromDebianDecodesToLibwebpsOwnPixels) {
   EXPECT_EQ(MaxDifference(decoded, expected), 0);
 }
 
+// One small picture that Debian ships in many formats, each written by another program
+// (libsdl2-image-tests, installed for the tests): the lossless ones read exactly as the PNG,
+// the two palette versions exactly as each other, the lossy ones within their coding error.
+TEST(ImageFormats, OnePictureFromDebianReadsAlikeInEveryFormat) {
+  const std::string dir = "/usr/libexec/installed-tests/SDL2_image/";
+  const auto read = [&dir](const char* name) {
+    std::string error;
+    const Image image = Decode(testing::ReadBytes(dir + name), error);
+    EXPECT_EQ(image.width, 23) << dir << name << ": " << error << " (package libsdl2-image-tests)";
+    return image;
+  };
+  struct Case {
+    const char* name;
+    const char* reference;
+    int max_difference;
+  };
+  for (const Case& c :
+       {Case{"sample.bmp", "sample.png", 0}, Case{"sample.tif", "sample.png", 0},
+        Case{"sample.webp", "sample.png", 0}, Case{"palette.gif", "palette.bmp", 0},
+        Case{"sample.jpg", "sample.png", 10}, Case{"sample.avif", "sample.png", 16}}) {
+    EXPECT_LE(MaxDifference(read(c.name), read(c.reference)), c.max_difference) << c.name;
+  }
+}
+
 void SetLe(Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
   for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
