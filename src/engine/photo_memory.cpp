@@ -14,8 +14,11 @@ namespace shrinkwell {
 
 std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::uint64_t file_size,
                                   double scale) {
-  UniqueFd fd(::openat(dir.fd(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // Only regular files are opened: a device named like a photo is left for the photo step
+  // to refuse.
   struct stat info {};
+  if (::fstatat(dir.fd(), name, &info, 0) != 0 || !S_ISREG(info.st_mode)) return 0;
+  UniqueFd fd(::openat(dir.fd(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   std::array<std::uint8_t, 64 * 1024> head;
   ssize_t got;

@@ -8,8 +8,8 @@
 
 namespace shrinkwell {
 
-// Reads at most the file's first 64 KiB (opening never blocks; anything but a regular file
-// costs nothing). A header we cannot read counts only the file's size.
+// Reads at most the file's first 64 KiB (only a regular file is opened, and opening never
+// blocks; anything else costs nothing). A header we cannot read counts only the file's size.
 std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::uint64_t file_size,
                                   double scale);
 
