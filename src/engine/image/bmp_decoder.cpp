@@ -10,7 +10,6 @@
 #include <bit>
 
 #include "bmp_rle.h"
-#include "decode_bounds.h"
 
 namespace shrinkwell {
 namespace {
@@ -113,11 +112,6 @@ bool BmpDecoder::ParseHeader(std::string& error) {
   height = height < 0 ? -height : height;
   if (!WithinPixelLimit(width, height)) {
     error = width > 0 && height > 0 ? "image too large" : "damaged BMP header";
-    return false;
-  }
-  if (!PlausibleForFileSize(bytes_.size(), static_cast<std::uint64_t>(width),
-                            static_cast<std::uint64_t>(height))) {
-    error = "file too small for the image it declares";
     return false;
   }
   bmp_.width = static_cast<int>(width);

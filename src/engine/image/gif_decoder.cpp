@@ -11,8 +11,6 @@
 #include <array>
 #include <cstring>
 
-#include "decode_bounds.h"
-
 namespace shrinkwell {
 namespace {
 
@@ -71,11 +69,6 @@ class GifDecoder final : public ImageDecoder {
     if (!WithinPixelLimit(width, height) || !WithinPixelLimit(frame.Width, frame.Height) ||
         frame.Left < 0 || frame.Top < 0) {
       error = width > 0 && height > 0 ? "image too large" : "damaged GIF header";
-      return false;
-    }
-    if (!PlausibleForFileSize(input_.bytes.size(), static_cast<std::uint64_t>(width),
-                              static_cast<std::uint64_t>(height))) {
-      error = "file too small for the image it declares";
       return false;
     }
     info_.width = static_cast<int>(width);

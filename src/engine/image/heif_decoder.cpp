@@ -77,9 +77,9 @@ class HeifDecoder final : public ImageDecoder {
         return false;
       }
     }
-    if (!PlausibleForFileSize(bytes_.size(), static_cast<std::uint64_t>(width),
-                              static_cast<std::uint64_t>(height)) ||
-        !PlausibleForFileSize(bytes_.size(), announced, 1)) {
+    // The size bound that every image is held to (see OpenImageDecoder), here on the coded
+    // size, which a crop can make far larger than the size shown.
+    if (!PlausibleForFileSize(bytes_.size(), announced, 1)) {
       error = "file too small for the image it declares";
       return false;
     }

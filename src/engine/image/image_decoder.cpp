@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "bmp_decoder.h"
+#include "decode_bounds.h"
 #include "gif_decoder.h"
 #include "heif_decoder.h"
 #include "jpeg_decoder.h"
@@ -66,9 +67,12 @@ ImageFormat SniffFormat(std::span<const std::uint8_t> bytes) {
   return SniffIsoMedia(bytes);
 }
 
-std::unique_ptr<ImageDecoder> OpenImageDecoder(std::span<const std::uint8_t> bytes,
-                                               std::string& error) {
-  switch (SniffFormat(bytes)) {
+namespace {
+
+std::unique_ptr<ImageDecoder> OpenDecoderFor(ImageFormat format,
+                                             std::span<const std::uint8_t> bytes,
+                                             std::string& error) {
+  switch (format) {
     case ImageFormat::kJpeg:
       return OpenJpegDecoder(bytes, error);
     case ImageFormat::kPng:
@@ -89,6 +93,23 @@ std::unique_ptr<ImageDecoder> OpenImageDecoder(std::span<const std::uint8_t> byt
   }
   error = "not an image format we read";
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<ImageDecoder> OpenImageDecoder(std::span<const std::uint8_t> bytes,
+                                               std::string& error) {
+  const ImageFormat format = SniffFormat(bytes);
+  std::unique_ptr<ImageDecoder> decoder = OpenDecoderFor(format, bytes, error);
+  // JPEG and PNG decoders hold their data to exact lower bounds of their own; the other
+  // formats can code a pixel in next to no bits and get the general bound.
+  if (decoder && format != ImageFormat::kJpeg && format != ImageFormat::kPng &&
+      !PlausibleForFileSize(bytes.size(), static_cast<std::uint64_t>(decoder->Info().width),
+                            static_cast<std::uint64_t>(decoder->Info().height))) {
+    error = "file too small for the image it declares";
+    return nullptr;
+  }
+  return decoder;
 }
 
 bool ImageDecoder::ReadRows(RowSink& sink, int min_width, int min_height, std::string& error) {

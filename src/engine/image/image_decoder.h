@@ -37,8 +37,8 @@ class ImageDecoder {
 };
 
 // Reads the header. Answers nullptr, with a reason in `error`, for data that is not a
-// supported image, a damaged header, or an image beyond kMaxPixels. `bytes` must outlive
-// the decoder.
+// supported image, a damaged header, an image beyond kMaxPixels, or one larger than the
+// file could hold (see decode_bounds.h). `bytes` must outlive the decoder.
 std::unique_ptr<ImageDecoder> OpenImageDecoder(std::span<const std::uint8_t> bytes,
                                                std::string& error);
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decode_bounds.h"
 #include "tiff_memory.h"
 
 namespace shrinkwell {
@@ -46,9 +45,6 @@ class TiffDecoder final : public ImageDecoder {
     }
     if (messages_.error[0] != '\0') return Fail(error, "damaged TIFF header");
     if (!WithinPixelLimit(width, height)) return Fail(error, "image too large", false);
-    if (!PlausibleForFileSize(stream_.Size(), width, height)) {
-      return Fail(error, "file too small for the image it declares", false);
-    }
     info_.width = static_cast<int>(width);
     info_.height = static_cast<int>(height);
     std::uint16_t orientation = 1;

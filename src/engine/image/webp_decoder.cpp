@@ -9,7 +9,6 @@
 
 #include <cstring>
 
-#include "decode_bounds.h"
 #include "exif_orientation.h"
 
 namespace shrinkwell {
@@ -47,10 +46,6 @@ class WebpDecoder final : public ImageDecoder {
     info_.height = features.height;
     if (!WithinPixelLimit(features.width, features.height)) {
       error = "image too large";
-      return false;
-    }
-    if (!PlausibleForFileSize(data_.size, info_.width, info_.height)) {
-      error = "file too small for the image it declares";
       return false;
     }
     animated_ = features.has_animation != 0;
