@@ -134,10 +134,9 @@ TEST(ImageFormats, OrientationIsReadWhereTheFormatCarriesIt) {
 
 TEST(ImageFormats, HeadersBeyondThePixelLimitAreRefused) {
   Bytes bmp = testing::BmpBytes(MakePattern(4, 4), testing::BmpKind::kRgb32);
-  bmp[18] = 0x60, bmp[19] = 0xEA, bmp[20] = 0, bmp[22] = 0x60, bmp[23] = 0xEA,
-  bmp[24] = 0;  // 60000²
+  testing::Put32(bmp, 18, 60000), testing::Put32(bmp, 22, 60000);
   Bytes gif = testing::GifBytes(MakePattern(4, 4), false);
-  gif[6] = 0x60, gif[7] = 0xEA, gif[8] = 0x60, gif[9] = 0xEA;  // the screen: 60000²
+  testing::Put16(gif, 6, 60000), testing::Put16(gif, 8, 60000);  // the screen
   for (const Bytes& bytes : {bmp, gif}) {
     std::string error;
     EXPECT_EQ(OpenImageDecoder(bytes, error), nullptr);
@@ -187,15 +186,6 @@ TEST(ImageFormats, OnePictureFromDebianReadsAlikeInEveryFormat) {
   }
 }
 
-void SetLe(Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-std::uint32_t GetLe(const Bytes& bytes, std::size_t at, int size) {
-  std::uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[at + i];
-  return value;
-}
-
 // Files of a few hundred bytes announcing 20000 × 20000 (within the pixel limit): refused
 // from the header, before any pixel memory is taken, in every format whose coding has no
 // lower bound on a complete image's size.
@@ -205,28 +195,33 @@ TEST(ImageFormats, DecompressionBombsAreRefusedFromTheHeader) {
   std::vector<std::pair<const char*, Bytes>> bombs;
 
   Bytes bmp = testing::BmpBytes(small, testing::BmpKind::kRle8);
-  SetLe(bmp, 18, kSide, 4), SetLe(bmp, 22, kSide, 4);
+  testing::Put32(bmp, 18, kSide), testing::Put32(bmp, 22, kSide);
   bombs.emplace_back("bmp", bmp);
 
   Bytes gif = testing::GifBytes(small, false);
-  SetLe(gif, 6, kSide, 2), SetLe(gif, 8, kSide, 2);  // the logical screen
+  testing::Put16(gif, 6, kSide), testing::Put16(gif, 8, kSide);  // the logical screen
   bombs.emplace_back("gif", gif);
 
   Bytes tiff = testing::TiffBytes(small, testing::TiffKind::kRgb8);
   ASSERT_EQ(tiff[0], 'I');
-  const std::size_t ifd = GetLe(tiff, 4, 4);
-  for (std::uint32_t i = 0; i < GetLe(tiff, ifd, 2); ++i) {
+  const std::size_t ifd = testing::Get32(tiff, 4);
+  for (std::uint32_t i = 0; i < testing::Get16(tiff, ifd); ++i) {
     const std::size_t entry = ifd + 2 + 12 * i;
-    const std::uint32_t tag = GetLe(tiff, entry, 2);
-    if (tag == 256 || tag == 257)
-      SetLe(tiff, entry + 8, kSide, GetLe(tiff, entry + 2, 2) == 3 ? 2 : 4);
+    const unsigned tag = testing::Get16(tiff, entry);
+    if (tag != 256 && tag != 257) continue;  // ImageWidth, ImageLength
+    // A SHORT value sits in the first two bytes of the field, a LONG fills it.
+    if (testing::Get16(tiff, entry + 2) == 3) {
+      testing::Put16(tiff, entry + 8, kSide);
+    } else {
+      testing::Put32(tiff, entry + 8, kSide);
+    }
   }
   bombs.emplace_back("tiff", tiff);
 
   Bytes webp = testing::WebpBytes(small);
   ASSERT_EQ(std::string(webp.begin() + 12, webp.begin() + 16), "VP8L");
-  const std::uint32_t sides = GetLe(webp, 21, 4);  // 14 bits each, less one, after 0x2F
-  SetLe(webp, 21, (sides & 0xF0000000u) | (16383u << 14) | 16383u, 4);
+  const std::uint32_t sides = testing::Get32(webp, 21);  // 14 bits each, less one, after 0x2F
+  testing::Put32(webp, 21, (sides & 0xF0000000u) | (16383u << 14) | 16383u);
   bombs.emplace_back("webp", webp);
 
   if (HeifEncoderAvailable(ImageFormat::kHeif)) {

@@ -2,6 +2,7 @@
 // (by hand for BMP), and the ICC profiles and converted pixels the colour tests need.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,12 @@
 namespace shrinkwell::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Little-endian fields, for writing fixtures and patching their headers.
+void Put16(Bytes& b, std::size_t at, unsigned v);
+void Put32(Bytes& b, std::size_t at, std::uint32_t v);
+unsigned Get16(const Bytes& b, std::size_t at);
+std::uint32_t Get32(const Bytes& b, std::size_t at);
 
 // What a decoder must give back for a grey file made of `image`: the fixture's luma.
 Image ToGray(const Image& image);

@@ -23,11 +23,6 @@ std::array<std::uint8_t, 3> Colour332(int i) {
           static_cast<std::uint8_t>((i & 3) * 255 / 3)};
 }
 
-void Put16(Bytes& b, std::size_t at, unsigned v) { b[at] = v & 0xFF, b[at + 1] = (v >> 8) & 0xFF; }
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  Put16(b, at, v & 0xFFFF), Put16(b, at + 2, v >> 16);
-}
-
 // The samples of one pixel of a TIFF kind, as 16-bit values (8-bit kinds use the low byte).
 std::vector<unsigned> TiffSamples(const std::uint8_t* p, TiffKind kind) {
   switch (kind) {
@@ -258,6 +253,15 @@ Bytes GifBytes(const Image& first, bool interlaced, int left, int top, int scree
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
   return out;
+}
+
+void Put16(Bytes& b, std::size_t at, unsigned v) { b[at] = v & 0xFF, b[at + 1] = (v >> 8) & 0xFF; }
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  Put16(b, at, v & 0xFFFF), Put16(b, at + 2, v >> 16);
+}
+unsigned Get16(const Bytes& b, std::size_t at) { return b[at] | unsigned{b[at + 1]} << 8; }
+std::uint32_t Get32(const Bytes& b, std::size_t at) {
+  return Get16(b, at) | Get16(b, at + 2) << 16;
 }
 
 }  // namespace shrinkwell::testing
