@@ -12,6 +12,15 @@ enum class PhotoStatus {
   kDone,        // "[DONE] <path>, w, h => nw, nh, 节省: s KB"
 };
 
+// Why a photo was passed by.
+enum class PassReason {
+  kNone,
+  kUnderThreshold,  // larger side under the threshold
+  kOurOutput,       // the file carries the marker of a file this program wrote
+  kUpToDate,        // its output exists and records this photo's state and this scale
+  kNotSmaller,      // with skip-larger: the result was not smaller than the photo
+};
+
 inline constexpr double kSizeUnknown = -1.0;
 
 struct PhotoOutcome {
@@ -24,6 +33,9 @@ struct PhotoOutcome {
   double old_kb = kSizeUnknown;  // bytes / 1024.0, or kSizeUnknown
   double new_kb = kSizeUnknown;
   std::string detail;  // why a read or save failed; never part of the log line
+  PassReason pass_reason = PassReason::kNone;
+  std::string output_path;  // where the result was (or, in a dry run, would be) written
+  double milliseconds = 0.0;  // time spent on the photo
 
   // Old minus new when both sizes are known (negative when the file grew), else 0.
   double SavingKB() const;

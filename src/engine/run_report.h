@@ -30,6 +30,10 @@ class RunReport {
 
   // Every photo handed to the photo step, after its line was added.
   virtual void PhotoEnded(const PhotoOutcome& /*outcome*/) {}
+
+  // The count-ahead walk of names: `found` photos the run will hand to the photo step so
+  // far; `complete` once the count has ended. Comes while the run goes on.
+  virtual void PhotosFound(long /*found*/, bool /*complete*/) {}
 };
 
 }  // namespace shrinkwell

@@ -4,6 +4,30 @@
 
 namespace shrinkwell {
 
+std::string CheckOutputChoices(const ShrinkSettings& settings) {
+  if (settings.m_nQuality < 0 || settings.m_nQuality > 100) {
+    return "the quality must be from 1 to 100";
+  }
+  if (settings.m_bOverwrite && settings.m_eFormat != OutputFormat::kJpeg) {
+    return "an overwritten photo keeps the format its extension names; no output format goes "
+           "with overwriting";
+  }
+  if (settings.m_bOverwrite && !settings.m_strOutputFolder.empty()) {
+    return "an output folder does not go with overwriting";
+  }
+  if (settings.m_bTrash && !settings.m_bOverwrite) {
+    return "moving originals to the Trash goes only with overwriting";
+  }
+  if (settings.m_bStripGps && !settings.m_bKeepMetadata) {
+    return "dropping the location goes only with keeping the camera information";
+  }
+  if (settings.m_nShardCount < 1 || settings.m_nShardIndex < 0 ||
+      settings.m_nShardIndex >= settings.m_nShardCount) {
+    return "a shard I/N needs 0 <= I < N";
+  }
+  return {};
+}
+
 bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
   if (settings.m_strFolder.empty()) {
     log.AddLine("没有选择文件夹将不进行处理.");

@@ -8,6 +8,13 @@
 
 namespace shrinkwell {
 
+// The format of outputs written beside the photo or into an output folder. Over the photo,
+// the photo keeps the format its own extension names.
+enum class OutputFormat { kJpeg, kWebp, kAvif };
+
+// How hard the JPEG encoder works for fewer bytes at the same look.
+enum class EncodeEffort { kDefault, kMax };
+
 struct ShrinkSettings {
   // Root of the walk: an absolute path, no trailing slash except for "/". Empty means
   // that no folder was chosen.
@@ -18,11 +25,34 @@ struct ShrinkSettings {
   std::int32_t m_nSideThreshold = 2000;
   int m_bOverwrite = 0;
   int m_bRecursive = 0;
+
+  // Choices beyond the six above; every default keeps the behaviour without them.
+  // 1 to 100 for JPEG, WebP, AVIF and HEIC outputs; 0: each format's default (JPEG 75).
+  int m_nQuality = 0;
+  OutputFormat m_eFormat = OutputFormat::kJpeg;
+  EncodeEffort m_eEffort = EncodeEffort::kDefault;
+  // Absolute; outputs go there at the photo's path relative to m_strFolder. Empty: beside
+  // the photo.
+  std::string m_strOutputFolder;
+  bool m_bKeepMetadata = false;  // EXIF, XMP and IPTC carried over to the output
+  bool m_bStripGps = false;      // with m_bKeepMetadata: the location is dropped
+  bool m_bTrash = false;         // with m_bOverwrite: the original goes to the Trash
+  bool m_bReshrink = false;      // outputs of earlier runs and up-to-date outputs are redone
+  bool m_bSkipLarger = false;    // a result not smaller than the photo is not written
+  bool m_bDryRun = false;        // everything but writing
+  // The run handles only the photos whose path relative to m_strFolder falls into shard
+  // m_nShardIndex of m_nShardCount.
+  int m_nShardIndex = 0;
+  int m_nShardCount = 1;
 };
 
 inline constexpr double kMinScale = 0.05;
 inline constexpr double kMaxScale = 1.0;
 inline constexpr std::int32_t kMinSideThreshold = 1000;
+
+// Answers why the choices beyond the six cannot go together (a usage error), or "" when
+// they can. Logs nothing; fronts call it before CheckShrinkSettings.
+std::string CheckOutputChoices(const ShrinkSettings& settings);
 
 // Adds the folder, extension, summary and verdict lines to the log and answers whether the
 // run may start. Changes nothing else.

@@ -66,8 +66,8 @@ bool HeifEncoderAvailable(ImageFormat format) {
   return format == ImageFormat::kAvif ? av1 : hevc;
 }
 
-bool EncodeHeif(const Image& image, ImageFormat format, std::vector<std::uint8_t>& out,
-                std::string& error) {
+bool EncodeHeif(const Image& image, ImageFormat format, int quality,
+                std::vector<std::uint8_t>& out, std::string& error) {
   EnsureHeifStarted();
   if (image.width <= 0 || image.height <= 0) {
     error = "empty image";
@@ -85,6 +85,9 @@ bool EncodeHeif(const Image& image, ImageFormat format, std::vector<std::uint8_t
     return false;
   }
   const HeifPtr<heif_encoder> encoder(raw_encoder);
+  if (quality > 0 && Failed(heif_encoder_set_lossy_quality(encoder.get(), quality), error)) {
+    return false;
+  }
   HeifPtr<heif_image> heif_image;
   if (!MakeHeifImage(image, heif_image, error)) return false;
   heif_image_handle* raw_handle = nullptr;

@@ -1,4 +1,5 @@
-// HEIF (HEVC) and AVIF (AV1) encoding over libheif, with the encoder's default quality.
+// HEIF (HEVC) and AVIF (AV1) encoding over libheif, at a given quality or the
+// encoder's default.
 // Which of the two exist depends on the codecs libheif was built with; Debian 12's has both,
 // but it is asked at run time.
 #pragma once
@@ -14,7 +15,8 @@ namespace shrinkwell {
 // True when libheif has an encoder for `format` (kHeif or kAvif).
 bool HeifEncoderAvailable(ImageFormat format);
 
-bool EncodeHeif(const Image& image, ImageFormat format, std::vector<std::uint8_t>& out,
-                std::string& error);
+// `quality` 1 to 100, or 0 for the encoder's default.
+bool EncodeHeif(const Image& image, ImageFormat format, int quality,
+                std::vector<std::uint8_t>& out, std::string& error);
 
 }  // namespace shrinkwell

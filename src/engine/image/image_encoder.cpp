@@ -53,21 +53,21 @@ ImageFormat EncoderForPath(std::string_view path) {
 }
 
 bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_t>& out,
-                 std::string& error) {
+                 std::string& error, const EncodeSettings& settings) {
   switch (format) {
     case ImageFormat::kJpeg:
-      return EncodeJpeg(image, kJpegQuality, out, error);
+      return EncodeJpeg(image, settings.quality > 0 ? settings.quality : kJpegQuality, out, error);
     case ImageFormat::kPng:
       return EncodePng(image, out, error);
     case ImageFormat::kWebp:
-      return EncodeWebp(image, out, error);
+      return EncodeWebp(image, settings.quality, out, error);
     case ImageFormat::kTiff:
       return EncodeTiff(image, out, error);
     case ImageFormat::kBmp:
       return EncodeBmp(image, out, error);
     case ImageFormat::kHeif:
     case ImageFormat::kAvif:
-      return EncodeHeif(image, format, out, error);
+      return EncodeHeif(image, format, settings.quality, out, error);
     case ImageFormat::kGif:
     case ImageFormat::kUnknown:
       break;

@@ -12,6 +12,13 @@ namespace shrinkwell {
 
 inline constexpr int kJpegQuality = 75;
 
+// The encoder's choices: quality 1 to 100 for JPEG, WebP and HEIF/AVIF, 0 for each
+// format's default; effort for JPEG.
+struct EncodeSettings {
+  int quality = 0;
+  bool max_effort = false;
+};
+
 // The format the extension of the path's file name names, ASCII letters in any case: ".jpg",
 // ".jpeg", ".jpe", ".jfif": JPEG; ".png": PNG; ".webp": WebP; ".tif", ".tiff": TIFF; ".bmp":
 // BMP; ".heic", ".heif": HEIF and ".avif": AVIF, when libheif has an encoder for them.
@@ -21,6 +28,6 @@ ImageFormat EncoderForPath(std::string_view path);
 // Encodes into `out`. Answers false, with a reason in `error`, for kUnknown or a codec
 // failure; never throws from inside a codec.
 bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_t>& out,
-                 std::string& error);
+                 std::string& error, const EncodeSettings& settings = {});
 
 }  // namespace shrinkwell

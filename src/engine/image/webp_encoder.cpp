@@ -23,13 +23,15 @@ struct WebpEncodeState {
 
 }  // namespace
 
-bool EncodeWebp(const Image& image, std::vector<std::uint8_t>& out, std::string& error) {
+bool EncodeWebp(const Image& image, int quality, std::vector<std::uint8_t>& out,
+                std::string& error) {
   WebPConfig config{};
   WebpEncodeState state;
   if (!WebPConfigInit(&config)) {
     error = "libwebp version mismatch";
     return false;
   }
+  if (quality > 0) config.quality = static_cast<float>(quality);
   state.picture.width = image.width;
   state.picture.height = image.height;
   if (image.width <= 0 || image.height <= 0 || image.width > WEBP_MAX_DIMENSION ||

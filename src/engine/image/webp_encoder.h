@@ -1,4 +1,4 @@
-// WebP encoding over libwebp: lossy, at the encoder's default quality.
+// WebP encoding over libwebp: lossy, at a given quality or the encoder's default.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 
 namespace shrinkwell {
 
-bool EncodeWebp(const Image& image, std::vector<std::uint8_t>& out, std::string& error);
+// `quality` 1 to 100, or 0 for the encoder's default (75).
+bool EncodeWebp(const Image& image, int quality, std::vector<std::uint8_t>& out,
+                std::string& error);
 
 }  // namespace shrinkwell
