@@ -1,6 +1,8 @@
 // The product's and the maker's names, texts and web address as the window shows them.
 #pragma once
 
+#include "shrinkwell_version.h"
+
 namespace shrinkwell::app {
 
 inline constexpr char kMakerUrl[] = "https://mcsoft.example/";
@@ -10,7 +12,7 @@ inline constexpr char kLegalNotice[] = "版权所有 (C) 2024";
 
 inline constexpr char kMainCaptionPrefix[] = "瘦影工坊--明川软件科技";
 inline constexpr char kAboutCaption[] = "关于 Shrinkwell";
-inline constexpr char kProductLine[] = "瘦影工坊，1.0 版";
+inline constexpr char kProductLine[] = "瘦影工坊，" SHRINKWELL_VERSION_MAJOR_MINOR " 版";
 inline constexpr char kAboutMenuText[] = "关于 Shrinkwell(&A)...";
 
 // Caption of every question and refusal of a run.

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "shrink_settings.h"
+#include "shrinkwell_version.h"
 
 namespace shrinkwell::cli {
 
-inline constexpr char kVersion[] = "1.0.0.1";
+inline constexpr char kVersion[] = SHRINKWELL_VERSION;
 
 struct CliOptions {
   enum class Action { kRun, kHelp, kVersion };

@@ -13,6 +13,7 @@
 #include "resource_ids.h"
 #include "run_log.h"
 #include "shrinkwell_dlg.h"
+#include "shrinkwell_version.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::app::testing::CFakeMessageBoxes;
@@ -121,7 +122,7 @@ class DialogLayoutTest : public QObject {
     QTest::keyClick(&dlg, Qt::Key_A, Qt::AltModifier);
     QVERIFY(closed);
     QCOMPARE(caption, "关于 Shrinkwell");
-    QVERIFY(labels.contains("瘦影工坊，1.0 版"));
+    QVERIFY(labels.contains("瘦影工坊，" SHRINKWELL_VERSION_MAJOR_MINOR " 版"));
     QVERIFY(labels.contains("明川科技 版权所有 (C) 2024"));
     QCOMPARE(focus, "IDOK");
     QVERIFY(dlg.isVisible() && boxes.calls.empty());
