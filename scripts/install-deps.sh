@@ -9,7 +9,7 @@ packages=(
   libgtest-dev
   # real files the tests read: colour profiles, a WebP picture, one picture in many formats
   icc-profiles-free libgs10-common gnome-backgrounds libsdl2-image-tests
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 // The file list.
 #include "file_list.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -18,12 +19,28 @@ constexpr int kColumnWidth = 100;
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kIsFolderRole = Qt::UserRole + 1;
 
-// Dates as the desktop's file lists of the window's language write them.
-QString DateText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy/M/d H:mm")); }
+// The window speaks Simplified Chinese whatever the desktop's language is; so do the list's
+// dates and sizes.
+const QLocale& ListLocale() {
+  static const QLocale locale(QLocale::Chinese, QLocale::China);
+  return locale;
+}
+
+QString DateText(const QDateTime& time) {
+  return ListLocale().toString(time, QLocale::ShortFormat);
+}
 
 // A file's size as a desktop file list shows it: whole kilobytes, rounded up.
 QString SizeText(qint64 bytes) {
-  return QLocale().toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+  return ListLocale().toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+}
+
+// The column titles are Qt's own file-list titles, in the language of its translations.
+QStringList HeaderLabels() {
+  const char* const titles[] = {"Name", "Size", "Type", "Date Modified"};
+  QStringList labels;
+  for (const char* title : titles) labels << QCoreApplication::translate("QFileSystemModel", title);
+  return labels;
 }
 
 }  // namespace
@@ -34,8 +51,7 @@ CFileList::CFileList(QWidget* parent) : QTreeWidget(parent) {
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setContextMenuPolicy(Qt::PreventContextMenu);
-  setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
-                   QStringLiteral("Modified")});
+  setHeaderLabels(HeaderLabels());
   for (int column = kName; column <= kModified; ++column) setColumnWidth(column, kColumnWidth);
   headerItem()->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
   header()->setStretchLastSection(false);

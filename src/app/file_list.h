@@ -1,6 +1,6 @@
-// The file list beside the folder tree: a report view with the columns "Name", "Size",
-// "Type" and "Modified" listing one folder's folders and files (hidden ones left out).
-// Opening a folder shows it and announces it; opening a file hands it to the desktop's
+// The file list beside the folder tree: a report view with the columns name, size, type and
+// date modified (Qt's own titles, translated) listing one folder's folders and files (hidden ones
+// left out). Opening a folder shows it and announces it; opening a file hands it to the desktop's
 // default application.
 #pragma once
 

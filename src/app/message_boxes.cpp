@@ -1,9 +1,7 @@
 // Real message boxes for the window.
 #include "message_boxes.h"
 
-#include <QAbstractButton>
 #include <QMessageBox>
-#include <utility>
 
 namespace shrinkwell::app {
 
@@ -19,14 +17,6 @@ BoxAnswer CQtMessageBoxes::Show(QWidget* owner, const QString& caption, const QS
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
-  }
-  // The buttons speak the window's language whatever the desktop's locale is.
-  const std::pair<QMessageBox::StandardButton, QString> texts[] = {
-      {QMessageBox::Ok, QStringLiteral("确定")},
-      {QMessageBox::Yes, QStringLiteral("是(&Y)")},
-      {QMessageBox::No, QStringLiteral("否(&N)")}};
-  for (const auto& [which, label] : texts) {
-    if (QAbstractButton* button = box.button(which)) button->setText(label);
   }
   const int result = box.exec();
   if (buttons == BoxButtons::kOk) return BoxAnswer::kOk;

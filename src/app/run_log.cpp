@@ -5,7 +5,7 @@
 
 namespace shrinkwell::app {
 
-CRunLog::CRunLog(QWidget* parent) : QListWidget(parent), m_collator(QLocale()) {
+CRunLog::CRunLog(QWidget* parent) : QListWidget(parent), m_collator(QLocale::system()) {
   m_collator.setCaseSensitivity(Qt::CaseInsensitive);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);

@@ -1,5 +1,5 @@
 // The run log: a list that keeps its lines in sorted order. A line that is added takes its
-// place among the lines already there (case-insensitive, by the collation of the user's
+// place among the lines already there (case-insensitive, by the collation of the desktop's
 // locale), after any equal lines; it is not appended at the end.
 #pragma once
 

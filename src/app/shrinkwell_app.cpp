@@ -2,6 +2,7 @@
 #include "shrinkwell_app.h"
 
 #include "message_boxes.h"
+#include "qt_translations.h"
 #include "shrinkwell_dlg.h"
 
 namespace shrinkwell::app {
@@ -10,6 +11,7 @@ CShrinkwellApp::CShrinkwellApp(int& argc, char** argv) : QApplication(argc, argv
   // The title of the framework's own boxes (field messages, help) is the program's name.
   setApplicationName(QStringLiteral("shrinkwell"));
   setDesktopFileName(QStringLiteral("shrinkwell"));
+  InstallQtTranslations(*this);
 }
 
 int CShrinkwellApp::InitInstance() {

@@ -179,7 +179,7 @@ class DialogExchangeTest : public QObject {
     QCOMPARE(names, (QStringList{"shown", "photo.jpg"}));
     QCOMPARE(list->headerItem()->text(0) + "," + list->headerItem()->text(1) + "," +
                  list->headerItem()->text(2) + "," + list->headerItem()->text(3),
-             "Name,Size,Type,Modified");
+             "Name,Size,Type,Date Modified");
   }
 
   // The tree's root is the desktop folder of the XDG user dirs, or home when there is none.
