@@ -77,6 +77,12 @@ std::vector<std::uint8_t> JpegBytes(const Image& image, JpegKind kind, int quali
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   if (kind == JpegKind::kProgressive) jpeg_simple_progression(&cinfo);
+  std::vector<jpeg_scan_info> scans;
+  if (kind == JpegKind::kScanPerComponent) {
+    for (int c = 0; c < cinfo.num_components; ++c) scans.push_back({1, {c}, 0, 63, 0, 0});
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = static_cast<int>(scans.size());
+  }
   jpeg_start_compress(&cinfo, TRUE);
   row.resize(static_cast<std::size_t>(image.width) * 4);
   while (cinfo.next_scanline < cinfo.image_height) {

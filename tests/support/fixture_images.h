@@ -30,7 +30,8 @@ Image MakePattern(int width, int height, int seed = 0);
 // Every pixel the same colour.
 Image MakeConstant(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
-enum class JpegKind { kBaseline, kProgressive, kGray, kCmyk };
+// kScanPerComponent: sequential, each colour component in a scan of its own.
+enum class JpegKind { kBaseline, kProgressive, kGray, kCmyk, kScanPerComponent };
 std::vector<std::uint8_t> JpegBytes(const Image& image, JpegKind kind = JpegKind::kBaseline,
                                     int quality = 90);
 // The same JPEG with an EXIF block carrying `orientation` (1..8) right after its SOI.

@@ -1,16 +1,29 @@
 // Error policy for hostile or damaged files: fatal libjpeg errors fail the photo; so do the
-// warnings that mean picture data was lost (premature end, bad Huffman code, lost
-// resynchronisation, an unexpected marker), since writing the damaged picture over the
-// photo would lose what remains of it. Other warnings (extraneous bytes between markers,
-// odd Adobe transforms) are common in camera files and harmless. Progressive files with an
-// absurd number of scans are refused, as they cost time out of all proportion to their size.
+// warnings that mean picture data was lost (a bad Huffman or arithmetic code, lost
+// resynchronisation, and "premature end of data segment", which libjpeg gives when a scan
+// needs bits the file no longer has and it makes them up), since writing the damaged
+// picture over the photo would lose what remains of it. Other warnings (extraneous bytes
+// between markers, odd Adobe transforms) are common in camera files and harmless.
+//
+// A file that ends without its end-of-image marker ("premature end of JPEG file") is whole
+// when the picture was complete before the data ran out: no scan was cut short (no lost
+// data, above) and no scan is missing (every coefficient of every component refined to full
+// precision in a progressive file; every component in a scan of its own or a shared one in
+// a sequential file). Some cameras and editors write such files. Arithmetic coding makes
+// up missing data without a warning, so there a missing end is always a read failure.
+//
+// Progressive files with an absurd number of scans are refused, as they cost time out of
+// all proportion to their size.
 //
 // setjmp lives only in the small C-style functions below; nothing with a destructor lives
 // in a frame that longjmp skips.
 #include "jpeg_decoder.h"
 
-#include <jerror.h>
+// jpeglib.h first: the message codes jerror.h declares depend on the library's build
+// settings, which jpeglib.h brings in.
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -33,7 +46,10 @@ struct JpegErrorState {
   jpeg_error_mgr pub;  // first, so that cinfo->err can be cast back
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
-  bool data_lost;
+  bool data_lost;               // a scan was damaged or cut short
+  bool data_ended;              // the file ended before its end-of-image marker
+  bool every_scan_present;      // judged once every row was read
+  unsigned scanned_components;  // bit i: component i was in a scan that began
 };
 
 JpegErrorState* StateOf(j_common_ptr cinfo) {
@@ -46,31 +62,56 @@ JpegErrorState* StateOf(j_common_ptr cinfo) {
   std::longjmp(state->jump, 1);
 }
 
+// The first warning that counts is the one a failure names.
+void KeepMessage(j_common_ptr cinfo, JpegErrorState* state) {
+  if (state->message[0] == '\0') (*cinfo->err->format_message)(cinfo, state->message);
+}
+
 void OnJpegMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
   JpegErrorState* state = StateOf(cinfo);
   switch (cinfo->err->msg_code) {
     case JWRN_JPEG_EOF:
-    case JWRN_HUFF_BAD_CODE:
-    case JWRN_MUST_RESYNC:
+      state->data_ended = true;
+      KeepMessage(cinfo, state);
+      break;
     case JWRN_HIT_MARKER:
-      if (!state->data_lost) {
-        (*cinfo->err->format_message)(cinfo, state->message);
-        state->data_lost = true;
-      }
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+      state->data_lost = true;
+      KeepMessage(cinfo, state);
       break;
     default:
       break;
   }
 }
 
+// Called before every step of input and output, so it sees every scan once it has begun.
 void OnJpegProgress(j_common_ptr cinfo) {
   auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+  JpegErrorState* state = StateOf(cinfo);
+  for (int i = 0; i < dinfo->comps_in_scan; ++i) {
+    state->scanned_components |= 1u << dinfo->cur_comp_info[i]->component_index;
+  }
   if (dinfo->input_scan_number > kMaxScans) {
-    JpegErrorState* state = StateOf(cinfo);
     std::snprintf(state->message, sizeof state->message, "more than %d scans", kMaxScans);
     std::longjmp(state->jump, 1);
   }
+}
+
+// After the file ended early: whether every scan of the picture had come before it did.
+bool EveryScanPresent(j_decompress_ptr cinfo, const JpegErrorState& state) {
+  if (cinfo->arith_code) return false;
+  if (cinfo->progressive_mode) {
+    for (int c = 0; c < cinfo->num_components; ++c) {
+      for (int k = 0; k < DCTSIZE2; ++k) {
+        if (cinfo->coef_bits[c][k] != 0) return false;
+      }
+    }
+    return true;
+  }
+  return state.scanned_components == (1u << cinfo->num_components) - 1;
 }
 
 bool ReadJpegHeader(j_decompress_ptr cinfo, JpegErrorState* state, jpeg_progress_mgr* progress,
@@ -108,6 +149,8 @@ bool DecodeJpegRows(j_decompress_ptr cinfo, JpegErrorState* state, RowSink* sink
     if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
     sink->PushRow(row);
   }
+  // Judged before finishing, which frees the record of the scans.
+  state->every_scan_present = EveryScanPresent(cinfo, *state);
   jpeg_finish_decompress(cinfo);
   return true;
 }
@@ -172,7 +215,7 @@ class JpegDecoder final : public ImageDecoder {
       error = state_.message[0] != '\0' ? state_.message : "truncated image";
       return false;
     }
-    if (state_.data_lost) {
+    if (state_.data_lost || (state_.data_ended && !state_.every_scan_present)) {
       error = state_.message;
       return false;
     }
