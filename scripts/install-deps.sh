@@ -10,6 +10,8 @@ packages=(
   # real files the tests read: colour profiles, a WebP picture, one picture in many formats
   icc-profiles-free libgs10-common gnome-backgrounds libsdl2-image-tests
   qt6-base-dev qt6-translations-l10n
+  # a private session bus for the notification test
+  dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

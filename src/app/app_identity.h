@@ -10,6 +10,7 @@ inline constexpr char kMakerDomain[] = "mcsoft.example";
 inline constexpr char kMakerShortName[] = "明川科技";
 inline constexpr char kLegalNotice[] = "版权所有 (C) 2024";
 
+inline constexpr char kProductName[] = "瘦影工坊";
 inline constexpr char kMainCaptionPrefix[] = "瘦影工坊--明川软件科技";
 inline constexpr char kAboutCaption[] = "关于 Shrinkwell";
 inline constexpr char kProductLine[] = "瘦影工坊，" SHRINKWELL_VERSION_MAJOR_MINOR " 版";

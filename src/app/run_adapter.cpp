@@ -35,6 +35,22 @@ void CRunAdapter::Repaint() {
   OnWindowThread([this] { m_controls.RepaintWindow(); });
 }
 
+void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
+  ++m_progress.handled;
+  if (outcome.status == shrinkwell::PhotoStatus::kDone) ++m_progress.done;
+  const RunProgress progress = m_progress;
+  OnWindowThread([this, progress] { m_controls.ShowProgress(progress); });
+}
+
+void CRunAdapter::PhotosFound(long found, bool complete) {
+  m_progress.found = found;
+  m_progress.counted = complete;
+  const RunProgress progress = m_progress;
+  OnWindowThread([this, progress] { m_controls.ShowProgress(progress); });
+}
+
+void CRunAdapter::BeginRun() { m_progress = {}; }
+
 void CRunAdapter::EndRun() {
   OnWindowThread([this] { m_controls.EndRun(); });
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <string>
 
+#include "run_progress.h"
 #include "run_report.h"
 
 namespace shrinkwell::app {
@@ -18,6 +19,7 @@ class CRunControls {
  public:
   virtual void AddLogLine(const QString& line) = 0;
   virtual void ShowSavedKB(double savedKB) = 0;
+  virtual void ShowProgress(const RunProgress& progress) = 0;
   virtual void RepaintWindow() = 0;
   // Puts the window back into the idle state; the run's last operation.
   virtual void EndRun() = 0;
@@ -35,6 +37,11 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   void ShowSaved(double savedKB) override;
   bool StopRequested() const override;
   void Repaint() override;
+  void PhotoEnded(const shrinkwell::PhotoOutcome& outcome) override;
+  void PhotosFound(long found, bool complete) override;
+
+  // Starts the counts of a new run; on the window thread, before the run's worker starts.
+  void BeginRun();
   void EndRun();
 
  private:
@@ -45,6 +52,7 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
 
   CRunControls& m_controls;
   const std::atomic<bool>& m_bStopRequested;
+  RunProgress m_progress;  // written by the engine's serialised reports
 };
 
 }  // namespace shrinkwell::app

@@ -11,12 +11,14 @@
 
 #include "app_icon.h"
 #include "app_identity.h"
+#include "desktop_notifier.h"
 #include "file_list.h"
 #include "folder_tree.h"
 #include "link_button.h"
 #include "main_template.h"
 #include "message_boxes.h"
 #include "run_log.h"
+#include "run_progress.h"
 #include "text_format.h"
 
 namespace shrinkwell::app {
@@ -27,7 +29,8 @@ CShrinkwellDlg::CShrinkwellDlg(CMessageBoxes& boxes, shrinkwell::PhotoStep step)
       m_units(DialogUnits::FromFont(QApplication::font())),
       m_hIcon(AppIcon()),
       m_adapter(*this, m_bStopRequested) {
-  setWindowTitle(QString::fromUtf8(kMainCaptionPrefix) + u' ' + QString::fromUtf8(kMakerUrl));
+  m_strCaption = QString::fromUtf8(kMainCaptionPrefix) + u' ' + QString::fromUtf8(kMakerUrl);
+  setWindowTitle(m_strCaption);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(false);
@@ -136,7 +139,25 @@ void CShrinkwellDlg::ShowSavedKB(double savedKB) {
   m_editSaved->setText(QString::fromStdString(shrinkwell::FormatSavedText(m_dSavedKB)));
 }
 
+void CShrinkwellDlg::ShowProgress(const RunProgress& progress) {
+  m_lastProgress = progress;
+  m_lbLog->Progress()->Show(progress, m_runClock.isValid() ? m_runClock.elapsed() / 1000.0 : 0.0);
+  setWindowTitle(TitleWithProgress(m_strCaption, progress));
+}
+
 void CShrinkwellDlg::RepaintWindow() { repaint(); }
+
+// A long run that ends while the person looks elsewhere is announced on the desktop.
+void CShrinkwellDlg::NotifyLongRunEnded() {
+  constexpr qint64 kLongRunMs = 10'000;
+  if (!m_runClock.isValid() || m_runClock.elapsed() < kLongRunMs || isActiveWindow()) return;
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  NotifyDesktop(QStringLiteral("瘦影工坊处理完毕"),
+                QStringLiteral("已缩小 %1 张照片（共处理 %2 张），节省 %3 MB。")
+                    .arg(chinese.toString(static_cast<qlonglong>(m_lastProgress.done)),
+                         chinese.toString(static_cast<qlonglong>(m_lastProgress.handled)),
+                         QString::fromStdString(shrinkwell::FormatFixed(m_dSavedKB / 1024.0, 2))));
+}
 
 void CShrinkwellDlg::EndRun() {
   m_btnStart->setEnabled(true);
@@ -146,6 +167,8 @@ void CShrinkwellDlg::EndRun() {
   m_listShell->show();
   m_lbLog->hide();
   EnableCloseCommand(true);
+  setWindowTitle(m_strCaption);
+  NotifyLongRunEnded();
   m_bRunning = false;
   emit RunEnded();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <atomic>
 #include <map>
@@ -45,6 +46,9 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   CRunLog* RunLog() const { return m_lbLog; }
   CFolderTree* FolderTree() const { return m_treeShell; }
   CFileList* FileList() const { return m_listShell; }
+  // The report a run speaks to, from whatever thread; a caller's reports are taken like the
+  // engine's.
+  shrinkwell::RunReport& Report() { return m_adapter; }
 
   // Exchanges fields and members: showing (false) or committing (true). A commit stops at
   // the first field that does not parse, after its message box, and answers false.
@@ -93,12 +97,14 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   void OnFolderTreeItemChanged();
   void OnSize();
   void EnableCloseCommand(bool enable);
+  void NotifyLongRunEnded();
   void StartWorker();
   static unsigned RunWorker(CShrinkwellDlg* dialog, shrinkwell::ShrinkSettings settings);
 
   // CRunControls: the operations of a run, on the window thread.
   void AddLogLine(const QString& line) override;
   void ShowSavedKB(double savedKB) override;
+  void ShowProgress(const RunProgress& progress) override;
   void RepaintWindow() override;
   void EndRun() override;
 
@@ -119,6 +125,9 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   CFileList* m_listShell = nullptr;
   QLineEdit* m_editSaved = nullptr;
   bool m_bCloseEnabled = true;
+  QString m_strCaption;
+  QElapsedTimer m_runClock;    // since the confirmed Start of the current run
+  RunProgress m_lastProgress;  // the counts last shown
 
   CRunAdapter m_adapter;
   // Last, so that it is joined before anything the run reaches is destroyed.

@@ -48,6 +48,9 @@ void CShrinkwellDlg::OnStart() {
   GetDlgItem(IDC_STOP)->setEnabled(true);
   m_bStopRequested = false;
   m_dSavedKB = 0.0;
+  m_adapter.BeginRun();
+  m_runClock.start();
+  ShowProgress({});
   m_listShell->hide();
   m_lbLog->show();
   EnableCloseCommand(false);

@@ -41,7 +41,7 @@ class DialogExchangeTest : public QObject {
     QCOMPARE(Field(dlg, IDC_SCALE)->text(), "1");
     QCOMPARE(Field(dlg, IDC_SIDE_THRESHOLD)->text(), "2000");
     QVERIFY(!Check(dlg, IDC_OVERWRITE)->isChecked() && !Check(dlg, IDC_RECURSIVE)->isChecked());
-    QVERIFY(dlg.RunLog()->isHidden() && dlg.RunLog()->count() == 0);
+    QVERIFY(dlg.RunLog()->isHidden() && dlg.RunLog()->LineCount() == 0);
     QVERIFY(!dlg.FileList()->isHidden());
     QCOMPARE(dlg.FileList()->Folder(), DesktopFolderPath());
     QVERIFY(dlg.FolderTree()->selectedItems().isEmpty());

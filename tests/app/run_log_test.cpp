@@ -33,7 +33,7 @@ class RunLogTest : public QObject {
     CRunLog log(nullptr);
     for (const char* line : {"b", "a", "c"}) log.AddLine(QString::fromUtf8(line));
     log.ClearLines();
-    QCOMPARE(log.count(), 0);
+    QCOMPARE(log.LineCount(), 0);
   }
 };
 

@@ -1,0 +1,147 @@
+// The progress of a run: the bar's texts and share from the counts, and the bar and the title
+// over a small run through the dialog.
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+#include <condition_variable>
+#include <mutex>
+
+#include "fake_message_boxes.h"
+#include "folder_tree.h"
+#include "resource_ids.h"
+#include "run_log.h"
+#include "run_progress.h"
+#include "shrinkwell_dlg.h"
+
+using namespace shrinkwell::app;
+using shrinkwell::app::testing::CFakeMessageBoxes;
+
+namespace {
+
+// A photo step that passes every photo by once the test opens the gate.
+class StepGate {
+ public:
+  shrinkwell::PhotoStep Step() {
+    return [this](const shrinkwell::PhotoLocation& photo) {
+      std::unique_lock lock(m_mutex);
+      m_opened.wait(lock, [this] { return m_bOpen; });
+      shrinkwell::PhotoOutcome outcome;
+      outcome.status = shrinkwell::PhotoStatus::kPassed;
+      outcome.path = photo.path;
+      return outcome;
+    };
+  }
+  void Open() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_bOpen = true;
+    }
+    m_opened.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_opened;
+  bool m_bOpen = false;
+};
+
+const QString kCaption = QStringLiteral("瘦影工坊--明川软件科技 https://mcsoft.example/");
+
+}  // namespace
+
+class RunProgressTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void describesTheCounts_data() {
+    QTest::addColumn<long>("handled");
+    QTest::addColumn<long>("found");
+    QTest::addColumn<bool>("counted");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("nothing yet") << 0L << 0L << false << 0.0 << -1
+                                 << "已处理 0 张照片，仍在清点（已找到 0 张）"
+                                 << "0 张 - " + kCaption;
+    QTest::newRow("still counting")
+        << 1200L << 4000L << false << 10.0 << -1
+        << "已处理 1,200 张照片，仍在清点（已找到 4,000 张），120.0 张/秒"
+        << "1,200 张 - " + kCaption;
+    QTest::newRow("counted") << 1200L << 5000L << true << 10.0 << 24
+                             << "1,200 / 5,000 张照片，120.0 张/秒，剩余 0:32"
+                             << "24% - " + kCaption;
+    QTest::newRow("an hour left") << 10L << 7210L << true << 5.0 << 0
+                                  << "10 / 7,210 张照片，2.0 张/秒，剩余 1:00:00"
+                                  << "0% - " + kCaption;
+    QTest::newRow("too early for a rate") << 3L << 10L << true << 0.2 << 30 << "3 / 10 张照片"
+                                          << "30% - " + kCaption;
+    QTest::newRow("all handled") << 10L << 10L << true << 4.0 << 100
+                                 << "10 / 10 张照片，2.5 张/秒，剩余 0:00"
+                                 << "100% - " + kCaption;
+    QTest::newRow("nothing found") << 0L << 0L << true << 1.0 << 100 << "0 / 0 张照片"
+                                   << "100% - " + kCaption;
+  }
+  void describesTheCounts() {
+    QFETCH(long, handled);
+    QFETCH(long, found);
+    QFETCH(bool, counted);
+    QFETCH(double, seconds);
+    QFETCH(int, percent);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    const RunProgress progress{handled, 0, found, counted};
+    QCOMPARE(ProgressPercent(progress), percent);
+    QCOMPARE(ProgressText(progress, seconds), text);
+    QCOMPARE(TitleWithProgress(kCaption, progress), title);
+
+    CRunProgress bar(nullptr);
+    bar.Show(progress, seconds);
+    QCOMPARE(bar.Text(), text);
+    if (counted) {
+      QCOMPARE(bar.Bar()->maximum(), int(std::max(found, 1L)));
+      QCOMPARE(bar.Bar()->value(), found == 0 ? 1 : int(handled));
+    } else {
+      QCOMPARE(bar.Bar()->maximum(), 0);  // busy
+    }
+  }
+
+  // Three photos: the bar and the title while the photos wait, once the count is known, and
+  // after the run.
+  void followsARun() {
+    QTemporaryDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+      QFile file(QDir(dir.path()).filePath(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    StepGate gate;
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes, gate.Step());
+    QSignalSpy ended(&dlg, &CShrinkwellDlg::RunEnded);
+    dlg.FolderTree()->SelectFolder(dir.path());
+    QCOMPARE(dlg.windowTitle(), kCaption);
+    boxes.Answer(BoxAnswer::kYes);
+    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
+    CRunProgress* progress = dlg.RunLog()->Progress();
+    QVERIFY(progress->isVisibleTo(&dlg));
+    QVERIFY(dlg.windowTitle().endsWith(" - " + kCaption));
+
+    // The count as the engine's count-ahead walk reports it; no photo has ended yet.
+    dlg.Report().PhotosFound(3, true);
+    QCOMPARE(dlg.windowTitle(), "0% - " + kCaption);
+    QCOMPARE(progress->Bar()->maximum(), 3);
+    QCOMPARE(progress->Bar()->value(), 0);
+    QCOMPARE(progress->Text(), "0 / 3 张照片");
+
+    gate.Open();
+    QVERIFY(ended.wait());
+    QCOMPARE(dlg.windowTitle(), kCaption);
+    QCOMPARE(progress->Bar()->value(), 3);
+    QCOMPARE(progress->Bar()->maximum(), 3);
+    QVERIFY(progress->Text().startsWith("3 / 3 张照片"));
+    QVERIFY(!progress->isVisibleTo(&dlg));  // hidden with the log
+  }
+};
+
+QTEST_MAIN(RunProgressTest)
+#include "run_progress_test.moc"
