@@ -87,17 +87,6 @@ UniqueFd CreateTempFile(const DirHandle& dir, std::string& name, std::string& er
   return UniqueFd();
 }
 
-// Owner first (it may clear set-id bits), then mode, then times (writes would move them).
-void CarryOverAttributes(int fd, const struct stat& like) {
-  struct stat own {};
-  if (::fstat(fd, &own) == 0 && (own.st_uid != like.st_uid || own.st_gid != like.st_gid)) {
-    [[maybe_unused]] int ignored = ::fchown(fd, like.st_uid, like.st_gid);
-  }
-  ::fchmod(fd, like.st_mode & 07777);
-  const struct timespec times[2] = {like.st_atim, like.st_mtim};
-  ::futimens(fd, times);
-}
-
 bool IsTempName(const char* name) {
   const std::size_t prefix = sizeof kTempPrefix - 1, suffix = sizeof kTempSuffix - 1;
   const std::size_t length = std::strlen(name);
@@ -118,7 +107,30 @@ bool StillTheSameFile(const DirHandle& dir, const std::string& target, const str
          now.st_mtim.tv_sec == like.st_mtim.tv_sec && now.st_mtim.tv_nsec == like.st_mtim.tv_nsec;
 }
 
+// The photo's bytes are kept elsewhere first; a photo that changed meanwhile takes them back.
+bool RunBeforeReplace(BeforeReplace* step, const DirHandle& dir, const std::string& target,
+                      const struct stat& like, bool replacing_like, std::string& error) {
+  if (step == nullptr) return true;
+  if (!step->Run(dir, target, like, error)) return false;
+  if (replacing_like && !StillTheSameFile(dir, target, like)) {
+    step->Undo();
+    error = "the photo changed while it was being shrunk";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void CarryOverAttributes(int fd, const struct stat& like) {
+  struct stat own {};
+  if (::fstat(fd, &own) == 0 && (own.st_uid != like.st_uid || own.st_gid != like.st_gid)) {
+    [[maybe_unused]] int ignored = ::fchown(fd, like.st_uid, like.st_gid);
+  }
+  ::fchmod(fd, like.st_mode & 07777);
+  const struct timespec times[2] = {like.st_atim, like.st_mtim};
+  ::futimens(fd, times);
+}
 
 bool RemoveStaleTempFile(const DirHandle& dir, const char* name) {
   if (!IsTempName(name)) return false;
@@ -131,7 +143,8 @@ bool RemoveStaleTempFile(const DirHandle& dir, const char* name) {
 
 WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
                                 std::span<const std::uint8_t> bytes, const struct stat& like,
-                                bool replacing_like, WrittenFiles& written) {
+                                bool replacing_like, WrittenFiles& written,
+                                BeforeReplace* before_replace) {
   WriteResult result;
   if (!TargetWritable(dir, target, result.error)) return result;
   std::string temp_name;
@@ -155,8 +168,12 @@ WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
     result.error = "the photo changed while it was being shrunk";
     return result;
   }
+  if (!RunBeforeReplace(before_replace, dir, target, like, replacing_like, result.error)) {
+    return result;
+  }
   if (::renameat(dir.fd(), temp_name.c_str(), dir.fd(), target.c_str()) != 0) {
     result.error = ErrnoText("rename");
+    if (before_replace != nullptr) before_replace->Undo();
     return result;
   }
   guard.Release();

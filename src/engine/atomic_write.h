@@ -24,6 +24,22 @@ inline constexpr char kTempSuffix[] = ".tmp";
 // whether it removed it. Nothing else is ever removed.
 bool RemoveStaleTempFile(const DirHandle& dir, const char* name);
 
+// Work that must be done, and on disk, before the target is replaced (keeping the photo's
+// bytes elsewhere). It runs after the last check, right before the rename: when it fails the
+// target stays as it was; when the rename then fails, Undo takes back what Run made.
+class BeforeReplace {
+ public:
+  virtual ~BeforeReplace() = default;
+  virtual bool Run(const DirHandle& dir, const std::string& target, const struct stat& like,
+                   std::string& error) = 0;
+  virtual void Undo() noexcept = 0;
+};
+
+// Gives `fd` the owner (where allowed), permission bits and access and modification times of
+// `like`, in the order that keeps each: owner first (it may clear set-id bits), then mode,
+// then times (writes would move them).
+void CarryOverAttributes(int fd, const struct stat& like);
+
 struct WriteResult {
   bool ok = false;
   off_t size = 0;     // bytes written, when ok
@@ -35,9 +51,11 @@ struct WriteResult {
 // `replacing_like` the target must still be the very file `like` describes (same identity,
 // size and modification time) just before the rename: a photo that was replaced or edited
 // while it was being shrunk is left alone. The new file is added to `written` before it
-// appears under its name.
+// appears under its name. `before_replace`, when given, runs right before the rename and
+// is checked again for `replacing_like` after it.
 WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
                                 std::span<const std::uint8_t> bytes, const struct stat& like,
-                                bool replacing_like, WrittenFiles& written);
+                                bool replacing_like, WrittenFiles& written,
+                                BeforeReplace* before_replace = nullptr);
 
 }  // namespace shrinkwell

@@ -18,6 +18,7 @@
 #include "photo_memory.h"
 #include "photo_pool.h"
 #include "shrink_photo.h"
+#include "trash_dirs.h"
 #include "written_files.h"
 
 namespace shrinkwell {
@@ -239,7 +240,10 @@ void ShrinkRun::Impl::HandleEntry(const std::string& path,
     is_dir = ::fstatat(dir->fd(), entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
   }
   if (is_dir) {
-    if (settings_.m_bRecursive && !StopRequested()) WalkDir(child, dir.get(), entry.d_name);
+    // Trashed originals are never shrunk, nor trashed again.
+    const bool trash = settings_.m_bTrash && IsTrashFolder(*dir, entry.d_name);
+    if (settings_.m_bRecursive && !trash && !StopRequested())
+      WalkDir(child, dir.get(), entry.d_name);
     return;
   }
   if (RemoveStaleTempFile(*dir, entry.d_name)) return;
