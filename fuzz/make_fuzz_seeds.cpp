@@ -1,5 +1,6 @@
-// Writes one small starting file per decoder into <folder>/<format>/, made with the engine's
-// own encoders (GIF, which has none, from bytes), so that each fuzzer starts past the magic.
+// Writes one small starting file per decoder into <folder>/<format>/ (and for the output
+// marker's target into <folder>/marker/), made with the engine's own encoders (GIF, which has none,
+// from bytes), so that each fuzzer starts past the magic.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "image/image_encoder.h"
+#include "image/output_marker.h"
 
 // x265 keeps one allocation to the end of the process; it is not ours to free.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -45,6 +47,12 @@ int main(int argc, char** argv) {
       continue;
     }
     Write(root / name, std::to_string(static_cast<int>(format)), bytes);
+    // The marker's target starts from every written format, with and without a marker.
+    Write(root / "marker", std::to_string(static_cast<int>(format)), bytes);
+    const shrinkwell::OutputMarker marker{13, 11, 1000, 1700000000, 5, 0.5f, 6, 5};
+    if (shrinkwell::StampOutputMarker(bytes, format, marker, error)) {
+      Write(root / "marker", std::to_string(static_cast<int>(format)) + "-stamped", bytes);
+    }
   }
   // A 2 × 2 GIF89a with a four-colour table.
   Write(root / "gif", "2x2", {'G', 'I', 'F', '8', '9', 'a', 2,   0, 2, 0,    0x81, 0,    0, 0,

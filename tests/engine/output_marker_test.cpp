@@ -1,0 +1,347 @@
+// The output marker: its text form, its place in every format the engine writes, and a
+// reader that finds it without decoding and gives nothing (never a crash) for anything else.
+#include "image/output_marker.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include "fixture_formats.h"
+#include "fixture_images.h"
+#include "image/heif_encoder.h"
+#include "image/image_decoder.h"
+#include "image/image_encoder.h"
+#include "image/marker_source.h"
+
+namespace shrinkwell {
+namespace {
+
+using testing::Bytes;
+using testing::TempDir;
+
+OutputMarker SampleMarker() {
+  return OutputMarker{4000, 3000, 123456, 1700000000, 123456789, 0.5f, 2000, 1500};
+}
+
+TEST(OutputMarkerText, HasItsDocumentedForm) {
+  EXPECT_EQ(FormatOutputMarker(SampleMarker()),
+            "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
+            "out=2000x1500");
+}
+
+TEST(OutputMarkerText, EveryFieldReadsBackExactly) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> scales(0.05f, 1.0f);
+  for (int i = 0; i < 20000; ++i) {
+    OutputMarker marker = SampleMarker();
+    marker.scale = scales(random);
+    marker.source_mtime_sec = static_cast<std::int64_t>(random()) - (1LL << 31);
+    marker.source_mtime_nsec = random() % 1'000'000'000;
+    marker.source_bytes = (static_cast<std::int64_t>(random()) << 8) + i;
+    const auto back = ParseOutputMarker(FormatOutputMarker(marker));
+    ASSERT_TRUE(back.has_value()) << FormatOutputMarker(marker);
+    ASSERT_EQ(*back, marker) << FormatOutputMarker(marker);  // the float bit for bit
+  }
+  for (float scale : {0.05f, 0.1f, 0.7f, 1.0f / 3.0f, 1.0f}) {
+    OutputMarker marker = SampleMarker();
+    marker.scale = scale;
+    EXPECT_EQ(ParseOutputMarker(FormatOutputMarker(marker))->scale, scale);
+  }
+}
+
+class OutputMarkerRefuses : public ::testing::TestWithParam<std::pair<const char*, std::string>> {};
+
+TEST_P(OutputMarkerRefuses, AnyOtherText) {
+  EXPECT_FALSE(ParseOutputMarker(GetParam().second).has_value()) << GetParam().second;
+}
+
+std::string Sample() { return FormatOutputMarker(SampleMarker()); }
+std::string Replaced(const std::string& from, const std::string& to) {
+  std::string text = Sample();
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OutputMarkerRefuses,
+    ::testing::Values(std::pair{"Empty", std::string()}, std::pair{"Magic", Sample().substr(0, 12)},
+                      std::pair{"OtherVersion", Replaced("shrinkwell/1", "shrinkwell/2")},
+                      std::pair{"TrailingSpace", Sample() + " "},
+                      std::pair{"TrailingNul", Sample() + std::string(1, '\0')},
+                      std::pair{"DoubleSpace", Replaced(" bytes", "  bytes")},
+                      std::pair{"LeadingZero", Replaced("src=4000", "src=04000")},
+                      std::pair{"PlusSign", Replaced("bytes=", "bytes=+")},
+                      std::pair{"ZeroSide", Replaced("out=2000", "out=0")},
+                      std::pair{"NegativeSide", Replaced("src=4000", "src=-4000")},
+                      std::pair{"NegativeBytes", Replaced("bytes=", "bytes=-")},
+                      std::pair{"ShortNanos", Replaced(".123456789", ".12345678")},
+                      std::pair{"LongNanos", Replaced(".123456789", ".1234567890")},
+                      std::pair{"LongScale", Replaced("scale=0.5", "scale=0.50")},
+                      std::pair{"NanScale", Replaced("scale=0.5", "scale=nan")},
+                      std::pair{"InfScale", Replaced("scale=0.5", "scale=inf")},
+                      std::pair{"ZeroScale", Replaced("scale=0.5", "scale=0")},
+                      std::pair{"HugeSide", Replaced("src=4000", "src=99999999999")},
+                      std::pair{"MissingField", Replaced(" bytes=123456", "")},
+                      std::pair{"TooLong", Sample() + std::string(300, 'x')}),
+    [](const auto& info) { return std::string(info.param.first); });
+
+// One kind of file the marker goes into: how it is made, and whether the marker lies in
+// its first bytes (so that a file cut after them still shows it).
+struct FormatCase {
+  const char* name;
+  ImageFormat format;
+  std::function<Bytes(const Image&)> make;
+  bool in_first_bytes;
+};
+
+std::function<Bytes(const Image&)> Encoded(ImageFormat format) {
+  return [format](const Image& image) {
+    Bytes out;
+    std::string error;
+    EXPECT_TRUE(EncodeImage(image, format, out, error)) << error;
+    return out;
+  };
+}
+
+const FormatCase kFormats[] = {
+    {"Jpeg", ImageFormat::kJpeg, Encoded(ImageFormat::kJpeg), true},
+    {"JpegWithExif", ImageFormat::kJpeg,
+     [](const Image& image) { return testing::WithExifOrientation(testing::JpegBytes(image), 6); },
+     true},
+    {"Png", ImageFormat::kPng, Encoded(ImageFormat::kPng), true},
+    {"Bmp", ImageFormat::kBmp, Encoded(ImageFormat::kBmp), true},
+    {"BmpPalette", ImageFormat::kBmp,
+     [](const Image& image) { return testing::BmpBytes(image, testing::BmpKind::kPalette8); },
+     true},
+    {"WebpLossy", ImageFormat::kWebp, Encoded(ImageFormat::kWebp), false},
+    {"WebpWithProfileAndExif", ImageFormat::kWebp,
+     [](const Image& image) { return testing::WebpBytes(image, testing::DisplayP3Profile(), 6); },
+     false},
+    {"Tiff", ImageFormat::kTiff, Encoded(ImageFormat::kTiff), false},
+    {"TiffOriented", ImageFormat::kTiff,
+     [](const Image& image) { return testing::TiffBytes(image, testing::TiffKind::kRgb8, 6); },
+     false},
+    {"Heif", ImageFormat::kHeif, Encoded(ImageFormat::kHeif), false},
+    {"Avif", ImageFormat::kAvif, Encoded(ImageFormat::kAvif), false},
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+// Pixels that no codec can squeeze much, so that the file outgrows its first bytes.
+Image MakeNoise(int width, int height) {
+  Image image(width, height);
+  std::mt19937 random(11);
+  for (auto& byte : image.pixels) byte = static_cast<std::uint8_t>(random());
+  return image;
+}
+
+class OutputMarkerPlace : public ::testing::TestWithParam<FormatCase> {
+ protected:
+  void SetUp() override {
+    const FormatCase& c = GetParam();
+    const bool heif = c.format == ImageFormat::kHeif || c.format == ImageFormat::kAvif;
+    if (heif && !HeifEncoderAvailable(c.format)) GTEST_SKIP() << "no encoder for " << c.name;
+    plain_ = c.make(testing::MakePattern(67, 45, 3));
+    ASSERT_FALSE(plain_.empty());
+    stamped_ = plain_;
+    std::string error;
+    ASSERT_TRUE(StampOutputMarker(stamped_, c.format, SampleMarker(), error)) << error;
+  }
+  Bytes plain_, stamped_;
+};
+
+TEST_P(OutputMarkerPlace, ReadsBackFromMemoryAndFromAFile) {
+  EXPECT_FALSE(ReadOutputMarker(plain_).has_value());
+  EXPECT_EQ(ReadOutputMarker(stamped_), SampleMarker());
+  TempDir dir;
+  testing::WriteBytes(dir / "plain", plain_);
+  testing::WriteBytes(dir / "stamped", stamped_);
+  const DirHandle folder = DirHandle::Open(dir.path());
+  EXPECT_FALSE(ReadOutputMarker(folder, "plain").has_value());
+  EXPECT_EQ(ReadOutputMarker(folder, "stamped"), SampleMarker());
+}
+
+TEST_P(OutputMarkerPlace, LeavesThePictureAsItWas) {
+  EXPECT_EQ(SniffFormat(stamped_), SniffFormat(plain_));
+  std::string error;
+  const auto plain_decoder = OpenImageDecoder(plain_, error);
+  const auto stamped_decoder = OpenImageDecoder(stamped_, error);
+  ASSERT_TRUE(plain_decoder && stamped_decoder) << error;
+  EXPECT_EQ(stamped_decoder->Info().orientation, plain_decoder->Info().orientation);
+  EXPECT_EQ(stamped_decoder->Info().icc_profile, plain_decoder->Info().icc_profile);
+  const Image plain = testing::DecodeBytes(plain_, error);
+  const Image stamped = testing::DecodeBytes(stamped_, error);
+  ASSERT_GT(stamped.width, 0) << error;
+  EXPECT_EQ(testing::MaxDifference(stamped, plain), 0);
+}
+
+// A cut file shows the marker or nothing, never another one; a file cut after its first
+// bytes still shows it where the format keeps it there.
+TEST_P(OutputMarkerPlace, ACutFileGivesTheMarkerOrNothing) {
+  for (std::size_t length = 0; length < stamped_.size(); ++length) {
+    const auto found = ReadOutputMarker(std::span<const std::uint8_t>(stamped_.data(), length));
+    if (found) ASSERT_EQ(*found, SampleMarker()) << "cut at " << length;
+  }
+  if (!GetParam().in_first_bytes) return;
+  Bytes big = GetParam().make(MakeNoise(400, 300));
+  std::string error;
+  ASSERT_TRUE(StampOutputMarker(big, GetParam().format, SampleMarker(), error)) << error;
+  ASSERT_GT(big.size(), MarkerSource::kHeadBytes);
+  big.resize(MarkerSource::kHeadBytes);
+  EXPECT_EQ(ReadOutputMarker(big), SampleMarker());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OutputMarkerPlace, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutputMarker, TheWebpMarkerIsAChunkAtTheEndOfAnExtendedFile) {
+  Bytes bytes = Encoded(ImageFormat::kWebp)(testing::MakePattern(31, 17));
+  ASSERT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "VP8 ");  // simple, lossy
+  std::string error;
+  ASSERT_TRUE(StampOutputMarker(bytes, ImageFormat::kWebp, SampleMarker(), error)) << error;
+  EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "VP8X");
+  const std::string text = FormatOutputMarker(SampleMarker());
+  const std::size_t chunk = bytes.size() - 8 - text.size() - (text.size() & 1);
+  EXPECT_EQ(std::string(bytes.begin() + chunk, bytes.begin() + chunk + 4), "SHRK");
+  EXPECT_EQ(testing::Get32(bytes, 4), bytes.size() - 8);  // the RIFF size covers it
+}
+
+// JFIF's APP0 and EXIF's APP1 stay right after SOI, where other readers look for them.
+TEST(OutputMarker, TheJpegMarkerFollowsTheAppSegments) {
+  for (const Bytes& jpeg :
+       {Encoded(ImageFormat::kJpeg)(testing::MakePattern(31, 17)),
+        testing::WithExifOrientation(testing::JpegBytes(testing::MakePattern(31, 17)), 3)}) {
+    Bytes stamped = jpeg;
+    std::string error;
+    ASSERT_TRUE(StampOutputMarker(stamped, ImageFormat::kJpeg, SampleMarker(), error)) << error;
+    std::size_t at = 2;
+    while (jpeg[at] == 0xFF && jpeg[at + 1] >= 0xE0 && jpeg[at + 1] <= 0xEF) {
+      at += 2 + testing::Get16(Bytes{jpeg[at + 3], jpeg[at + 2]}, 0);
+    }
+    ASSERT_GT(at, 2u) << "the fixture has an APPn segment";
+    EXPECT_TRUE(std::equal(jpeg.begin(), jpeg.begin() + at, stamped.begin()));
+    EXPECT_EQ(stamped[at + 1], 0xFE);  // COM
+    EXPECT_TRUE(std::equal(jpeg.begin() + at, jpeg.end(), stamped.end() - (jpeg.size() - at)));
+  }
+}
+
+TEST(OutputMarker, ReadsOnlyRegularFilesAndNeverBlocks) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo.jpg").c_str(), 0600), 0);
+  ::mkdir((dir / "folder.jpg").c_str(), 0700);
+  testing::WriteBytes(dir / "empty.jpg", {});
+  const DirHandle folder = DirHandle::Open(dir.path());
+  for (const char* name : {"fifo.jpg", "folder.jpg", "empty.jpg", "missing.jpg"}) {
+    EXPECT_FALSE(ReadOutputMarker(folder, name).has_value()) << name;
+  }
+}
+
+TEST(OutputMarker, StampRefusesWhatHasNoPlaceAndLeavesItUnchanged) {
+  const Bytes text_file = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'};
+  for (ImageFormat format :
+       {ImageFormat::kJpeg, ImageFormat::kPng, ImageFormat::kWebp, ImageFormat::kTiff,
+        ImageFormat::kBmp, ImageFormat::kHeif, ImageFormat::kGif, ImageFormat::kUnknown}) {
+    Bytes bytes = text_file;
+    std::string error;
+    EXPECT_FALSE(StampOutputMarker(bytes, format, SampleMarker(), error))
+        << static_cast<int>(format);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(bytes, text_file);
+  }
+}
+
+// Hand-made headers that point anywhere: each gives no marker, and reads stay in bounds
+// (the sanitizer builds check the latter).
+class OutputMarkerHostile : public ::testing::TestWithParam<std::pair<const char*, Bytes>> {};
+
+TEST_P(OutputMarkerHostile, GivesNothing) {
+  EXPECT_FALSE(ReadOutputMarker(GetParam().second).has_value());
+  TempDir dir;
+  testing::WriteBytes(dir / "f", GetParam().second);
+  EXPECT_FALSE(ReadOutputMarker(DirHandle::Open(dir.path()), "f").has_value());
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Fill(std::size_t n, std::uint8_t v) { return Bytes(n, v); }
+const Bytes kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OutputMarkerHostile,
+    ::testing::Values(
+        std::pair{"JpegComLengthZero", Bytes{0xFF, 0xD8, 0xFF, 0xFE, 0, 0, 'x'}},
+        std::pair{"JpegComPastTheEnd", Join({{0xFF, 0xD8, 0xFF, 0xFE, 0, 200}, Text(Sample())})},
+        std::pair{"JpegOnlyFillBytes", Join({{0xFF, 0xD8}, Fill(100000, 0xFF)})},
+        std::pair{"JpegEndlessApp", Join({{0xFF, 0xD8}, Fill(5000, 0), {0xFF}})},
+        std::pair{"PngHugeChunk", Join({kPngSignature, {0xFF, 0xFF, 0xFF, 0xFF}, Text("tEXt")})},
+        std::pair{"PngBadCrc", Join({kPngSignature,
+                                     {0, 0, 0, static_cast<std::uint8_t>(9 + Sample().size())},
+                                     Text("tEXtSoftware"),
+                                     {0},
+                                     Text(Sample()),
+                                     {1, 2, 3, 4}})},
+        std::pair{"TiffIfdPastTheEnd", Bytes{'I', 'I', 42, 0, 0xF0, 0xFF, 0xFF, 0xFF}},
+        std::pair{"TiffCountPastTheEnd", Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0xFF, 0xFF, 1, 2}},
+        std::pair{"TiffTextPastTheEnd",
+                  Bytes{'I', 'I', 42, 0, 8, 0,    0,    0,    1,    0, 0x31, 1, 2,
+                        0,   100, 0,  0, 0, 0xF0, 0xFF, 0xFF, 0xFF, 0, 0,    0, 0}},
+        std::pair{"TiffHugeTextCount",
+                  Bytes{'M', 'M',  0,    42,   0,    0, 0, 8, 0, 1, 1, 0x31, 0,
+                        2,   0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 8, 0, 0, 0,    0}},
+        std::pair{"BigTiff", Bytes{'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        std::pair{
+            "BmpPixelsPastTheEnd",
+            Join({Text("BM"), Fill(8, 0), {0xF0, 0xFF, 0xFF, 0x7F}, {40, 0, 0, 0}, Fill(40, 0)})},
+        std::pair{"BmpHugeBlock", Join({Text("BM"),
+                                        Fill(8, 0),
+                                        {62 + 8, 0, 0, 0},
+                                        {40, 0, 0, 0},
+                                        Fill(44, 0),
+                                        {0xFF, 0xFF, 0xFF, 0xFF},
+                                        Text("SHRK")})},
+        std::pair{"WebpHugeChunk", Join({Text("RIFF"),
+                                         {0xFF, 0xFF, 0xFF, 0xFF},
+                                         Text("WEBPSHRK"),
+                                         {0xF0, 0xFF, 0xFF, 0xFF},
+                                         Text(Sample())})},
+        std::pair{"WebpOddChunks", Join({Text("RIFF"),
+                                         {100, 0, 0, 0},
+                                         Text("WEBPVP8 "),
+                                         {0xFF, 0xFF, 0xFF, 0x7F},
+                                         Fill(20, 0)})},
+        std::pair{"BmffBoxToTheEnd", Join({{0, 0, 0, 16},
+                                           Text("ftypavif"),
+                                           Fill(4, 0),
+                                           {0, 0, 0, 0},
+                                           Text("mdat"),
+                                           Fill(64, 0)})},
+        std::pair{"BmffHugeLargeSize", Join({{0, 0, 0, 16},
+                                             Text("ftypavif"),
+                                             Fill(4, 0),
+                                             {0, 0, 0, 1},
+                                             Text("uuid"),
+                                             Fill(8, 0xFF),
+                                             Fill(40, 0)})},
+        std::pair{"BmffTinyBox", Join({{0, 0, 0, 16},
+                                       Text("ftypheic"),
+                                       Fill(4, 0),
+                                       {0, 0, 0, 4},
+                                       Text("uuid"),
+                                       Fill(40, 0)})},
+        std::pair{"BmffCutUuid", Join({{0, 0, 0, 16},
+                                       Text("ftypheic"),
+                                       Fill(4, 0),
+                                       {0, 0, 0, 200},
+                                       Text("uuid"),
+                                       Fill(10, 0)})}),
+    [](const auto& info) { return std::string(info.param.first); });
+
+}  // namespace
+}  // namespace shrinkwell
