@@ -15,6 +15,7 @@ inline constexpr char kMainCaptionPrefix[] = "瘦影工坊--明川软件科技";
 inline constexpr char kAboutCaption[] = "关于 Shrinkwell";
 inline constexpr char kProductLine[] = "瘦影工坊，" SHRINKWELL_VERSION_MAJOR_MINOR " 版";
 inline constexpr char kAboutMenuText[] = "关于 Shrinkwell(&A)...";
+inline constexpr char kOptionsMenuText[] = "选项...";
 
 // Caption of every question and refusal of a run.
 inline constexpr char kPromptCaption[] = "提示";

@@ -15,6 +15,7 @@ inline constexpr int IDR_APP_ICON = 128;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int ID_SYS_ABOUT = 0x0010;
+inline constexpr int ID_SYS_OPTIONS = 0x0020;
 inline constexpr int ID_HELP = 0xE146;
 
 // Controls of the main dialog (the about box's link shares 1010).

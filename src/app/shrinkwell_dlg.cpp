@@ -99,6 +99,8 @@ void CShrinkwellDlg::CreateControls() {
   connect(m_treeShell, &CFolderTree::FolderFollowed, this, &CShrinkwellDlg::OnFolderTreeSelChanged);
   auto* about = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_A), this);
   connect(about, &QShortcut::activated, this, [this] { OnSysCommand(ID_SYS_ABOUT); });
+  auto* options = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+  connect(options, &QShortcut::activated, this, [this] { OnSysCommand(ID_SYS_OPTIONS); });
 }
 
 void CShrinkwellDlg::OnInitDialog() {

@@ -39,6 +39,8 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QWidget* GetDlgItem(int id) const;
 
   const shrinkwell::ShrinkSettings& Settings() const { return m_settings; }
+  // The settings handed to the engine by the last confirmed (or refused) Start.
+  const shrinkwell::ShrinkSettings& RunSettings() const { return m_runSettings; }
   double SavedKB() const { return m_dSavedKB; }
   bool IsRunning() const { return m_bRunning.load(); }
   bool IsStopRequested() const { return m_bStopRequested.load(); }
@@ -54,7 +56,8 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   // the first field that does not parse, after its message box, and answers false.
   bool UpdateData(bool bSaveAndValidate = true);
 
-  // The window-menu commands; ID_SYS_ABOUT opens the about box.
+  // The window-menu commands; ID_SYS_ABOUT opens the about box, ID_SYS_OPTIONS the options
+  // dialog (not during a run).
   void OnSysCommand(int command);
 
   // Handles the command `id` through the command table; false when no entry has it.
@@ -92,12 +95,14 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   void OnStop();
   void OnCancel();
   void OnHelp();
+  void OnOptions();
 
   void OnFolderTreeSelChanged();
   void OnFolderTreeItemChanged();
   void OnSize();
   void EnableCloseCommand(bool enable);
   void NotifyLongRunEnded();
+  shrinkwell::ShrinkSettings SettingsForRun() const;
   void StartWorker();
   static unsigned RunWorker(CShrinkwellDlg* dialog, shrinkwell::ShrinkSettings settings);
 
@@ -116,6 +121,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QIcon m_hIcon;
   CRunLog* m_lbLog = nullptr;
   shrinkwell::ShrinkSettings m_settings;
+  shrinkwell::ShrinkSettings m_runSettings;  // the current or last run's copy
   std::atomic<bool> m_bStopRequested{false};
   std::atomic<bool> m_bRunning{false};
   bool m_bLayoutReady = false;

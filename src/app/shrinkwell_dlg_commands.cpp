@@ -9,6 +9,7 @@
 #include "about_dlg.h"
 #include "app_identity.h"
 #include "message_boxes.h"
+#include "options_dlg.h"
 #include "resource_ids.h"
 #include "shrinkwell_dlg.h"
 
@@ -73,19 +74,35 @@ void CShrinkwellDlg::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
-// The window menu of this program: a context menu on the dialog's background (and Alt+A).
+// The window menu of this program: a context menu on the dialog's background (and Alt+O,
+// Alt+A).
 void CShrinkwellDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
+  QAction* options = menu.addAction(QString::fromUtf8(kOptionsMenuText));
+  options->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
+  options->setEnabled(!m_bRunning);
   QAction* about = menu.addAction(QString::fromUtf8(kAboutMenuText));
   about->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
-  if (menu.exec(event->globalPos()) == about) OnSysCommand(ID_SYS_ABOUT);
+  const QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == options) OnSysCommand(ID_SYS_OPTIONS);
+  if (chosen == about) OnSysCommand(ID_SYS_ABOUT);
 }
 
 void CShrinkwellDlg::OnSysCommand(int command) {
   if ((command & 0xFFF0) == ID_SYS_ABOUT) {
     CAboutDlg about(this);
     about.exec();
+  } else if ((command & 0xFFF0) == ID_SYS_OPTIONS) {
+    OnOptions();
   }
+}
+
+// The choices change only between runs; the run under way keeps its own copy anyway.
+void CShrinkwellDlg::OnOptions() {
+  if (m_bRunning) return;
+  const auto* overwrite = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_OVERWRITE));
+  COptionsDlg options(m_settings, overwrite->isChecked(), this);
+  if (options.exec() == QDialog::Accepted) options.ApplyTo(m_settings);
 }
 
 // No help file belongs to the program; asking for help always fails, as on the platform

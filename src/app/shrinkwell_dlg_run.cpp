@@ -19,10 +19,17 @@
 namespace shrinkwell::app {
 namespace {
 
-const QString kConfirmStartText = QStringLiteral(
+const QString kConfirmStartHead = QStringLiteral(
     "确定要进行图片的缩放吗?\n照片缩放后将不可恢复原样,同时该程序处理后的照片质量和分辨率将下降,"
-    "请确定前考虑清楚。\n新图片将清除原有照相机信息。\n比例为1时将清除照片多余信息。\n\n"
-    "请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  ");
+    "请确定前考虑清楚。\n");
+// Said only when the camera information is not kept: it would be false otherwise.
+const QString kConfirmCameraInformation = QStringLiteral("新图片将清除原有照相机信息。\n");
+const QString kConfirmStartTail = QStringLiteral(
+    "比例为1时将清除照片多余信息。\n\n请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  ");
+// The choices of the options dialog that cannot go with the overwrite box as it stands.
+const QString kOutputChoicesText = QStringLiteral(
+    "覆盖原来文件时,新图片保持照片原来的格式和位置,不能另选输出格式或输出文件夹。\n"
+    "请在\"选项...\"中改回,或者不勾选\"覆盖原来文件\"。");
 const QString kConfirmStopText = QStringLiteral("确定要放弃继续处理吗?\n已经处理的将不可恢复.");
 const QString kStopFirstText = QStringLiteral("请先停止处理!");
 
@@ -32,12 +39,21 @@ void CShrinkwellDlg::OnStart() {
   // A field that does not parse has shown its message; the run goes on with the values held.
   UpdateData(true);
   m_lbLog->ClearLines();
-  if (!shrinkwell::CheckShrinkSettings(m_settings, m_adapter)) return;
+  m_runSettings = SettingsForRun();
+  const shrinkwell::ShrinkSettings& settings = m_runSettings;
+  if (!shrinkwell::CheckOutputChoices(settings).empty()) {
+    m_boxes.Show(this, QString::fromUtf8(kPromptCaption), kOutputChoicesText, BoxButtons::kOk,
+                 BoxIcon::kNone);
+    return;
+  }
+  if (!shrinkwell::CheckShrinkSettings(settings, m_adapter)) return;
 
   m_btnStart->setEnabled(false);
   m_treeShell->setEnabled(false);
   repaint();
-  const QString text = kConfirmStartText + QString::fromStdString(m_settings.m_strFolder);
+  const QString text = kConfirmStartHead +
+                       (settings.m_bKeepMetadata ? QString() : kConfirmCameraInformation) +
+                       kConfirmStartTail + QString::fromStdString(settings.m_strFolder);
   const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), text,
                                         BoxButtons::kYesNo, BoxIcon::kNone);
   if (answer != BoxAnswer::kYes) {
@@ -58,11 +74,19 @@ void CShrinkwellDlg::OnStart() {
   StartWorker();
 }
 
+// The settings of a run: the members as committed, with the Trash, which the options dialog
+// offers for overwriting, only when overwriting.
+shrinkwell::ShrinkSettings CShrinkwellDlg::SettingsForRun() const {
+  shrinkwell::ShrinkSettings settings = m_settings;
+  settings.m_bTrash = m_settings.m_bTrash && m_settings.m_bOverwrite != 0;
+  return settings;
+}
+
 void CShrinkwellDlg::StartWorker() {
   // The previous run's worker has finished its last operation; only its return is left.
   if (m_worker.joinable()) m_worker.join();
   try {
-    m_worker = std::jthread(&CShrinkwellDlg::RunWorker, this, m_settings);
+    m_worker = std::jthread(&CShrinkwellDlg::RunWorker, this, m_runSettings);
   } catch (const std::system_error&) {
     // No thread: the window must not stay in the running state with Exit refused for good.
     EndRun();

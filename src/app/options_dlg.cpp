@@ -1,0 +1,153 @@
+// The options dialog.
+#include "options_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace shrinkwell::app {
+namespace {
+
+using shrinkwell::EncodeEffort;
+using shrinkwell::OutputFormat;
+
+// Combo-box rows, in the order of the enumerations' values.
+constexpr OutputFormat kFormats[] = {OutputFormat::kJpeg, OutputFormat::kWebp, OutputFormat::kAvif};
+constexpr EncodeEffort kEfforts[] = {EncodeEffort::kDefault, EncodeEffort::kMax};
+
+template <typename Value, std::size_t N>
+int IndexOf(const Value (&values)[N], Value value) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (values[i] == value) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+// A typed folder that is not absolute is taken from the home folder; "~" is the home folder.
+std::string AbsoluteFolder(const QString& typed) {
+  QString text = typed.trimmed();
+  if (text.isEmpty()) return {};
+  if (text == u'~' || text.startsWith(QStringLiteral("~/"))) text = QDir::homePath() + text.mid(1);
+  return QDir::cleanPath(QDir::home().absoluteFilePath(text)).toStdString();
+}
+
+}  // namespace
+
+COptionsDlg::COptionsDlg(const shrinkwell::ShrinkSettings& settings, bool overwrite, QWidget* owner)
+    : QDialog(owner), m_bOverwrite(overwrite) {
+  setWindowTitle(QStringLiteral("选项"));
+  CreateControls();
+  ShowValues(settings);
+}
+
+void COptionsDlg::CreateControls() {
+  m_spinQuality = new QSpinBox(this);
+  m_spinQuality->setObjectName(QStringLiteral("quality"));
+  m_spinQuality->setRange(0, 100);
+  // 0: each format's own default, which for JPEG is 75.
+  m_spinQuality->setSpecialValueText(QStringLiteral("默认（JPEG 为 75）"));
+  m_comboFormat = new QComboBox(this);
+  m_comboFormat->setObjectName(QStringLiteral("format"));
+  m_comboFormat->addItems({QStringLiteral("JPEG"), QStringLiteral("WebP"), QStringLiteral("AVIF")});
+  m_editOutputFolder = new QLineEdit(this);
+  m_editOutputFolder->setObjectName(QStringLiteral("outputFolder"));
+  m_editOutputFolder->setPlaceholderText(QStringLiteral("空：新图片放在照片旁边"));
+  m_btnBrowse = new QPushButton(QStringLiteral("浏览..."), this);
+  m_btnBrowse->setObjectName(QStringLiteral("browse"));
+  m_checkKeepMetadata = new QCheckBox(QStringLiteral("保留照相机信息"), this);
+  m_checkKeepMetadata->setObjectName(QStringLiteral("keepMetadata"));
+  m_checkStripGps = new QCheckBox(QStringLiteral("去掉拍摄地点"), this);
+  m_checkStripGps->setObjectName(QStringLiteral("stripGps"));
+  m_checkTrash = new QCheckBox(QStringLiteral("覆盖时把原来文件移到回收站"), this);
+  m_checkTrash->setObjectName(QStringLiteral("trash"));
+  m_checkReshrink = new QCheckBox(QStringLiteral("再次缩小以前生成的图片"), this);
+  m_checkReshrink->setObjectName(QStringLiteral("reshrink"));
+  m_checkSkipLarger = new QCheckBox(QStringLiteral("新图片不比原来小时不保存"), this);
+  m_checkSkipLarger->setObjectName(QStringLiteral("skipLarger"));
+  m_comboEffort = new QComboBox(this);
+  m_comboEffort->setObjectName(QStringLiteral("effort"));
+  m_comboEffort->addItems({QStringLiteral("默认"), QStringLiteral("最大（更慢，文件更小）")});
+
+  auto* folderRow = new QHBoxLayout;
+  folderRow->addWidget(m_editOutputFolder, 1);
+  folderRow->addWidget(m_btnBrowse);
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("JPEG/WebP/AVIF 质量"), m_spinQuality);
+  form->addRow(QStringLiteral("输出格式"), m_comboFormat);
+  form->addRow(QStringLiteral("输出文件夹"), folderRow);
+  form->addRow(QStringLiteral("JPEG 压缩力度"), m_comboEffort);
+  auto* gpsRow = new QHBoxLayout;
+  gpsRow->addSpacing(20);
+  gpsRow->addWidget(m_checkStripGps);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(m_checkKeepMetadata);
+  layout->addLayout(gpsRow);
+  layout->addWidget(m_checkTrash);
+  layout->addWidget(m_checkReshrink);
+  layout->addWidget(m_checkSkipLarger);
+  layout->addWidget(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(m_btnBrowse, &QPushButton::clicked, this, &COptionsDlg::OnBrowse);
+  connect(m_checkKeepMetadata, &QCheckBox::toggled, m_checkStripGps, &QWidget::setEnabled);
+
+  // Over the photo the photo keeps its format and place; the Trash is for overwriting only.
+  const QString overwriteOnly = QStringLiteral("只在勾选“覆盖原来文件”时使用");
+  const QString notWithOverwrite = QStringLiteral("勾选“覆盖原来文件”时照片保持原来的格式和位置");
+  for (QWidget* control :
+       {static_cast<QWidget*>(m_comboFormat), static_cast<QWidget*>(m_editOutputFolder),
+        static_cast<QWidget*>(m_btnBrowse)}) {
+    control->setEnabled(!m_bOverwrite);
+    if (m_bOverwrite) control->setToolTip(notWithOverwrite);
+  }
+  m_checkTrash->setEnabled(m_bOverwrite);
+  m_checkTrash->setToolTip(overwriteOnly);
+}
+
+void COptionsDlg::ShowValues(const shrinkwell::ShrinkSettings& settings) {
+  m_spinQuality->setValue(settings.m_nQuality);
+  m_comboFormat->setCurrentIndex(IndexOf(kFormats, settings.m_eFormat));
+  m_editOutputFolder->setText(QString::fromStdString(settings.m_strOutputFolder));
+  m_checkKeepMetadata->setChecked(settings.m_bKeepMetadata);
+  m_checkStripGps->setChecked(settings.m_bStripGps);
+  m_checkStripGps->setEnabled(settings.m_bKeepMetadata);
+  m_checkTrash->setChecked(settings.m_bTrash);
+  m_checkReshrink->setChecked(settings.m_bReshrink);
+  m_checkSkipLarger->setChecked(settings.m_bSkipLarger);
+  m_comboEffort->setCurrentIndex(IndexOf(kEfforts, settings.m_eEffort));
+}
+
+void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
+  settings.m_nQuality = m_spinQuality->value();
+  settings.m_eFormat = kFormats[m_comboFormat->currentIndex()];
+  settings.m_strOutputFolder = AbsoluteFolder(m_editOutputFolder->text());
+  settings.m_bKeepMetadata = m_checkKeepMetadata->isChecked();
+  // The location is dropped only from camera information that is kept.
+  settings.m_bStripGps = settings.m_bKeepMetadata && m_checkStripGps->isChecked();
+  settings.m_bTrash = m_checkTrash->isChecked();
+  settings.m_bReshrink = m_checkReshrink->isChecked();
+  settings.m_bSkipLarger = m_checkSkipLarger->isChecked();
+  settings.m_eEffort = kEfforts[m_comboEffort->currentIndex()];
+}
+
+void COptionsDlg::OnBrowse() {
+  const QString start =
+      m_editOutputFolder->text().isEmpty() ? QDir::homePath() : m_editOutputFolder->text();
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, QStringLiteral("选择输出文件夹"), start);
+  if (!folder.isEmpty()) m_editOutputFolder->setText(QDir::cleanPath(folder));
+}
+
+}  // namespace shrinkwell::app

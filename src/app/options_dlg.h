@@ -1,0 +1,51 @@
+// COptionsDlg: the run's choices beyond the six fields of the main dialog: quality, output
+// format, output folder, camera information (and its location), the Trash when overwriting,
+// shrinking outputs of earlier runs again, and skipping results that are not smaller. It
+// starts from the values held and changes them only when closed with OK; nothing is kept
+// between starts of the program.
+#pragma once
+
+#include <QDialog>
+
+#include "shrink_settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace shrinkwell::app {
+
+class COptionsDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `settings` gives the values shown. `overwrite` is whether the main dialog's overwrite box
+  // is ticked: an overwritten photo keeps its own format and place, so the format and the
+  // output folder are unavailable then, and the Trash is available only then.
+  COptionsDlg(const shrinkwell::ShrinkSettings& settings, bool overwrite, QWidget* owner);
+
+  // Writes the dialog's choices into the option fields of `settings`; the six fields of the
+  // main dialog are left alone.
+  void ApplyTo(shrinkwell::ShrinkSettings& settings) const;
+
+ private:
+  void CreateControls();
+  void ShowValues(const shrinkwell::ShrinkSettings& settings);
+  void OnBrowse();
+
+  bool m_bOverwrite;
+  QSpinBox* m_spinQuality = nullptr;
+  QComboBox* m_comboFormat = nullptr;
+  QLineEdit* m_editOutputFolder = nullptr;
+  QPushButton* m_btnBrowse = nullptr;
+  QCheckBox* m_checkKeepMetadata = nullptr;
+  QCheckBox* m_checkStripGps = nullptr;
+  QCheckBox* m_checkTrash = nullptr;
+  QCheckBox* m_checkReshrink = nullptr;
+  QCheckBox* m_checkSkipLarger = nullptr;
+  QComboBox* m_comboEffort = nullptr;
+};
+
+}  // namespace shrinkwell::app
