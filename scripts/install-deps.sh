@@ -12,6 +12,9 @@ packages=(
   qt6-base-dev qt6-translations-l10n
   # a private session bus for the notification test
   dbus-daemon
+  # the Debian package: manual pages, library dependencies, and the checks of what it installs
+  scdoc dpkg-dev file man-db appstream desktop-file-utils lintian
+  bash-completion zsh fish
 )
 missing=()
 for p in "${packages[@]}"; do

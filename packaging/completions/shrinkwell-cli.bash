@@ -1,0 +1,60 @@
+# bash completion for shrinkwell-cli                        -*- shell-script -*-
+# Options, the fixed values of --format and --effort, folders for FOLDER and --output, files
+# for --report. Loaded on demand by bash-completion, whose helpers it uses.
+
+_shrinkwell_cli()
+{
+    local cur prev words cword split
+    _init_completion -s || return
+
+    case $prev in
+        -o | --output)
+            _filedir -d
+            return
+            ;;
+        --report)
+            _filedir
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W 'jpeg webp avif' -- "$cur"))
+            return
+            ;;
+        --effort)
+            COMPREPLY=($(compgen -W 'default max' -- "$cur"))
+            return
+            ;;
+        -s | --scale | -t | --threshold | -e | --extensions | -j | --jobs | \
+            --memory | --quality | --shard)
+            return
+            ;;
+        -h | --help | -V | --version)
+            return
+            ;;
+    esac
+
+    $split && return
+
+    # After "--" every word is the FOLDER, even one that begins with a dash.
+    local i
+    for ((i = 1; i < cword; i++)); do
+        if [[ ${words[i]} == -- ]]; then
+            _filedir -d
+            return
+        fi
+    done
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '-s --scale -t --threshold -e --extensions
+            --overwrite -r --recursive -j --jobs --memory -q --quiet -n --dry-run
+            -o --output --quality --format --effort --keep-metadata --strip-gps
+            --trash --reshrink --skip-larger --report --shard -h --help
+            -V --version --' -- "$cur"))
+        return
+    fi
+
+    _filedir -d
+} &&
+    complete -F _shrinkwell_cli shrinkwell-cli
+
+# ex: filetype=sh
