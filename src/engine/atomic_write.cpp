@@ -120,6 +120,32 @@ bool RunBeforeReplace(BeforeReplace* step, const DirHandle& dir, const std::stri
   return true;
 }
 
+// Renames the temporary file to the target. With `create_only` an existing target is never
+// replaced: RENAME_NOREPLACE, or where the file system refuses that flag (NFS, some FUSE
+// file systems) a hard link, which fails on an existing name just the same; the temporary
+// name is then removed.
+bool PutInPlace(const DirHandle& dir, const std::string& temp_name, const std::string& target,
+                bool create_only, std::string& error) {
+  if (!create_only) {
+    if (::renameat(dir.fd(), temp_name.c_str(), dir.fd(), target.c_str()) == 0) return true;
+    error = ErrnoText("rename");
+    return false;
+  }
+  if (::renameat2(dir.fd(), temp_name.c_str(), dir.fd(), target.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    error = ErrnoText("rename");
+    return false;
+  }
+  if (::linkat(dir.fd(), temp_name.c_str(), dir.fd(), target.c_str(), 0) != 0) {
+    error = ErrnoText("link");
+    return false;
+  }
+  ::unlinkat(dir.fd(), temp_name.c_str(), 0);
+  return true;
+}
+
 }  // namespace
 
 void CarryOverAttributes(int fd, const struct stat& like) {
@@ -141,10 +167,18 @@ bool RemoveStaleTempFile(const DirHandle& dir, const char* name) {
   return ::unlinkat(dir.fd(), name, 0) == 0;
 }
 
+bool CanWriteTarget(const DirHandle& dir, const std::string& target, std::string& error) {
+  if (::faccessat(dir.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    error = ErrnoText("folder not writable");
+    return false;
+  }
+  return TargetWritable(dir, target, error);
+}
+
 WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
                                 std::span<const std::uint8_t> bytes, const struct stat& like,
                                 bool replacing_like, WrittenFiles& written,
-                                BeforeReplace* before_replace) {
+                                BeforeReplace* before_replace, bool create_only) {
   WriteResult result;
   if (!TargetWritable(dir, target, result.error)) return result;
   std::string temp_name;
@@ -171,8 +205,7 @@ WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
   if (!RunBeforeReplace(before_replace, dir, target, like, replacing_like, result.error)) {
     return result;
   }
-  if (::renameat(dir.fd(), temp_name.c_str(), dir.fd(), target.c_str()) != 0) {
-    result.error = ErrnoText("rename");
+  if (!PutInPlace(dir, temp_name, target, create_only, result.error)) {
     if (before_replace != nullptr) before_replace->Undo();
     return result;
   }

@@ -52,10 +52,17 @@ struct WriteResult {
 // size and modification time) just before the rename: a photo that was replaced or edited
 // while it was being shrunk is left alone. The new file is added to `written` before it
 // appears under its name. `before_replace`, when given, runs right before the rename and
-// is checked again for `replacing_like` after it.
+// is checked again for `replacing_like` after it. With `create_only` the target must not
+// exist: a file that appears under its name meanwhile is never replaced (the file is put in
+// place with renameat2's RENAME_NOREPLACE, or a hard link where the file system lacks it).
 WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
                                 std::span<const std::uint8_t> bytes, const struct stat& like,
                                 bool replacing_like, WrittenFiles& written,
-                                BeforeReplace* before_replace = nullptr);
+                                BeforeReplace* before_replace = nullptr, bool create_only = false);
+
+// For a run that writes nothing: whether WriteFileAtomically would get past its checks, as far
+// as can be told without writing: `dir` takes new files, and an existing target is one the
+// user may write.
+bool CanWriteTarget(const DirHandle& dir, const std::string& target, std::string& error);
 
 }  // namespace shrinkwell

@@ -2,56 +2,22 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "atomic_write.h"
+#include "earlier_work.h"
 #include "image/area_resampler.h"
 #include "image/image_decoder.h"
 #include "image/image_encoder.h"
 #include "image/orientation.h"
+#include "image/output_marker.h"
+#include "output_target.h"
+#include "photo_file.h"
 
 namespace shrinkwell {
 namespace {
-
-constexpr char kSmallSuffix[] = ".small.jpg";
-
-// Reads a regular file whole. Opening never blocks (a FIFO or device named like a photo is
-// refused after fstat, never read).
-bool ReadPhotoFile(const PhotoLocation& photo, struct stat& info, ByteBuffer& bytes,
-                   std::string& error) {
-  if (photo.dir == nullptr || !photo.dir->valid()) {
-    error = "folder not open";
-    return false;
-  }
-  UniqueFd fd(
-      ::openat(photo.dir->fd(), photo.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode) || info.st_size > kMaxPhotoBytes) {
-    error = S_ISREG(info.st_mode) ? "file too large" : "not a regular file";
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;  // shrank while we read: decode what is there
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
-  return true;
-}
 
 PhotoOutcome Finish(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
   outcome.status = status;
@@ -59,24 +25,21 @@ PhotoOutcome Finish(PhotoOutcome outcome, PhotoStatus status, std::string detail
   return outcome;
 }
 
-}  // namespace
-
-PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
-                         WrittenFiles& written) {
-  PhotoOutcome outcome;
-  outcome.path = photo.path;
-  struct stat info {};
-  ByteBuffer bytes;
+// Reads and decodes the photo, fills in its sides and size, and reduces it by the scale,
+// upright. Answers the photo's outcome when it ends here: unreadable, under the threshold,
+// or a side that would become 0.
+std::optional<PhotoOutcome> DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
+                                            PhotoOutcome& outcome, Image& reduced) {
   std::string error;
-  if (!ReadPhotoFile(photo, info, bytes, error))
-    return Finish(outcome, PhotoStatus::kReadFailed, error);
+  ByteBuffer bytes;
+  if (!ReadPhotoBytes(file, bytes, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
   auto decoder = OpenImageDecoder(bytes, error);
   if (!decoder) return Finish(outcome, PhotoStatus::kReadFailed, error);
 
   const ImageInfo image_info = decoder->Info();
   outcome.width = image_info.UprightWidth();
   outcome.height = image_info.UprightHeight();
-  outcome.old_kb = static_cast<double>(info.st_size) / 1024.0;
+  outcome.old_kb = static_cast<double>(file.info.st_size) / 1024.0;
   const int larger = outcome.height < outcome.width ? outcome.width : outcome.height;
   const double scale = static_cast<double>(settings.m_fScale);
   const int new_width = static_cast<int>(outcome.width * scale);
@@ -89,8 +52,11 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
     if (!decoder->ReadRows(discard, 1, 1, error)) {
       return Finish(outcome, PhotoStatus::kReadFailed, error);
     }
-    if (larger < settings.m_nSideThreshold) return Finish(outcome, PhotoStatus::kPassed);
-    return Finish(outcome, PhotoStatus::kSaveFailed, "a side of the reduced photo is 0");
+    if (larger >= settings.m_nSideThreshold) {
+      return Finish(outcome, PhotoStatus::kSaveFailed, "a side of the reduced photo is 0");
+    }
+    outcome.pass_reason = PassReason::kUnderThreshold;
+    return Finish(outcome, PhotoStatus::kPassed);
   }
 
   // Reduce as stored, then turn the small result upright.
@@ -103,17 +69,105 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
   }
   decoder.reset();
   bytes = {};
-  const Image reduced = ApplyOrientation(resampler.Take(), image_info.orientation);
+  reduced = ApplyOrientation(resampler.Take(), image_info.orientation);
   outcome.new_width = reduced.width;
   outcome.new_height = reduced.height;
+  return std::nullopt;
+}
 
-  const std::string target = settings.m_bOverwrite ? photo.name : photo.name + kSmallSuffix;
-  std::vector<std::uint8_t> encoded;
-  if (!EncodeImage(reduced, EncoderForPath(target), encoded, error)) {
+// In an output folder, a file already at the target is replaced only when this program
+// wrote it. Where there is none, `create_only` asks the write to make sure that none has
+// appeared when ours is put in place.
+bool MayTakeTarget(const PhotoLocation& photo, const ShrinkSettings& settings,
+                   const OutputTarget& target, bool& create_only, std::string& error) {
+  create_only = false;
+  if (!target.in_output_folder) return true;
+  const auto folder = OpenTargetFolder(photo, settings, target, false, error);
+  struct stat existing {};
+  if (!folder ||
+      ::fstatat(folder->fd(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    create_only = true;
+    return true;
+  }
+  if (ReadOutputMarker(*folder, target.name)) return true;
+  error = "a file this program did not write is in the way";
+  return false;
+}
+
+// The bytes of the output file: the encoded image, then what is carried over from the
+// photo, then the marker, always last, so that nothing placed later can move or hide it.
+bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
+                     const ShrinkSettings& settings, const OutputMarker& marker,
+                     std::vector<std::uint8_t>& encoded, std::string& error) {
+  const EncodeSettings encode{settings.m_nQuality, settings.m_eEffort == EncodeEffort::kMax};
+  if (!EncodeImage(reduced, target.format, encoded, error, encode)) return false;
+
+  // Metadata carried over from the photo goes in here, before the marker.
+
+  return StampOutputMarker(encoded, target.format, marker, error);
+}
+
+OutputMarker MarkerFor(const PhotoOutcome& outcome, const PhotoFile& file, float scale) {
+  return OutputMarker{outcome.width,
+                      outcome.height,
+                      static_cast<std::int64_t>(file.info.st_size),
+                      static_cast<std::int64_t>(file.info.st_mtim.tv_sec),
+                      static_cast<std::int64_t>(file.info.st_mtim.tv_nsec),
+                      scale,
+                      outcome.new_width,
+                      outcome.new_height};
+}
+
+}  // namespace
+
+PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                         WrittenFiles& written) {
+  PhotoOutcome outcome;
+  outcome.path = photo.path;
+  std::string error;
+  PhotoFile file;
+  if (!OpenPhotoFile(photo, file, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
+  OutputTarget target;
+  std::string target_error;
+  const bool has_target = PlanOutputTarget(photo, settings, target, target_error);
+  if (!settings.m_bReshrink) {
+    if (auto passed = PassByEarlierWork(photo, file, settings, has_target ? &target : nullptr)) {
+      return *passed;
+    }
+  }
+
+  Image reduced;
+  if (auto ended = DecodeAndReduce(file, settings, outcome, reduced)) return *ended;
+  if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
+  outcome.output_path = target.path;
+  bool create_only = false;
+  if (!MayTakeTarget(photo, settings, target, create_only, error)) {
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   }
-  const WriteResult write =
-      WriteFileAtomically(*photo.dir, target, encoded, info, settings.m_bOverwrite != 0, written);
+  std::vector<std::uint8_t> encoded;
+  if (!MakeOutputBytes(reduced, target, settings, MarkerFor(outcome, file, settings.m_fScale),
+                       encoded, error)) {
+    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+  }
+  reduced = {};
+
+  if (settings.m_bSkipLarger && encoded.size() >= static_cast<std::uint64_t>(file.info.st_size)) {
+    outcome.pass_reason = PassReason::kNotSmaller;
+    outcome.new_width = outcome.new_height = 0;
+    outcome.output_path.clear();  // nothing is written
+    return Finish(outcome, PhotoStatus::kPassed);
+  }
+  if (settings.m_bDryRun) {
+    if (!TargetLooksWritable(photo, settings, target, error)) {
+      return Finish(outcome, PhotoStatus::kSaveFailed, error);
+    }
+    outcome.new_kb = static_cast<double>(encoded.size()) / 1024.0;
+    return Finish(outcome, PhotoStatus::kDone);
+  }
+  const auto folder = OpenTargetFolder(photo, settings, target, true, error);
+  if (!folder) return Finish(outcome, PhotoStatus::kSaveFailed, error);
+  const WriteResult write = WriteFileAtomically(*folder, target.name, encoded, file.info,
+                                                target.over_photo, written, nullptr, create_only);
   if (!write.ok) return Finish(outcome, PhotoStatus::kSaveFailed, write.error);
   outcome.new_kb = static_cast<double>(write.size) / 1024.0;
   return Finish(outcome, PhotoStatus::kDone);

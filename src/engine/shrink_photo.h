@@ -1,17 +1,16 @@
-// Handles one photo: decode it, pass it by when its larger side is under the threshold,
-// otherwise reduce it by the scale, write it beside the photo as "<photo>.small.jpg" or over
-// the photo, and carry the photo's times over to the written file.
+// Handles one photo: pass it by when an earlier run wrote it or its output is up to date;
+// otherwise decode it, pass it by when its larger side is under the threshold, reduce it
+// by the scale, and write it where its output goes (see output_target.h), carrying the
+// photo's times over and the output marker in. A dry run does everything but the write.
 #pragma once
 
+#include "photo_file.h"
 #include "photo_location.h"
 #include "photo_outcome.h"
 #include "shrink_settings.h"
 #include "written_files.h"
 
 namespace shrinkwell {
-
-// Files larger than this are not read (no photo of kMaxPixels comes near it).
-inline constexpr long long kMaxPhotoBytes = 2LL << 30;
 
 // The outcome of one photo; the photo itself is never left changed unless the outcome is
 // kDone with overwriting. May throw std::bad_alloc; nothing else escapes.

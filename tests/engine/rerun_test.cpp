@@ -1,0 +1,405 @@
+// Running again over the same folder, where outputs go and how they are named, results that
+// are not smaller, and dry runs: whole runs through ShrinkRun over trees made in code.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "fixture_images.h"
+#include "image/heif_encoder.h"
+#include "image/image_decoder.h"
+#include "image/output_marker.h"
+#include "recording_report.h"
+#include "shrink_photo.h"
+#include "shrink_run.h"
+
+namespace shrinkwell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingReport;
+using testing::TempDir;
+
+enum class Where { kBeside, kBesideWebp, kOverwrite, kOutputFolder, kOutputInside };
+
+const char* Name(Where where) {
+  switch (where) {
+    case Where::kBeside:
+      return "Beside";
+    case Where::kBesideWebp:
+      return "BesideWebp";
+    case Where::kOverwrite:
+      return "Overwrite";
+    case Where::kOutputFolder:
+      return "OutputFolder";
+    case Where::kOutputInside:
+      return "OutputFolderInside";
+  }
+  return "";
+}
+
+// A tree of photos: three above the threshold (one in a subfolder), one under it.
+struct PhotoTree {
+  TempDir dir;
+  std::string root = dir / "photos";
+  PhotoTree() {
+    fs::create_directories(root + "/sub");
+    testing::WriteBytes(root + "/a.jpg", testing::JpegBytes(testing::MakePattern(2400, 1800, 1)));
+    testing::WriteBytes(root + "/b.png", testing::PngBytes(testing::MakePattern(1200, 900, 2),
+                                                           {PNG_COLOR_TYPE_RGB, 8}));
+    testing::WriteBytes(root + "/small.jpg", testing::JpegBytes(testing::MakePattern(800, 600, 3)));
+    testing::WriteBytes(root + "/sub/c.jpg",
+                        testing::JpegBytes(testing::MakePattern(2000, 1000, 4)));
+  }
+  std::string OutputFolder(Where where) const {
+    return where == Where::kOutputInside ? root + "/small" : dir / "out";
+  }
+  ShrinkSettings Settings(Where where) const {
+    ShrinkSettings settings;
+    settings.m_strFolder = root;
+    settings.m_strExtensions = ".jpg|.png|.jpeg|.webp";
+    settings.m_fScale = 0.5f;
+    settings.m_nSideThreshold = 1000;
+    settings.m_bRecursive = 1;
+    settings.m_bOverwrite = where == Where::kOverwrite;
+    if (where == Where::kBesideWebp) settings.m_eFormat = OutputFormat::kWebp;
+    if (where == Where::kOutputFolder || where == Where::kOutputInside) {
+      settings.m_strOutputFolder = OutputFolder(where);
+    }
+    return settings;
+  }
+};
+
+struct RunResult {
+  std::vector<std::string> lines;
+  double saved_kb = 0;
+  RunCounts counts;
+};
+
+RunResult RunOver(const ShrinkSettings& settings, int jobs) {
+  RecordingReport report;
+  ShrinkRun run(settings, report, jobs);
+  run.WalkFolder(settings.m_strFolder);
+  return {report.lines(), run.SavedKB(), run.Counts()};
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const char* tag) {
+  std::vector<std::string> found;
+  for (const auto& line : lines) {
+    if (line.starts_with(tag)) found.push_back(line);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Everything a run could change about a tree: names, kinds, bytes, inodes, and the
+// modification and change times of files and folders (a folder's change with every entry
+// made or removed in it, even a temporary one).
+struct EntryState {
+  fs::file_type type;
+  std::vector<std::uint8_t> bytes;
+  ino_t inode;
+  std::int64_t mtime_ns, ctime_ns;
+  bool operator==(const EntryState&) const = default;
+};
+using TreeState = std::map<std::string, EntryState>;
+
+TreeState Snapshot(const std::string& top) {
+  TreeState state;
+  if (!fs::exists(top)) return state;
+  auto add = [&](const fs::path& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    EntryState entry{fs::symlink_status(path).type(),
+                     {},
+                     info.st_ino,
+                     info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
+                     info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec};
+    if (entry.type == fs::file_type::regular) entry.bytes = testing::ReadBytes(path);
+    state[path.string()] = entry;
+  };
+  add(top);
+  for (const auto& entry : fs::recursive_directory_iterator(top)) add(entry.path());
+  return state;
+}
+
+TreeState SnapshotAll(const PhotoTree& tree, Where where) {
+  TreeState state = Snapshot(tree.root);
+  state.merge(Snapshot(tree.OutputFolder(where)));
+  return state;
+}
+
+// "[DONE] p, w, h => nw, nh, ..." gives "p" and the two pairs of sides.
+struct DoneLine {
+  std::string path, old_sides, new_sides;
+};
+DoneLine ParseDone(const std::string& line) {
+  const std::size_t arrow = line.find(" => ");
+  const std::size_t saving = line.find(", 节省");
+  const std::string head = line.substr(7, arrow - 7);  // after "[DONE] "
+  std::size_t comma = head.rfind(", ");
+  comma = head.rfind(", ", comma - 1);
+  return {head.substr(0, comma), head.substr(comma),
+          ", " + line.substr(arrow + 4, saving - arrow - 4)};
+}
+
+class SecondRun : public ::testing::TestWithParam<Where> {};
+
+// The second run writes, renames and deletes nothing, changes no time, adds nothing to the
+// tally, and passes every photo by with its own sides and every output with the output's.
+TEST_P(SecondRun, ChangesNothing) {
+  const Where where = GetParam();
+  PhotoTree tree;
+  const ShrinkSettings settings = tree.Settings(where);
+  const RunResult first = RunOver(settings, 2);
+  ASSERT_EQ(first.counts.done, 3) << ::testing::PrintToString(first.lines);
+  ASSERT_EQ(first.counts.Errors(), 0);
+  const TreeState before = SnapshotAll(tree, where);
+
+  const RunResult second = RunOver(settings, 2);
+  EXPECT_EQ(SnapshotAll(tree, where), before);
+  EXPECT_EQ(second.saved_kb, 0.0);
+  EXPECT_EQ(second.counts.done, 0);
+  EXPECT_EQ(second.counts.Errors(), 0);
+  EXPECT_TRUE(Starting(second.lines, "[DONE]").empty());
+  EXPECT_TRUE(Starting(second.lines, "[ERROR]").empty());
+  const std::vector<std::string> passed = Starting(second.lines, "[PASS]");
+  for (const std::string& line : Starting(first.lines, "[DONE]")) {
+    const DoneLine done = ParseDone(line);
+    const bool over_photo = where == Where::kOverwrite;
+    const std::string expected =
+        "[PASS] " + done.path + (over_photo ? done.new_sides : done.old_sides);
+    EXPECT_TRUE(std::binary_search(passed.begin(), passed.end(), expected)) << expected;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SecondRun,
+                         ::testing::Values(Where::kBeside, Where::kBesideWebp, Where::kOverwrite,
+                                           Where::kOutputFolder, Where::kOutputInside),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+// What changes between two runs, and the photos (relative to the tree) the second redoes.
+enum class Change { kEditedPhoto, kTouchedPhoto, kScale, kReshrink };
+struct RedoCase {
+  const char* name;
+  Where where;
+  Change change;
+  std::set<std::string> redone;
+};
+
+class RedoneRun : public ::testing::TestWithParam<RedoCase> {};
+
+TEST_P(RedoneRun, RedoesExactlyWhatChanged) {
+  const RedoCase& c = GetParam();
+  PhotoTree tree;
+  ShrinkSettings settings = tree.Settings(c.where);
+  ASSERT_EQ(RunOver(settings, 1).counts.done, 3);
+  if (c.change == Change::kEditedPhoto) {
+    testing::WriteBytes(tree.root + "/a.jpg",
+                        testing::JpegBytes(testing::MakePattern(2400, 1800, 9)));
+  } else if (c.change == Change::kTouchedPhoto) {
+    const struct timespec times[2] = {{1500000000, 0}, {1500000000, 1}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tree.root + "/a.jpg").c_str(), times, 0), 0);
+  }
+  settings.m_fScale = c.change == Change::kScale ? 0.4f : settings.m_fScale;
+  settings.m_bReshrink = c.change == Change::kReshrink;
+  const RunResult second = RunOver(settings, 1);
+  std::set<std::string> redone;
+  for (const std::string& line : Starting(second.lines, "[DONE]")) {
+    redone.insert(ParseDone(line).path.substr(tree.root.size() + 1));
+  }
+  EXPECT_EQ(redone, c.redone) << ::testing::PrintToString(second.lines);
+  EXPECT_EQ(second.counts.Errors(), 0);
+}
+
+void PrintTo(const RedoCase& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RedoneRun,
+    ::testing::Values(
+        RedoCase{"BesideEditedPhoto", Where::kBeside, Change::kEditedPhoto, {"a.jpg"}},
+        RedoCase{"BesideTouchedPhoto", Where::kBeside, Change::kTouchedPhoto, {"a.jpg"}},
+        RedoCase{"BesideScale", Where::kBeside, Change::kScale, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"OutputFolderReshrink",
+                 Where::kOutputFolder,
+                 Change::kReshrink,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"OutputFolderEditedPhoto", Where::kOutputFolder, Change::kEditedPhoto, {"a.jpg"}},
+        RedoCase{"OutputFolderScale",
+                 Where::kOutputFolder,
+                 Change::kScale,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        // A photo shrunk in place is not halved again at another scale; one edited after it
+        // (here: replaced by a new picture) is a new photo.
+        RedoCase{"OverwriteScale", Where::kOverwrite, Change::kScale, {}},
+        RedoCase{"OverwriteEditedPhoto", Where::kOverwrite, Change::kEditedPhoto, {"a.jpg"}},
+        RedoCase{
+            "OverwriteReshrink", Where::kOverwrite, Change::kReshrink, {"a.jpg", "sub/c.jpg"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where an output goes and what it is, one photo at a time.
+struct NamingCase {
+  const char* name;
+  std::string photo;  // relative to the folder of the run
+  OutputFormat format;
+  bool output_folder;
+  std::string output;  // relative to the output folder, or to the run's folder beside
+  ImageFormat written;
+};
+
+class OutputNaming : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(OutputNaming, PutsTheOutputWhereItsNameSays) {
+  const NamingCase& c = GetParam();
+  if (c.written == ImageFormat::kAvif && !HeifEncoderAvailable(c.written)) {
+    GTEST_SKIP() << "no AVIF encoder";
+  }
+  TempDir dir;
+  const std::string root = dir / "photos";
+  const std::string out = dir / "out";
+  fs::create_directories(fs::path(root + "/" + c.photo).parent_path());
+  const auto original = testing::JpegBytes(testing::MakePattern(1200, 900, 5));
+  testing::WriteBytes(root + "/" + c.photo, original);
+  ShrinkSettings settings;
+  settings.m_strFolder = root;
+  settings.m_fScale = 0.5f;
+  settings.m_nSideThreshold = 1000;
+  settings.m_eFormat = c.format;
+  if (c.output_folder) settings.m_strOutputFolder = out;
+  WrittenFiles written;
+  const PhotoOutcome outcome = ShrinkPhoto(LocatePhoto(root + "/" + c.photo), settings, written);
+  ASSERT_EQ(outcome.status, PhotoStatus::kDone) << outcome.detail;
+  const std::string expected = (c.output_folder ? out : root) + "/" + c.output;
+  EXPECT_EQ(outcome.output_path, expected);
+  const auto bytes = testing::ReadBytes(expected);
+  EXPECT_EQ(SniffFormat(bytes), c.written);
+  const auto marker = ReadOutputMarker(bytes);
+  ASSERT_TRUE(marker.has_value());
+  EXPECT_EQ(marker->output_width, 600);
+  EXPECT_EQ(marker->source_bytes, static_cast<std::int64_t>(original.size()));
+  EXPECT_EQ(testing::ReadBytes(root + "/" + c.photo), original);
+}
+
+void PrintTo(const NamingCase& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OutputNaming,
+    ::testing::Values(NamingCase{"BesideJpeg", "p.jpg", OutputFormat::kJpeg, false,
+                                 "p.jpg.small.jpg", ImageFormat::kJpeg},
+                      NamingCase{"BesideWebp", "p.jpg", OutputFormat::kWebp, false,
+                                 "p.jpg.small.webp", ImageFormat::kWebp},
+                      NamingCase{"BesideAvif", "p.jpg", OutputFormat::kAvif, false,
+                                 "p.jpg.small.avif", ImageFormat::kAvif},
+                      NamingCase{"FolderSameFormat", "a/b/IMG_1.jpg", OutputFormat::kJpeg, true,
+                                 "a/b/IMG_1.jpg", ImageFormat::kJpeg},
+                      NamingCase{"FolderSameFormatOtherSpelling", "IMG_3.JPEG", OutputFormat::kJpeg,
+                                 true, "IMG_3.JPEG", ImageFormat::kJpeg},
+                      NamingCase{"FolderOtherFormat", "a/b/IMG_2.HEIC", OutputFormat::kJpeg, true,
+                                 "a/b/IMG_2.HEIC.jpg", ImageFormat::kJpeg},
+                      NamingCase{"FolderWebp", "x/y/z/p.jpg", OutputFormat::kWebp, true,
+                                 "x/y/z/p.jpg.webp", ImageFormat::kWebp},
+                      NamingCase{"FolderWebpSameFormat", "p.webp", OutputFormat::kWebp, true,
+                                 "p.webp", ImageFormat::kWebp}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In an output folder, a file this program did not write is never replaced; one it wrote
+// for an older state of the photo is.
+TEST(OutputFolder, ReplacesOnlyWhatThisProgramWrote) {
+  for (const bool ours : {false, true}) {
+    TempDir dir;
+    const std::string root = dir / "photos";
+    fs::create_directories(root);
+    fs::create_directories(dir / "out");
+    testing::WriteBytes(root + "/p.jpg", testing::JpegBytes(testing::MakePattern(1200, 900)));
+    auto there = testing::JpegBytes(testing::MakePattern(300, 200, 7));
+    std::string error;
+    OutputMarker older{1200, 900, 1, 1, 0, 0.5f, 600, 450};
+    if (ours) ASSERT_TRUE(StampOutputMarker(there, ImageFormat::kJpeg, older, error)) << error;
+    testing::WriteBytes(dir / "out/p.jpg", there);
+    ShrinkSettings settings;
+    settings.m_strFolder = root;
+    settings.m_strOutputFolder = dir / "out";
+    settings.m_fScale = 0.5f;
+    settings.m_nSideThreshold = 1000;
+    RecordingReport report;
+    ShrinkRun run(settings, report, 1);
+    run.WalkFolder(root);
+    const auto lines = report.lines();
+    if (ours) {
+      EXPECT_EQ(run.Counts().done, 1);
+      EXPECT_NE(testing::ReadBytes(dir / "out/p.jpg"), there);
+    } else {
+      EXPECT_EQ(lines.back(), "[ERROR] " + root + "/p.jpg Can not Save!");
+      EXPECT_EQ(testing::ReadBytes(dir / "out/p.jpg"), there);
+      EXPECT_EQ(run.SavedKB(), 0.0);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+  }
+}
+
+// A result not smaller than the photo: written with a negative saving by default, passed by
+// with skip-larger (the photo stays as it is, nothing is written).
+TEST(SkipLarger, PassesByAResultThatIsNotSmaller) {
+  for (const bool skip : {false, true}) {
+    TempDir dir;
+    const std::string photo = dir / "p.png";
+    // One colour packs into a few bytes of PNG, and into more of JPEG.
+    const auto original =
+        testing::PngBytes(testing::MakeConstant(1200, 900, 40, 90, 160), {PNG_COLOR_TYPE_RGB, 8});
+    testing::WriteBytes(photo, original);
+    testing::WriteBytes(dir / "q.jpg", testing::JpegBytes(testing::MakePattern(1200, 900),
+                                                          testing::JpegKind::kBaseline, 98));
+    ShrinkSettings settings;
+    settings.m_strFolder = dir.path();
+    settings.m_nSideThreshold = 1000;
+    settings.m_bSkipLarger = skip;
+    WrittenFiles written;
+    const PhotoOutcome grown = ShrinkPhoto(LocatePhoto(photo), settings, written);
+    const PhotoOutcome shrunk = ShrinkPhoto(LocatePhoto(dir / "q.jpg"), settings, written);
+    EXPECT_EQ(shrunk.status, PhotoStatus::kDone) << "skip " << skip;
+    EXPECT_TRUE(fs::exists(dir / "q.jpg.small.jpg"));
+    EXPECT_EQ(testing::ReadBytes(photo), original);
+    if (skip) {
+      EXPECT_EQ(FormatOutcomeLine(grown), "[PASS] " + photo + ", 1200, 900");
+      EXPECT_EQ(grown.pass_reason, PassReason::kNotSmaller);
+      EXPECT_FALSE(fs::exists(photo + ".small.jpg"));
+    } else {
+      ASSERT_EQ(grown.status, PhotoStatus::kDone);
+      EXPECT_LT(grown.SavingKB(), 0.0);
+      EXPECT_EQ(grown.TallyKB(), 0.0);
+      EXPECT_TRUE(fs::exists(photo + ".small.jpg"));
+    }
+  }
+}
+
+class DryRun : public ::testing::TestWithParam<Where> {};
+
+// A dry run leaves the tree as it was, byte for byte and time for time, and logs exactly the
+// lines and the total the real run then gives.
+TEST_P(DryRun, ChangesNothingAndTellsWhatTheRunWillDo) {
+  const Where where = GetParam();
+  PhotoTree tree;
+  ShrinkSettings settings = tree.Settings(where);
+  const TreeState before = SnapshotAll(tree, where);
+  settings.m_bDryRun = true;
+  const RunResult dry = RunOver(settings, 1);
+  EXPECT_EQ(SnapshotAll(tree, where), before);
+  EXPECT_EQ(fs::exists(tree.OutputFolder(where)), false);
+  settings.m_bDryRun = false;
+  const RunResult real = RunOver(settings, 1);
+  EXPECT_EQ(dry.lines, real.lines);
+  EXPECT_EQ(dry.saved_kb, real.saved_kb);
+  EXPECT_EQ(real.counts.done, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DryRun,
+                         ::testing::Values(Where::kBeside, Where::kOverwrite, Where::kOutputFolder),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+}  // namespace
+}  // namespace shrinkwell
