@@ -162,10 +162,10 @@ QTreeWidgetItem* CFolderTree::ClosestItemFor(const QString& path) const {
   return best;
 }
 
-void CFolderTree::SelectFolder(const QString& path) {
+QTreeWidgetItem* CFolderTree::RevealFolder(const QString& path) {
   const QString target = QDir::cleanPath(path);
   QTreeWidgetItem* item = ClosestItemFor(target);
-  if (item == nullptr) return;
+  if (item == nullptr) return nullptr;
   QString reached = GetItemPath(item);
   const QStringList rest = target.mid(reached.size()).split(u'/', Qt::SkipEmptyParts);
   for (const QString& name : rest) {
@@ -181,9 +181,23 @@ void CFolderTree::SelectFolder(const QString& path) {
   for (QTreeWidgetItem* above = item->parent(); above != nullptr; above = above->parent()) {
     above->setExpanded(true);
   }
+  return item;
+}
+
+void CFolderTree::SelectFolder(const QString& path) {
+  QTreeWidgetItem* item = RevealFolder(path);
+  if (item == nullptr) return;
   const QScopedValueRollback following(m_bFollowing, true);
   setCurrentItem(item);
   scrollToItem(item);
+}
+
+bool CFolderTree::ChooseFolder(const QString& path) {
+  QTreeWidgetItem* item = RevealFolder(path);
+  if (item == nullptr) return false;
+  setCurrentItem(item);
+  scrollToItem(item);
+  return true;
 }
 
 }  // namespace shrinkwell::app

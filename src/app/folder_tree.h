@@ -38,6 +38,10 @@ class CFolderTree final : public QTreeWidget {
   // Selects the folder `path`, reading the folders on the way; announced by FolderFollowed.
   void SelectFolder(const QString& path);
 
+  // Selects the folder `path` as a choice made in the tree: the linked list shows it, and
+  // SelectionChanged announces it. False when the tree holds no item for the path.
+  bool ChooseFolder(const QString& path);
+
   QTreeWidgetItem* DesktopItem() const { return topLevelItem(0); }
   QTreeWidgetItem* ComputerItem() const { return m_pComputer; }
 
@@ -51,6 +55,9 @@ class CFolderTree final : public QTreeWidget {
   QTreeWidgetItem* AddFolderItem(QTreeWidgetItem* parent, const QString& name, const QString& path);
   void Populate(QTreeWidgetItem* item);
   QTreeWidgetItem* ClosestItemFor(const QString& path) const;
+  // The item of the folder `path`, made along the way and its parents expanded; null when no
+  // item of the tree holds the path.
+  QTreeWidgetItem* RevealFolder(const QString& path);
   QList<FolderEntry> ChildFolders(const QTreeWidgetItem* item) const;
   void OnItemSelectionChanged();
 

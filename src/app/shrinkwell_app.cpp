@@ -1,6 +1,7 @@
 // The application object and start-up.
 #include "shrinkwell_app.h"
 
+#include "folder_argument.h"
 #include "message_boxes.h"
 #include "qt_translations.h"
 #include "shrinkwell_dlg.h"
@@ -17,6 +18,8 @@ CShrinkwellApp::CShrinkwellApp(int& argc, char** argv) : QApplication(argc, argv
 int CShrinkwellApp::InitInstance() {
   CQtMessageBoxes boxes;
   CShrinkwellDlg dialog(boxes);
+  const QString folder = FolderArgument(arguments());
+  if (!folder.isEmpty()) dialog.OpenFolder(folder);
   dialog.exec();  // the result is not looked at
   return 0;
 }

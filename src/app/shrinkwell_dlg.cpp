@@ -117,6 +117,8 @@ void CShrinkwellDlg::OnInitDialog() {
   GetDlgItem(IDC_EXTENSIONS)->setFocus();
 }
 
+void CShrinkwellDlg::OpenFolder(const QString& path) { m_treeShell->ChooseFolder(path); }
+
 // A folder opened in the file list, followed by the tree.
 void CShrinkwellDlg::OnFolderTreeSelChanged() {
   m_settings.m_strFolder = m_treeShell->GetItemPath().toStdString();

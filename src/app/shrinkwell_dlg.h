@@ -52,6 +52,10 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   // engine's.
   shrinkwell::RunReport& Report() { return m_adapter; }
 
+  // Chooses the folder `path` in the tree as the person would: the list shows it and the
+  // folder field names it. Used for the folder given on the command line.
+  void OpenFolder(const QString& path);
+
   // Exchanges fields and members: showing (false) or committing (true). A commit stops at
   // the first field that does not parse, after its message box, and answers false.
   bool UpdateData(bool bSaveAndValidate = true);

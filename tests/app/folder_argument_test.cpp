@@ -1,0 +1,76 @@
+// `shrinkwell [FOLDER]`: a folder on the command line opens the window on it (the tree
+// expanded to it and selected, the folder field and the file list showing it); a file, a
+// missing path or no argument leave the window as it always opens.
+#include <QLineEdit>
+#include <QtTest>
+
+#include "fake_message_boxes.h"
+#include "file_list.h"
+#include "folder_argument.h"
+#include "folder_tree.h"
+#include "resource_ids.h"
+#include "shrinkwell_dlg.h"
+
+using namespace shrinkwell::app;
+using shrinkwell::app::testing::CFakeMessageBoxes;
+
+class FolderArgumentTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir m_dir;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(QDir(m_dir.path()).mkpath("相册/2019/旅行"));
+    QFile file(QDir(m_dir.path()).filePath("相册/a.jpg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QDir::setCurrent(m_dir.path());
+  }
+
+  // Arguments after the program's name (%1 is the test's folder) → the folder opened on.
+  void opensTheWindowOnAFolder_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("a folder") << QStringList{"%1/相册/2019"} << "%1/相册/2019";
+    QTest::newRow("with a slash and dots")
+        << QStringList{"%1/相册/./2019/旅行/../"} << "%1/相册/2019";
+    QTest::newRow("relative to the working folder") << QStringList{"相册/2019"} << "%1/相册/2019";
+    QTest::newRow("after --") << QStringList{"--", "%1/相册/2019"} << "%1/相册/2019";
+    QTest::newRow("a file") << QStringList{"%1/相册/a.jpg"} << "";
+    QTest::newRow("a missing path") << QStringList{"%1/相册/gone"} << "";
+    QTest::newRow("an empty argument") << QStringList{""} << "";
+    QTest::newRow("no argument") << QStringList{} << "";
+  }
+  void opensTheWindowOnAFolder() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, opened);
+    opened.replace("%1", m_dir.path());
+    QStringList commandLine{"shrinkwell"};
+    for (const QString& argument : arguments)
+      commandLine << QString(argument).replace("%1", m_dir.path());
+
+    const QString folder = FolderArgument(commandLine);
+    QCOMPARE(folder, opened);
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    if (!folder.isEmpty()) dlg.OpenFolder(folder);
+
+    const auto* field = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FOLDER));
+    QCOMPARE(field->text(), opened);
+    QCOMPARE(QString::fromStdString(dlg.Settings().m_strFolder), opened);
+    CFolderTree* tree = dlg.FolderTree();
+    QCOMPARE(tree->GetItemPath(), opened);
+    QCOMPARE(dlg.FileList()->Folder(), opened.isEmpty() ? DesktopFolderPath() : opened);
+    if (!opened.isEmpty()) {
+      const QTreeWidgetItem* item = tree->currentItem();
+      for (const QTreeWidgetItem* above = item->parent(); above; above = above->parent()) {
+        QVERIFY(above->isExpanded());
+      }
+    }
+    QVERIFY(boxes.calls.empty());
+  }
+};
+
+QTEST_MAIN(FolderArgumentTest)
+#include "folder_argument_test.moc"
