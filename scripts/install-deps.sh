@@ -7,6 +7,8 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libheif-dev libwebp-dev libtiff-dev libgif-dev liblcms2-dev
   libgtest-dev
+  # the command-line tool: option parsing, the JSON Lines report
+  libcli11-dev nlohmann-json3-dev
   # real files the tests read: colour profiles, a WebP picture, one picture in many formats
   icc-profiles-free libgs10-common gnome-backgrounds libsdl2-image-tests
   qt6-base-dev qt6-translations-l10n

@@ -1,59 +1,197 @@
 #include "cli_options.h"
 
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
-#include <optional>
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+#include "help_formatter.h"
+#include "shrink_run.h"
+#include "value_checks.h"
 
 namespace shrinkwell::cli {
 namespace {
 
-std::optional<long long> ParseWholeNumber(const std::string& text, long long min, long long max) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || value < min || value > max) return std::nullopt;
-  return value;
+// The flags and texts the command line holds before they become settings.
+struct RawValues {
+  bool overwrite = false;
+  bool recursive = false;
+  bool keep_metadata = false;
+  bool strip_gps = false;
+  bool trash = false;
+  bool reshrink = false;
+  bool skip_larger = false;
+  bool dry_run = false;
+  std::vector<std::string> folders;
+  std::string output;
+  std::string shard;
+};
+
+void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
+  ShrinkSettings& s = options.settings;
+  app.add_option("-s,--scale", s.m_fScale, "factor for both sides, 0.05 to 1.0")
+      ->type_name("F")
+      ->default_str("1.0")
+      ->check(FiniteNumber());
+  app.add_option("-t,--threshold", s.m_nSideThreshold,
+                 "a photo is shrunk when its larger side is at least N pixels (N >= 1000)")
+      ->type_name("N")
+      ->default_str(std::to_string(s.m_nSideThreshold))
+      ->transform(DecimalNumber());
+  app.add_option("-e,--extensions", s.m_strExtensions,
+                 "extensions separated by '|', compared without regard to ASCII case")
+      ->type_name("LIST")
+      ->default_str(s.m_strExtensions);
+  app.add_flag("--overwrite", raw.overwrite,
+               "write over the photo, in the format its own extension names")
+      ->default_str("off, beside the photo as <photo>.small.jpg");
+  app.add_flag("-r,--recursive", raw.recursive, "walk subfolders too")->default_str("off");
+  app.add_option("-j,--jobs", options.jobs, "photos handled at once, 1 to 1024")
+      ->type_name("N")
+      ->default_str("the number of cores, " + std::to_string(DefaultJobs()))
+      ->transform(DecimalNumber())
+      ->check(CLI::Range(1, 1024).description(""));
+  app.add_option("--memory", options.memory_mib,
+                 "what the photos handled at once may hold together, by their estimate; "
+                 "a photo that needs more runs alone; 0: no limit")
+      ->type_name("MIB")
+      ->default_str("half of the physical memory, " + std::to_string(DefaultMemoryBudget() >> 20) +
+                    " MiB")
+      ->transform(DecimalNumber())
+      ->check(CLI::Range(0LL, 1LL << 24).description(""));
+  app.add_flag("-q,--quiet", options.quiet, "no progress bar on standard error")
+      ->default_str("off");
+  app.add_flag("-n,--dry-run", raw.dry_run,
+               "decode, shrink and encode, log and total as a real run, but write nothing")
+      ->default_str("off");
 }
 
-std::optional<float> ParseScale(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(value)) return std::nullopt;
-  return static_cast<float>(value);
+void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
+  ShrinkSettings& s = options.settings;
+  app.add_option("-o,--output", raw.output,
+                 "write outputs under DIR at the photo's path relative to FOLDER; "
+                 "a file there that this program did not write is never replaced")
+      ->type_name("DIR")
+      ->default_str("beside the photo");
+  app.add_option("--quality", s.m_nQuality,
+                 "quality of JPEG, WebP, AVIF and HEIC outputs, 1 to 100")
+      ->type_name("Q")
+      ->default_str("75")
+      ->transform(DecimalNumber())
+      ->check(CLI::Range(1, 100).description(""));
+  app.add_option("--format", s.m_eFormat,
+                 "format of outputs beside the photo or under --output; not with --overwrite")
+      ->type_name("jpeg|webp|avif")
+      ->default_str("jpeg")
+      ->transform(NamedChoice<OutputFormat>({{"jpeg", OutputFormat::kJpeg},
+                                             {"webp", OutputFormat::kWebp},
+                                             {"avif", OutputFormat::kAvif}}));
+  app.add_option("--effort", s.m_eEffort, "how hard the JPEG encoder works for fewer bytes")
+      ->type_name("default|max")
+      ->default_str("default")
+      ->transform(NamedChoice<EncodeEffort>(
+          {{"default", EncodeEffort::kDefault}, {"max", EncodeEffort::kMax}}));
+  app.add_flag("--keep-metadata", raw.keep_metadata,
+               "carry EXIF, XMP and IPTC over to the output, orientation set upright")
+      ->default_str("off, nothing kept");
+  app.add_flag("--strip-gps", raw.strip_gps, "with --keep-metadata: drop the location")
+      ->default_str("off");
+  app.add_flag("--trash", raw.trash, "with --overwrite: the original goes to the Trash, restorable")
+      ->default_str("off, the original is replaced");
+  app.add_flag("--reshrink", raw.reshrink,
+               "shrink again files this program wrote, and redo outputs that are up to date")
+      ->default_str("off, both are passed by");
+  app.add_flag("--skip-larger", raw.skip_larger,
+               "a result not smaller than the photo is not written; the photo is passed by")
+      ->default_str("off, written anyway");
 }
 
-// Applies one option that takes a value; answers a usage error or "".
-std::string ApplyValue(const std::string& name, const std::string& value, CliOptions& options) {
-  if (name == "--scale") {
-    const auto scale = ParseScale(value);
-    if (!scale) return "--scale takes a number, not '" + value + "'";
-    options.settings.m_fScale = *scale;
-  } else if (name == "--threshold") {
-    const auto threshold = ParseWholeNumber(value, INT32_MIN, INT32_MAX);
-    if (!threshold) return "--threshold takes a whole number, not '" + value + "'";
-    options.settings.m_nSideThreshold = static_cast<std::int32_t>(*threshold);
-  } else if (name == "--jobs") {
-    const auto jobs = ParseWholeNumber(value, 1, 1024);
-    if (!jobs) return "--jobs takes a whole number from 1 to 1024, not '" + value + "'";
-    options.jobs = static_cast<int>(*jobs);
-  } else if (name == "--memory") {
-    const auto mib = ParseWholeNumber(value, 0, 1 << 24);
-    if (!mib) return "--memory takes a whole number of MiB from 0 to 16777216, not '" + value + "'";
-    options.memory_mib = *mib;
-  } else {
-    options.settings.m_strExtensions = value;  // --extensions, taken unchanged
+void AddScriptingOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
+  app.add_option("--report", options.report_path,
+                 "write a JSON Lines report to FILE: one object per photo, then a summary")
+      ->type_name("FILE")
+      ->default_str("none");
+  app.add_option("--shard", raw.shard,
+                 "handle only the photos whose path relative to FOLDER falls into shard I "
+                 "of N (0 <= I < N) by a stable hash; every shard walks the whole tree")
+      ->type_name("I/N")
+      ->default_str("0/1, every photo");
+  app.add_option("FOLDER", raw.folders,
+                 "the folder whose photos are shrunk; put -- before a "
+                 "FOLDER that begins with a dash")
+      ->type_name("");
+}
+
+// Builds the parser, bound to `options` and `raw`; it must not outlive them.
+std::unique_ptr<CLI::App> MakeParser(CliOptions& options, RawValues& raw) {
+  auto app = std::make_unique<CLI::App>(
+      "Shrinks every photo in FOLDER whose larger side reaches the threshold by the scale,\n"
+      "writing <photo>.small.jpg beside it, or over the photo with --overwrite.",
+      "shrinkwell-cli");
+  app->formatter(std::make_shared<HelpFormatter>());
+  app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app->set_help_flag("-h,--help", "print this help and exit");
+  app->set_version_flag("-V,--version", std::string("shrinkwell-cli ") + kVersion,
+                        "print the version and exit");
+  AddRunOptions(*app, options, raw);
+  AddOutputOptions(*app, options, raw);
+  AddScriptingOptions(*app, options, raw);
+  app->footer(
+      "Exit status: 0 done, 1 done with errors, 2 settings refused or usage error,\n"
+      "130 stopped by Ctrl-C.");
+  return app;
+}
+
+// "I/N" in decimal digits; answers false for anything else.
+bool ParseShard(const std::string& text, int& index, int& count) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const auto first = std::from_chars(begin, begin + slash, index);
+  const auto second = std::from_chars(begin + slash + 1, end, count);
+  return slash > 0 && first.ec == std::errc() && first.ptr == begin + slash &&
+         slash + 1 < text.size() && second.ec == std::errc() && second.ptr == end;
+}
+
+// Moves what the parser holds into the settings; answers a usage error or "".
+std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std::string& cwd,
+                           CliOptions& options) {
+  ShrinkSettings& s = options.settings;
+  if (raw.folders.size() != 1)
+    return raw.folders.empty() ? "no FOLDER given" : "more than one FOLDER given";
+  options.folder_argument = raw.folders.front();
+  s.m_strFolder = AbsoluteFolder(raw.folders.front(), cwd);
+  s.m_bOverwrite = raw.overwrite ? 1 : 0;
+  s.m_bRecursive = raw.recursive ? 1 : 0;
+  s.m_bKeepMetadata = raw.keep_metadata;
+  s.m_bStripGps = raw.strip_gps;
+  s.m_bTrash = raw.trash;
+  s.m_bReshrink = raw.reshrink;
+  s.m_bSkipLarger = raw.skip_larger;
+  s.m_bDryRun = raw.dry_run;
+  if (app.count("--output") > 0) {
+    if (raw.output.empty()) return "--output needs a folder";
+    s.m_strOutputFolder = AbsoluteFolder(raw.output, cwd);
   }
-  return {};
+  if (app.count("--shard") > 0 && !ParseShard(raw.shard, s.m_nShardIndex, s.m_nShardCount)) {
+    return "--shard takes I/N with 0 <= I < N, not '" + raw.shard + "'";
+  }
+  if (app.count("--report") > 0 && options.report_path.empty()) return "--report needs a file";
+  // An overwritten photo keeps the format its extension names, so any --format is a
+  // contradiction there, even the default one.
+  if (s.m_bOverwrite && app.count("--format") > 0) return "--format does not go with --overwrite";
+  if (s.m_bOverwrite && app.count("--output") > 0) return "--output does not go with --overwrite";
+  if (s.m_bTrash && !s.m_bOverwrite) return "--trash goes only with --overwrite";
+  if (s.m_bStripGps && !s.m_bKeepMetadata) return "--strip-gps goes only with --keep-metadata";
+  return CheckOutputChoices(s);
 }
 
-bool TakesValue(const std::string& name) {
-  return name == "--scale" || name == "--threshold" || name == "--extensions" || name == "--jobs" ||
-         name == "--memory";
+// CLI11's messages may span lines; a usage error is one line.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -67,75 +205,29 @@ std::string AbsoluteFolder(const std::string& folder, const std::string& cwd) {
 
 ParseResult ParseCliOptions(const std::vector<std::string>& args, const std::string& cwd) {
   ParseResult result;
-  CliOptions& options = result.options;
-  std::vector<std::string> folders;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-      folders.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "--help") {
-      options.action = CliOptions::Action::kHelp;
-      return result;
-    } else if (arg == "--version") {
-      options.action = CliOptions::Action::kVersion;
-      return result;
-    } else if (arg == "--overwrite") {
-      options.settings.m_bOverwrite = 1;
-    } else if (arg == "--recursive") {
-      options.settings.m_bRecursive = 1;
-    } else if (arg == "--quiet") {
-      options.quiet = true;
-    } else {
-      const std::size_t equals = arg.find('=');
-      const std::string name = arg.substr(0, equals);
-      if (!TakesValue(name)) {
-        result.error = "unknown option " + name;
-        return result;
-      }
-      if (equals == std::string::npos && i + 1 >= args.size()) {
-        result.error = name + " needs a value";
-        return result;
-      }
-      const std::string value = equals == std::string::npos ? args[++i] : arg.substr(equals + 1);
-      result.error = ApplyValue(name, value, options);
-      if (!result.error.empty()) return result;
-    }
-  }
-  if (folders.size() != 1) {
-    result.error = folders.empty() ? "no FOLDER given" : "more than one FOLDER given";
+  RawValues raw;
+  const auto app = MakeParser(result.options, raw);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  try {
+    app->parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    result.options.action = CliOptions::Action::kHelp;
+    return result;
+  } catch (const CLI::CallForVersion&) {
+    result.options.action = CliOptions::Action::kVersion;
+    return result;
+  } catch (const CLI::ParseError& error) {
+    result.error = OneLine(error.what());
     return result;
   }
-  options.settings.m_strFolder = AbsoluteFolder(folders.front(), cwd);
+  result.error = ApplyRawValues(*app, raw, cwd, result.options);
   return result;
 }
 
-std::string UsageText() {
-  return "Usage: shrinkwell-cli [--scale F] [--threshold N] [--extensions LIST] [--overwrite]\n"
-         "                      [--recursive] [--jobs N] [--memory MIB] [--quiet]\n"
-         "                      FOLDER\n"
-         "       shrinkwell-cli --help | --version\n"
-         "\n"
-         "Shrinks every photo in FOLDER whose larger side is at least N pixels by the factor F,\n"
-         "writing <photo>.small.jpg beside it, or over the photo with --overwrite.\n"
-         "\n"
-         "  --scale F         factor for both sides, 0.05 to 1.0 (default 1.0)\n"
-         "  --threshold N     smallest larger side that is shrunk, at least 1000 (default 2000)\n"
-         "  --extensions L    extensions separated by '|' (default .jpg|.png|.jpeg)\n"
-         "  --overwrite       write over the photo, in the format its extension names\n"
-         "  --recursive       walk subfolders too\n"
-         "  --jobs N          photos handled at once (default: the number of cores)\n"
-         "  --memory MIB      memory the photos handled at once may hold together, by their\n"
-         "                    estimate; a photo that needs more runs alone; 0: no limit\n"
-         "                    (default: half of the physical memory)\n"
-         "  --quiet           no progress display on standard error\n"
-         "\n"
-         "Exit status: 0 done, 1 done with errors, 2 settings refused or usage error,\n"
-         "130 stopped by Ctrl-C.\n";
+std::string HelpText() {
+  CliOptions options;
+  RawValues raw;
+  return MakeParser(options, raw)->help();
 }
 
 }  // namespace shrinkwell::cli

@@ -1,59 +1,48 @@
 #include "console_report.h"
 
+#include <cstdio>
+
 #include "text_format.h"
 
 namespace shrinkwell::cli {
-namespace {
 
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+ConsoleReport::ConsoleReport(const std::atomic<bool>& stop, ReportFile* report_file)
+    : stop_(stop), report_file_(report_file) {}
 
-}  // namespace
-
-ConsoleReport::ConsoleReport(const std::atomic<bool>& stop, bool progress)
-    : stop_(stop), progress_(progress) {}
+void ConsoleReport::StartProgress(bool lines_on_terminal) {
+  bar_ = std::make_unique<ProgressBar>(lines_on_terminal);
+}
 
 void ConsoleReport::AddLine(const std::string& line) {
-  ClearProgress();
+  if (bar_) {
+    bar_->WriteLine(line);
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
 }
 
-void ConsoleReport::ShowSaved(double savedKB) { saved_kb_ = savedKB; }
+void ConsoleReport::ShowSaved(double savedKB) {
+  if (bar_) bar_->ShowSaved(savedKB);
+}
 
 bool ConsoleReport::StopRequested() const { return stop_.load(); }
 
-void ConsoleReport::PhotoEnded(const PhotoOutcome&) {
-  ++photos_;
-  if (!progress_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - last_drawn_ < kRedrawInterval) return;
-  last_drawn_ = now;
-  std::fflush(stdout);  // keep the lines above the display
-  DrawProgress();
+void ConsoleReport::PhotoEnded(const PhotoOutcome& outcome) {
+  if (report_file_ != nullptr) report_file_->WritePhoto(outcome);
+  if (bar_) bar_->PhotoEnded();
+}
+
+void ConsoleReport::PhotosFound(long found, bool complete) {
+  if (bar_) bar_->PhotosFound(found, complete);
 }
 
 void ConsoleReport::Finish(double savedKB) {
-  ClearProgress();
+  bar_.reset();  // clears the bar
   const std::string summary = FormatSavedText(savedKB);
   std::fwrite(summary.data(), 1, summary.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
-}
-
-void ConsoleReport::ClearProgress() {
-  if (!progress_shown_) return;
-  std::fputs("\r\033[K", stderr);
-  progress_shown_ = false;
-}
-
-void ConsoleReport::DrawProgress() {
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-  const double rate = seconds > 0.0 ? photos_ / seconds : 0.0;
-  std::fprintf(stderr, "\r\033[K%ld photos, %s photos/s, %s", photos_, FormatFixed(rate, 1).c_str(),
-               FormatSavedText(saved_kb_).c_str());
-  std::fflush(stderr);
-  progress_shown_ = true;
 }
 
 }  // namespace shrinkwell::cli

@@ -1,39 +1,39 @@
-// Run-log lines to standard output, one per line, in the order the run adds them; and,
-// when standard error is a terminal, a progress display there.
+// The tool's RunReport: run-log lines to standard output, one per line, in the order the
+// run adds them; the progress bar on a terminal; and each photo to the --report file.
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
+#include <memory>
 
+#include "progress_bar.h"
+#include "report_file.h"
 #include "run_report.h"
 
 namespace shrinkwell::cli {
 
 class ConsoleReport final : public RunReport {
  public:
-  // `stop` is the flag a signal handler sets; `progress` turns the display on.
-  ConsoleReport(const std::atomic<bool>& stop, bool progress);
+  // `stop` is the flag a signal handler sets; `report_file` may be null and must outlive
+  // this report.
+  ConsoleReport(const std::atomic<bool>& stop, ReportFile* report_file);
+
+  // Shows the progress bar on standard error from now on; `lines_on_terminal` says that
+  // standard output is a terminal too.
+  void StartProgress(bool lines_on_terminal);
 
   void AddLine(const std::string& line) override;
   void ShowSaved(double savedKB) override;
   bool StopRequested() const override;
   void PhotoEnded(const PhotoOutcome& outcome) override;
+  void PhotosFound(long found, bool complete) override;
 
-  // Clears the progress display and prints the summary line.
+  // Clears the progress bar and prints the summary line.
   void Finish(double savedKB);
 
  private:
-  void ClearProgress();
-  void DrawProgress();
-
   const std::atomic<bool>& stop_;
-  const bool progress_;
-  bool progress_shown_ = false;
-  long photos_ = 0;
-  double saved_kb_ = 0.0;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point last_drawn_{};
+  ReportFile* const report_file_;
+  std::unique_ptr<ProgressBar> bar_;
 };
 
 }  // namespace shrinkwell::cli

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "cli_options.h"
-#include "console_report.h"
-#include "shrink_run.h"
-#include "shrink_settings.h"
+#include "cli_run.h"
 
 namespace {
 
@@ -58,18 +56,17 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const cli::ParseResult parsed = cli::ParseCliOptions(args, CurrentDirectory());
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "shrinkwell-cli: %s\n\n%s", parsed.error.c_str(),
-                 cli::UsageText().c_str());
-    return 2;
+    std::fprintf(stderr, "shrinkwell-cli: %s (see --help)\n", parsed.error.c_str());
+    return cli::kExitUsage;
   }
   const cli::CliOptions& options = parsed.options;
   if (options.action == cli::CliOptions::Action::kHelp) {
-    std::fputs(cli::UsageText().c_str(), stdout);
-    return 0;
+    std::fputs(cli::HelpText().c_str(), stdout);
+    return cli::kExitDone;
   }
   if (options.action == cli::CliOptions::Action::kVersion) {
     std::printf("shrinkwell-cli %s\n", cli::kVersion);
-    return 0;
+    return cli::kExitDone;
   }
 
   // One line at a time, also into a file or a pipe: a log that is followed while it grows
@@ -77,17 +74,5 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallStopHandler();
   RaiseOpenFileLimit();
-  cli::ConsoleReport report(g_stop, !options.quiet && ::isatty(STDERR_FILENO));
-  if (!CheckShrinkSettings(options.settings, report)) {
-    report.Finish(0.0);
-    return 2;
-  }
-  const int jobs = options.jobs > 0 ? options.jobs : DefaultJobs();
-  ShrinkRun run(options.settings, report, jobs);
-  if (options.memory_mib >= 0)
-    run.SetMemoryBudget(static_cast<std::uint64_t>(options.memory_mib) << 20);
-  run.WalkFolder(options.settings.m_strFolder);
-  report.Finish(run.SavedKB());
-  if (g_stop.load()) return 130;
-  return run.Counts().Errors() > 0 ? 1 : 0;
+  return cli::RunShrink(options, g_stop);
 }

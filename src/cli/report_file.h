@@ -1,0 +1,37 @@
+// The --report file: JSON Lines, one object per photo as it ends, then one summary. Each
+// line goes to the file in one write(2) of the whole line, unbuffered, so a run killed at
+// any moment leaves whole lines only: a valid prefix of the report.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "photo_outcome.h"
+#include "report_records.h"
+
+namespace shrinkwell::cli {
+
+class ReportFile {
+ public:
+  // Creates or empties `path`; on failure answers null and sets `error` to one line.
+  static std::unique_ptr<ReportFile> Open(const std::string& path, std::string& error);
+  ~ReportFile();
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  void WritePhoto(const PhotoOutcome& outcome);
+  void WriteSummary(const RunSummary& summary);
+
+  // Why a line could not be written (the first failure), or "" when every line was.
+  const std::string& write_error() const { return write_error_; }
+
+ private:
+  explicit ReportFile(int fd) : fd_(fd) {}
+  void WriteLine(const std::string& line);
+
+  int fd_;
+  long long end_ = 0;  // bytes of whole lines written
+  std::string write_error_;
+};
+
+}  // namespace shrinkwell::cli

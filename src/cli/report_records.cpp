@@ -1,0 +1,148 @@
+#include "report_records.h"
+
+#include <cmath>
+
+#include "json_text.h"
+
+namespace shrinkwell::cli {
+namespace {
+
+// Sizes travel as kilobytes (bytes / 1024.0), which a double holds exactly.
+long long Bytes(double kb) { return std::llround(kb * 1024.0); }
+
+const char* OutcomeName(PhotoStatus status) {
+  switch (status) {
+    case PhotoStatus::kDone:
+      return "DONE";
+    case PhotoStatus::kPassed:
+      return "PASS";
+    case PhotoStatus::kReadFailed:
+    case PhotoStatus::kSaveFailed:
+      return "ERROR";
+  }
+  return "ERROR";
+}
+
+const char* PassReasonName(PassReason reason) {
+  switch (reason) {
+    case PassReason::kUnderThreshold:
+      return "under_threshold";
+    case PassReason::kOurOutput:
+      return "our_output";
+    case PassReason::kUpToDate:
+      return "up_to_date";
+    case PassReason::kNotSmaller:
+      return "not_smaller";
+    case PassReason::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+const char* FormatName(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kWebp:
+      return "webp";
+    case OutputFormat::kAvif:
+      return "avif";
+    case OutputFormat::kJpeg:
+      break;
+  }
+  return "jpeg";
+}
+
+const char* EndName(RunEnd end) {
+  switch (end) {
+    case RunEnd::kStopped:
+      return "stopped";
+    case RunEnd::kRefused:
+      return "refused";
+    case RunEnd::kCompleted:
+      break;
+  }
+  return "completed";
+}
+
+void PutSides(nlohmann::ordered_json& record, const PhotoOutcome& outcome) {
+  if (outcome.width > 0 && outcome.height > 0) {
+    record["width"] = outcome.width;
+    record["height"] = outcome.height;
+  }
+  if (outcome.new_width > 0 && outcome.new_height > 0) {
+    record["new_width"] = outcome.new_width;
+    record["new_height"] = outcome.new_height;
+  }
+}
+
+void PutSizes(nlohmann::ordered_json& record, const PhotoOutcome& outcome) {
+  if (outcome.old_kb >= 0.0) record["old_bytes"] = Bytes(outcome.old_kb);
+  if (outcome.new_kb >= 0.0) record["new_bytes"] = Bytes(outcome.new_kb);
+  if (outcome.old_kb >= 0.0 && outcome.new_kb >= 0.0) {
+    record["saving_bytes"] = Bytes(outcome.old_kb) - Bytes(outcome.new_kb);
+  }
+}
+
+nlohmann::ordered_json SettingsRecord(const RunSummary& summary) {
+  const ShrinkSettings& s = summary.settings;
+  nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+  PutFileText(settings, "folder", s.m_strFolder);
+  PutFileText(settings, "extensions", s.m_strExtensions);
+  // The scale is held as a float; six decimals give back what was typed.
+  settings["scale"] = std::round(static_cast<double>(s.m_fScale) * 1e6) / 1e6;
+  settings["threshold"] = s.m_nSideThreshold;
+  settings["overwrite"] = s.m_bOverwrite != 0;
+  settings["recursive"] = s.m_bRecursive != 0;
+  settings["quality"] =
+      s.m_nQuality > 0 ? nlohmann::ordered_json(s.m_nQuality) : nlohmann::ordered_json();
+  settings["format"] = FormatName(s.m_eFormat);
+  settings["effort"] = s.m_eEffort == EncodeEffort::kMax ? "max" : "default";
+  if (s.m_strOutputFolder.empty()) {
+    settings["output"] = nullptr;
+  } else {
+    PutFileText(settings, "output", s.m_strOutputFolder);
+  }
+  settings["keep_metadata"] = s.m_bKeepMetadata;
+  settings["strip_gps"] = s.m_bStripGps;
+  settings["trash"] = s.m_bTrash;
+  settings["reshrink"] = s.m_bReshrink;
+  settings["skip_larger"] = s.m_bSkipLarger;
+  settings["dry_run"] = s.m_bDryRun;
+  settings["shard"] = std::to_string(s.m_nShardIndex) + "/" + std::to_string(s.m_nShardCount);
+  settings["jobs"] = summary.jobs;
+  settings["memory_mib"] = summary.memory_budget >> 20;
+  return settings;
+}
+
+}  // namespace
+
+nlohmann::ordered_json PhotoRecord(const PhotoOutcome& outcome) {
+  nlohmann::ordered_json record = {{"type", "photo"}};
+  PutFileText(record, "path", outcome.path);
+  record["outcome"] = OutcomeName(outcome.status);
+  if (outcome.status == PhotoStatus::kReadFailed) record["error"] = "Read";
+  if (outcome.status == PhotoStatus::kSaveFailed) record["error"] = "Save";
+  if (!outcome.detail.empty() && record.contains("error")) record["detail"] = outcome.detail;
+  if (const char* reason = PassReasonName(outcome.pass_reason);
+      reason != nullptr && outcome.status == PhotoStatus::kPassed) {
+    record["pass_reason"] = reason;
+  }
+  PutSides(record, outcome);
+  PutSizes(record, outcome);
+  if (!outcome.output_path.empty()) PutFileText(record, "output_path", outcome.output_path);
+  record["ms"] = std::round(outcome.milliseconds * 1000.0) / 1000.0;
+  return record;
+}
+
+nlohmann::ordered_json SummaryRecord(const RunSummary& summary) {
+  const RunCounts& counts = summary.counts;
+  return {{"type", "summary"},
+          {"status", EndName(summary.end)},
+          {"settings", SettingsRecord(summary)},
+          {"counts", {{"DONE", counts.done}, {"PASS", counts.passed}, {"ERROR", counts.Errors()}}},
+          {"errors", {{"Read", counts.read_failed}, {"Save", counts.save_failed}}},
+          {"saved_bytes", Bytes(summary.saved_kb)},
+          {"saved_mb", summary.saved_kb / 1024.0},
+          {"wall_ms", std::round(summary.wall_seconds * 1e6) / 1e3}};
+}
+
+}  // namespace shrinkwell::cli
