@@ -1,0 +1,83 @@
+// --help lists every option of the tool, each with its default.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "cli_options.h"
+
+namespace shrinkwell::cli {
+namespace {
+
+// The help's option entries by their first line's names ("-s, --scale F"), each with its
+// text joined onto one line.
+std::map<std::string, std::string> OptionEntries(const std::string& help) {
+  std::map<std::string, std::string> entries;
+  std::istringstream lines(help);
+  std::string line;
+  std::string current;
+  while (std::getline(lines, line)) {
+    if (line.rfind("  -", 0) == 0) {
+      const std::size_t gap = line.find("  ", 2);
+      current = line.substr(2, gap - 2);
+      entries[current] = line.substr(gap == std::string::npos ? line.size() : gap);
+    } else if (!current.empty() && line.rfind("    ", 0) == 0) {
+      entries[current] += line;
+    } else {
+      current.clear();
+    }
+  }
+  for (auto& [name, text] : entries) {
+    std::string joined;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) joined += (joined.empty() ? "" : " ") + word;
+    text = joined;
+  }
+  return entries;
+}
+
+TEST(HelpText, ListsEveryOptionWithItsDefault) {
+  const ShrinkSettings defaults;
+  const std::map<std::string, std::string> expected = {
+      {"-s, --scale F", "1.0"},
+      {"-t, --threshold N", std::to_string(defaults.m_nSideThreshold)},
+      {"-e, --extensions LIST", defaults.m_strExtensions},
+      {"--overwrite", "off"},
+      {"-r, --recursive", "off"},
+      {"-j, --jobs N", "the number of cores"},
+      {"--memory MIB", "half of the physical memory"},
+      {"-q, --quiet", "off"},
+      {"-n, --dry-run", "off"},
+      {"-o, --output DIR", "beside the photo"},
+      {"--quality Q", "75"},
+      {"--format jpeg|webp|avif", "jpeg"},
+      {"--effort default|max", "default"},
+      {"--keep-metadata", "off"},
+      {"--strip-gps", "off"},
+      {"--trash", "off"},
+      {"--reshrink", "off"},
+      {"--skip-larger", "off"},
+      {"--report FILE", "none"},
+      {"--shard I/N", "0/1"},
+  };
+  const auto entries = OptionEntries(HelpText());
+  for (const auto& [name, given] : expected) {
+    const auto entry = entries.find(name);
+    ASSERT_NE(entry, entries.end()) << name << " is not listed";
+    EXPECT_NE(entry->second.find("(default: " + given), std::string::npos)
+        << name << ": " << entry->second;
+  }
+  // Nothing else is listed but help and version, which have no default.
+  EXPECT_EQ(entries.size(), expected.size() + 2);
+  EXPECT_EQ(entries.count("-h, --help"), 1u);
+  EXPECT_EQ(entries.count("-V, --version"), 1u);
+}
+
+TEST(HelpText, FitsEightyColumns) {
+  std::istringstream lines(HelpText());
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+}  // namespace
+}  // namespace shrinkwell::cli

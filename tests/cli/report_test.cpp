@@ -1,0 +1,162 @@
+// The --report file of real runs: every line parses, one photo object per log line, a
+// summary last whose total is the sum of the DONE savings and agrees with the closing log
+// line; a path that is not UTF-8 is recoverable byte for byte; a run killed at any moment
+// leaves only whole lines.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "fixture_images.h"
+#include "json_text.h"
+#include "text_format.h"
+
+namespace shrinkwell {
+namespace {
+
+using nlohmann::json;
+
+// Runs the tool with `args`, standard output into `out`; answers the exit status or -1.
+int RunCli(const std::vector<std::string>& args, const std::string& out) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::freopen(out.c_str(), "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    std::vector<char*> argv{const_cast<char*>(SHRINKWELL_CLI)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(SHRINKWELL_CLI, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class ReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = dir_ / "photos";
+    const std::string sub = folder_ + "/sub";
+    ASSERT_EQ(::mkdir(folder_.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    odd_name_ = sub + "/caf\xe9 \xff.jpg";  // Latin-1 and a byte no encoding uses
+    testing::WriteBytes(folder_ + "/a.jpg", testing::JpegBytes(testing::MakePattern(2400, 1800)));
+    testing::WriteBytes(folder_ + "/b.png", testing::PngBytes(testing::MakePattern(1200, 900),
+                                                              {PNG_COLOR_TYPE_RGB, 8}));
+    testing::WriteBytes(folder_ + "/x.jpg", {'n', 'o', 't'});
+    testing::WriteBytes(odd_name_, testing::JpegBytes(testing::MakePattern(2600, 1700, 3)));
+    // Flat colour grows when shrunk with its header: a negative saving, not in the total.
+    testing::WriteBytes(
+        sub + "/flat.png",
+        testing::PngBytes(testing::MakeConstant(2200, 2200, 9, 9, 9), {PNG_COLOR_TYPE_GRAY, 1}));
+  }
+
+  testing::TempDir dir_;
+  std::string folder_;
+  std::string odd_name_;
+};
+
+TEST_F(ReportTest, LinesParseAndAddUpToTheTotal) {
+  const std::string report = dir_ / "report.jsonl";
+  const std::string log = dir_ / "log";
+  ASSERT_EQ(RunCli({"-r", "-s", "0.5", "-e", ".jpg|.png", "--report", report, folder_}, log), 1);
+
+  const auto lines = Lines(report);
+  ASSERT_GE(lines.size(), 2u);
+  std::vector<json> photos;
+  for (const auto& line : lines) photos.push_back(json::parse(line));  // throws when invalid
+  const json summary = photos.back();
+  photos.pop_back();
+  ASSERT_EQ(summary["type"], "summary");
+  EXPECT_EQ(summary["status"], "completed");
+
+  long long done_savings = 0;
+  int done = 0, passed = 0, errors = 0, negative = 0;
+  std::set<std::string> paths;
+  for (const json& photo : photos) {
+    ASSERT_EQ(photo["type"], "photo");
+    const std::string outcome = photo["outcome"];
+    std::string path = photo["path"];
+    if (photo.contains("path_base64")) {
+      EXPECT_EQ(photo["path_base64"], cli::Base64(odd_name_));
+      path = odd_name_;
+    }
+    paths.insert(path);
+    if (outcome == "DONE") {
+      ++done;
+      const long long saving = photo["saving_bytes"];
+      EXPECT_EQ(saving, photo["old_bytes"].get<long long>() - photo["new_bytes"].get<long long>());
+      negative += saving < 0;
+      done_savings += std::max(saving, 0LL);
+    }
+    passed += outcome == "PASS";
+    if (outcome == "ERROR") {
+      ++errors;
+      EXPECT_EQ(photo["error"], "Read");
+    }
+  }
+  EXPECT_EQ(paths,
+            (std::set<std::string>{folder_ + "/a.jpg", folder_ + "/b.png", folder_ + "/x.jpg",
+                                   odd_name_, folder_ + "/sub/flat.png"}));
+  EXPECT_EQ(negative, 1) << "the flat PNG grows";
+  EXPECT_EQ(summary["counts"]["DONE"], done);
+  EXPECT_EQ(summary["counts"]["PASS"], passed);
+  EXPECT_EQ(summary["counts"]["ERROR"], errors);
+  EXPECT_EQ(summary["saved_bytes"], done_savings);
+  EXPECT_EQ(Lines(log).back(), FormatSavedText(done_savings / 1024.0));
+  EXPECT_EQ(summary["settings"]["scale"], 0.5);
+  EXPECT_EQ(summary["settings"]["recursive"], true);
+}
+
+TEST_F(ReportTest, RefusedRunEndsWithItsSummary) {
+  const std::string report = dir_ / "report.jsonl";
+  ASSERT_EQ(RunCli({"-s", "2", "--report", report, folder_}, dir_ / "log"), 2);
+  const auto lines = Lines(report);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(json::parse(lines[0])["status"], "refused");
+}
+
+TEST(ReportKilled, LeavesWholeLinesOnly) {
+  testing::TempDir dir;
+  for (int i = 0; i < 24; ++i) {
+    testing::WriteBytes(dir / ("p" + std::to_string(i) + ".jpg"),
+                        testing::JpegBytes(testing::MakePattern(2000 + i * 8, 1500, i)));
+  }
+  const std::string report = dir / "report.jsonl";
+  std::mt19937 random(2024);
+  for (int round = 0; round < 8; ++round) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      ::execl(SHRINKWELL_CLI, SHRINKWELL_CLI, "-q", "-s", "0.5", "--reshrink", "--report",
+              report.c_str(), dir.path().c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 600));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const auto bytes = testing::ReadBytes(report);
+    if (!bytes.empty()) EXPECT_EQ(bytes.back(), '\n') << "round " << round;
+    for (const auto& line : Lines(report)) EXPECT_NO_THROW(json::parse(line)) << line;
+  }
+}
+
+}  // namespace
+}  // namespace shrinkwell
