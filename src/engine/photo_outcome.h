@@ -7,7 +7,7 @@ namespace shrinkwell {
 
 enum class PhotoStatus {
   kReadFailed,  // "[ERROR] <path> Can not Read!"
-  kPassed,      // "[PASS] <path>, w, h": larger side under the threshold
+  kPassed,      // "[PASS] <path>, w, h": passed by, for the reason in pass_reason
   kSaveFailed,  // "[ERROR] <path> Can not Save!"
   kDone,        // "[DONE] <path>, w, h => nw, nh, 节省: s KB"
 };
