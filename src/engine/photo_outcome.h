@@ -34,7 +34,7 @@ struct PhotoOutcome {
   double new_kb = kSizeUnknown;
   std::string detail;  // why a read or save failed; never part of the log line
   PassReason pass_reason = PassReason::kNone;
-  std::string output_path;  // where the result was (or, in a dry run, would be) written
+  std::string output_path;    // where the result was (or, in a dry run, would be) written
   double milliseconds = 0.0;  // time spent on the photo
 
   // Old minus new when both sizes are known (negative when the file grew), else 0.
