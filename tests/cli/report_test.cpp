@@ -2,20 +2,17 @@
 // summary last whose total is the sum of the DONE savings and agrees with the closing log
 // line; a path that is not UTF-8 is recoverable byte for byte; a run killed at any moment
 // leaves only whole lines.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <thread>
 
+#include "cli_process.h"
 #include "fixture_images.h"
 #include "json_text.h"
 #include "text_format.h"
@@ -24,30 +21,6 @@ namespace shrinkwell {
 namespace {
 
 using nlohmann::json;
-
-// Runs the tool with `args`, standard output into `out`; answers the exit status or -1.
-int RunCli(const std::vector<std::string>& args, const std::string& out) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::freopen(out.c_str(), "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    std::vector<char*> argv{const_cast<char*>(SHRINKWELL_CLI)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(SHRINKWELL_CLI, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 class ReportTest : public ::testing::Test {
  protected:
@@ -76,9 +49,10 @@ class ReportTest : public ::testing::Test {
 TEST_F(ReportTest, LinesParseAndAddUpToTheTotal) {
   const std::string report = dir_ / "report.jsonl";
   const std::string log = dir_ / "log";
-  ASSERT_EQ(RunCli({"-r", "-s", "0.5", "-e", ".jpg|.png", "--report", report, folder_}, log), 1);
+  ASSERT_EQ(
+      testing::RunCli({"-r", "-s", "0.5", "-e", ".jpg|.png", "--report", report, folder_}, log), 1);
 
-  const auto lines = Lines(report);
+  const auto lines = testing::FileLines(report);
   ASSERT_GE(lines.size(), 2u);
   std::vector<json> photos;
   for (const auto& line : lines) photos.push_back(json::parse(line));  // throws when invalid
@@ -120,15 +94,15 @@ TEST_F(ReportTest, LinesParseAndAddUpToTheTotal) {
   EXPECT_EQ(summary["counts"]["PASS"], passed);
   EXPECT_EQ(summary["counts"]["ERROR"], errors);
   EXPECT_EQ(summary["saved_bytes"], done_savings);
-  EXPECT_EQ(Lines(log).back(), FormatSavedText(done_savings / 1024.0));
+  EXPECT_EQ(testing::FileLines(log).back(), FormatSavedText(done_savings / 1024.0));
   EXPECT_EQ(summary["settings"]["scale"], 0.5);
   EXPECT_EQ(summary["settings"]["recursive"], true);
 }
 
 TEST_F(ReportTest, RefusedRunEndsWithItsSummary) {
   const std::string report = dir_ / "report.jsonl";
-  ASSERT_EQ(RunCli({"-s", "2", "--report", report, folder_}, dir_ / "log"), 2);
-  const auto lines = Lines(report);
+  ASSERT_EQ(testing::RunCli({"-s", "2", "--report", report, folder_}, dir_ / "log"), 2);
+  const auto lines = testing::FileLines(report);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(json::parse(lines[0])["status"], "refused");
 }
@@ -142,19 +116,14 @@ TEST(ReportKilled, LeavesWholeLinesOnly) {
   const std::string report = dir / "report.jsonl";
   std::mt19937 random(2024);
   for (int round = 0; round < 8; ++round) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      std::freopen("/dev/null", "w", stdout);
-      ::execl(SHRINKWELL_CLI, SHRINKWELL_CLI, "-q", "-s", "0.5", "--reshrink", "--report",
-              report.c_str(), dir.path().c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    const int pid = testing::StartCli(
+        {"-q", "-s", "0.5", "--reshrink", "--report", report, dir.path()}, "/dev/null");
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % 600));
     ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    testing::WaitCli(pid);
     const auto bytes = testing::ReadBytes(report);
     if (!bytes.empty()) EXPECT_EQ(bytes.back(), '\n') << "round " << round;
-    for (const auto& line : Lines(report)) EXPECT_NO_THROW(json::parse(line)) << line;
+    for (const auto& line : testing::FileLines(report)) EXPECT_NO_THROW(json::parse(line)) << line;
   }
 }
 
