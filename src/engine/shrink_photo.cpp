@@ -15,6 +15,7 @@
 #include "image/output_marker.h"
 #include "output_target.h"
 #include "photo_file.h"
+#include "trash.h"
 
 namespace shrinkwell {
 namespace {
@@ -166,8 +167,12 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
   }
   const auto folder = OpenTargetFolder(photo, settings, target, true, error);
   if (!folder) return Finish(outcome, PhotoStatus::kSaveFailed, error);
-  const WriteResult write = WriteFileAtomically(*folder, target.name, encoded, file.info,
-                                                target.over_photo, written, nullptr, create_only);
+  // Over the photo with the Trash chosen, the original goes there before it is replaced.
+  TrashStep trash(UserTrashPlaces());
+  const bool trashing = target.over_photo && settings.m_bTrash;
+  const WriteResult write =
+      WriteFileAtomically(*folder, target.name, encoded, file.info, target.over_photo, written,
+                          trashing ? &trash : nullptr, create_only);
   if (!write.ok) return Finish(outcome, PhotoStatus::kSaveFailed, write.error);
   outcome.new_kb = static_cast<double>(write.size) / 1024.0;
   return Finish(outcome, PhotoStatus::kDone);

@@ -18,6 +18,7 @@
 
 #include "atomic_write.h"
 #include "fixture_images.h"
+#include "shrink_photo.h"
 #include "trash_dirs.h"
 #include "trash_fixture.h"
 
@@ -281,6 +282,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"DiskFullWhileCopying", [](const fs::path&, const fs::path&) {},
                                   TrashCopy::kAlways, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The whole photo step: with the Trash chosen the original lands there, without it nothing
+// does; the shrunk photo takes the name either way.
+TEST(TrashStep, ShrinkPhotoTrashesTheOriginalOnlyWhenAsked) {
+  for (const bool trash : {true, false}) {
+    TempDir dir;
+    TestHome home(dir.path());
+    const fs::path photo = dir.path() / "p.jpg";
+    const auto original = testing::JpegBytes(testing::MakePattern(1200, 900));
+    testing::WriteBytes(photo, original);
+    ShrinkSettings settings;
+    settings.m_fScale = 0.5f;
+    settings.m_nSideThreshold = 1000;
+    settings.m_bOverwrite = 1;
+    settings.m_bTrash = trash;
+    WrittenFiles written;
+    const PhotoOutcome outcome = ShrinkPhoto(LocatePhoto(photo), settings, written);
+    ASSERT_EQ(outcome.status, PhotoStatus::kDone) << outcome.detail;
+    EXPECT_EQ(testing::DecodeFile(photo).width, 600);
+    const auto entries = testing::TrashEntries(home.trash());
+    ASSERT_EQ(entries.size(), trash ? 1u : 0u);
+    if (!trash) continue;
+    EXPECT_EQ(testing::ReadBytes(home.trash() / "files" / entries[0].name), original);
+    ASSERT_TRUE(entries[0].info.has_value());
+    EXPECT_EQ(entries[0].info->path, photo.string());
+  }
+}
 
 // kill -9 while originals are copied into the Trash, again and again: whatever is in files/
 // is a whole original with its .trashinfo, and the photo is always somewhere whole.
