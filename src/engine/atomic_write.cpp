@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 namespace shrinkwell {
@@ -87,17 +88,12 @@ UniqueFd CreateTempFile(const DirHandle& dir, std::string& name, std::string& er
   return UniqueFd();
 }
 
-bool IsTempName(const char* name) {
-  const std::size_t prefix = sizeof kTempPrefix - 1, suffix = sizeof kTempSuffix - 1;
-  const std::size_t length = std::strlen(name);
-  if (length != prefix + 16 + suffix) return false;
-  if (std::strncmp(name, kTempPrefix, prefix) != 0) return false;
-  if (std::strcmp(name + prefix + 16, kTempSuffix) != 0) return false;
-  for (std::size_t i = prefix; i < prefix + 16; ++i) {
-    const char c = name[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+// An empty temporary file younger than this may belong to a writer that has created it and
+// not locked it yet.
+constexpr std::time_t kEmptyTempFileAgeSeconds = 3600;
+
+bool UnchangedForAWhile(const struct stat& info) {
+  return std::time(nullptr) - info.st_ctim.tv_sec > kEmptyTempFileAgeSeconds;
 }
 
 bool StillTheSameFile(const DirHandle& dir, const std::string& target, const struct stat& like) {
@@ -158,11 +154,27 @@ void CarryOverAttributes(int fd, const struct stat& like) {
   ::futimens(fd, times);
 }
 
+bool IsTempFileName(const char* name) {
+  const std::size_t prefix = sizeof kTempPrefix - 1, suffix = sizeof kTempSuffix - 1;
+  const std::size_t length = std::strlen(name);
+  if (length != prefix + 16 + suffix) return false;
+  if (std::strncmp(name, kTempPrefix, prefix) != 0) return false;
+  if (std::strcmp(name + prefix + 16, kTempSuffix) != 0) return false;
+  for (std::size_t i = prefix; i < prefix + 16; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 bool RemoveStaleTempFile(const DirHandle& dir, const char* name) {
-  if (!IsTempName(name)) return false;
-  UniqueFd fd(::openat(dir.fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!IsTempFileName(name)) return false;
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(::openat(dir.fd(), name, O_RDWR | kFlags));
+  if (!fd.valid() && errno == EACCES) fd = UniqueFd(::openat(dir.fd(), name, O_RDONLY | kFlags));
   struct stat info {};
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (info.st_size == 0 && !UnchangedForAWhile(info)) return false;
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;  // a live writer holds it
   return ::unlinkat(dir.fd(), name, 0) == 0;
 }

@@ -1,53 +1,30 @@
 #include "shrink_run.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <chrono>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "atomic_write.h"
-#include "extension_filter.h"
+#include "folder_entries.h"
+#include "photo_count.h"
 #include "photo_memory.h"
 #include "photo_pool.h"
 #include "shrink_photo.h"
-#include "trash_dirs.h"
+#include "walk_rules.h"
 #include "written_files.h"
 
 namespace shrinkwell {
 namespace {
 
 constexpr std::size_t kLookahead = 64;
-
-std::string JoinPath(const std::string& folder, const char* name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
-// Closes the enumeration when its folder level returns.
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirStream = std::unique_ptr<DIR, DirCloser>;
-
-DirStream OpenStream(const DirHandle& dir) {
-  const int fd = ::dup(dir.fd());
-  if (fd < 0) return nullptr;
-  DIR* stream = ::fdopendir(fd);
-  if (stream == nullptr) ::close(fd);
-  return DirStream(stream);
-}
-
-bool IsDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 }  // namespace
 
@@ -78,14 +55,27 @@ class ShrinkRun::Impl {
     }
   }
 
+  // The count ahead of the walk ends with the walk: early when the run stops or fails,
+  // otherwise by itself, so that its complete report comes before the run returns.
   void WalkTop(const std::string& folder) {
+    rules_.emplace(settings_, folder);
+    PhotoCount count(
+        settings_, folder, written_,
+        [this](long found, bool complete) {
+          std::lock_guard lock(report_mutex_);
+          report_.PhotosFound(found, complete);
+        },
+        [this] { return StopRequested(); });
+    bool walked = false;
     try {
       WalkDir(folder, nullptr, {});
       Drain();
+      walked = true;
     } catch (...) {
       // Only running out of memory gets here; the run ends with what it has done.
     }
     pool_.Wait();
+    if (walked && !StopRequested()) count.Wait();
   }
 
   void SetMemoryBudget(std::uint64_t bytes) { pool_.SetMemoryBudget(bytes); }
@@ -142,12 +132,20 @@ class ShrinkRun::Impl {
     report_.PhotoEnded(outcome);
   }
 
+  PhotoOutcome TimedStep(const PhotoLocation& photo) {
+    const auto begun = std::chrono::steady_clock::now();
+    PhotoOutcome outcome = step_(photo);
+    outcome.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+    return outcome;
+  }
+
   // A failure inside one photo abandons that photo without a line.
   void HandPhoto(PhotoLocation photo, std::uint64_t memory) {
     pool_.Submit(
         [this, photo = std::move(photo)] {
           try {
-            Record(step_(photo));
+            Record(TimedStep(photo));
           } catch (...) {
           }
         },
@@ -191,7 +189,7 @@ class ShrinkRun::Impl {
   RunReport& report_;
   PhotoStep step_;
   WrittenFiles written_;
-  std::set<std::pair<dev_t, ino_t>> visited_;  // folders walked in this run (walk thread only)
+  std::optional<WalkRules> rules_;  // walk thread only
   mutable std::mutex report_mutex_;
   double saved_kb_ = 0.0;
   RunCounts counts_;
@@ -202,11 +200,11 @@ class ShrinkRun::Impl {
 
 void ShrinkRun::Impl::WalkDir(const std::string& path, const DirHandle* parent,
                               const std::string& name) {
+  if (parent != nullptr && !rules_->MayOpenFolder(*parent, name.c_str(), path)) return;
   DirHandle opened = parent != nullptr ? parent->OpenChild(name) : DirHandle::Open(path);
   struct stat identity {};
-  if (opened.valid() && ::fstat(opened.fd(), &identity) == 0) {
-    // A link back up the tree, or a second way into a folder, is not walked again.
-    if (!visited_.emplace(identity.st_dev, identity.st_ino).second) return;
+  if (opened.valid() && ::fstat(opened.fd(), &identity) == 0 && !rules_->EntersFolder(identity)) {
+    return;
   }
   AddLine(path);
   if (!opened.valid()) return;
@@ -216,7 +214,7 @@ void ShrinkRun::Impl::WalkDir(const std::string& path, const DirHandle* parent,
 
 void ShrinkRun::Impl::WalkEntries(const std::string& path,
                                   const std::shared_ptr<const DirHandle>& dir) {
-  DirStream stream = OpenStream(*dir);
+  DirStream stream = OpenEntries(*dir);
   if (!stream) return;
   while (!StopRequested()) {
     const dirent* entry = ::readdir(stream.get());
@@ -234,20 +232,16 @@ void ShrinkRun::Impl::HandleEntry(const std::string& path,
                                   const std::shared_ptr<const DirHandle>& dir,
                                   const dirent& entry) {
   const std::string child = JoinPath(path, entry.d_name);
-  bool is_dir = entry.d_type == DT_DIR;
-  if (entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) {
-    struct stat target {};
-    is_dir = ::fstatat(dir->fd(), entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-  }
-  if (is_dir) {
-    // Trashed originals are never shrunk, nor trashed again.
-    const bool trash = settings_.m_bTrash && IsTrashFolder(*dir, entry.d_name);
-    if (settings_.m_bRecursive && !trash && !StopRequested())
-      WalkDir(child, dir.get(), entry.d_name);
+  if (LeadsToFolder(*dir, entry)) {
+    if (rules_->Recursive() && !StopRequested()) WalkDir(child, dir.get(), entry.d_name);
     return;
   }
-  if (RemoveStaleTempFile(*dir, entry.d_name)) return;
-  if (!MatchesExtension(settings_.m_strExtensions, child)) return;
+  // What a killed run left behind is cleared away, except in a dry run, which changes nothing.
+  if (IsTempFileName(entry.d_name)) {
+    if (!settings_.m_bDryRun) RemoveStaleTempFile(*dir, entry.d_name);
+    return;
+  }
+  if (!rules_->IsPhoto(child, entry.d_name)) return;
   struct stat own {};
   if (::fstatat(dir->fd(), entry.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
       written_.Contains(own.st_dev, own.st_ino)) {

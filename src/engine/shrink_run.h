@@ -4,6 +4,12 @@
 // Order: a folder's line is added before the lines of its photos; the walk is depth first.
 // Stop: read before every entry and before descending; photos already begun are finished
 // and logged, nothing further is started at any level.
+// What is walked and handed on (WalkRules): the output folder, when it lies inside the
+// folder, is not walked; with shards, every shard walks the whole tree and logs every
+// folder line, but hands on only the photos of its own shard, the others getting no line.
+// Beside the walk, a count of names ahead of it reports PhotosFound (PhotoCount).
+// Temporary files that killed runs left behind are removed as the walk meets them, except
+// in a dry run.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +57,10 @@ class ShrinkRun {
   // no limit. Call before WalkFolder; the default is DefaultMemoryBudget().
   void SetMemoryBudget(std::uint64_t bytes);
 
-  // Walks `folder` (an absolute path) and returns when every photo begun has ended.
-  // Never throws for anything a single entry does; the tally starts at 0.
+  // Walks `folder` (an absolute path, the settings' m_strFolder: shards and the output folder
+  // are judged relative to it) and returns when every photo begun has ended and the count
+  // ahead of the walk has ended. Never throws for anything a single entry does; the tally
+  // starts at 0. Each outcome's milliseconds are the wall time of its photo step.
   void WalkFolder(const std::string& folder);
 
   double SavedKB() const;

@@ -12,4 +12,9 @@ bool WrittenFiles::Contains(dev_t device, ino_t inode) const {
   return files_.contains({device, inode});
 }
 
+bool WrittenFiles::Empty() const {
+  std::lock_guard lock(mutex_);
+  return files_.empty();
+}
+
 }  // namespace shrinkwell

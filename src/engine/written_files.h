@@ -14,6 +14,7 @@ class WrittenFiles {
  public:
   void Add(dev_t device, ino_t inode);
   bool Contains(dev_t device, ino_t inode) const;
+  bool Empty() const;
 
  private:
   mutable std::mutex mutex_;

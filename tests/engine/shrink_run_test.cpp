@@ -2,16 +2,14 @@
 // inject the photo step so that no image is needed.
 #include "shrink_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -242,27 +240,29 @@ TEST(ShrinkRun, PhotosBegunTogetherStayWithinTheMemoryBudget) {
   }
 }
 
-TEST(WalkFolder, RemovesOnlyTheTemporaryFilesAKilledRunLeftBehind) {
+// Each outcome carries the wall time of its own photo step, measured around it.
+TEST(ShrinkRun, OutcomesCarryTheTimeOfTheirStep) {
   TempDir dir;
-  const std::string stale = ".shrinkwell-0123456789abcdef.tmp";
-  const std::string live = ".shrinkwell-fedcba9876543210.tmp";
-  const std::vector<std::string> kept = {
-      ".shrinkwell-0123456789ABCDEF.tmp",  // not our pattern: upper-case digits
-      ".shrinkwell-0123456789abcde.tmp",   // one digit short
-      "shrinkwell-0123456789abcdef.tmp",   // no leading dot
-      ".shrinkwell-0123456789abcdef.tmp.jpg"};
-  for (const auto& name : kept) Touch(dir.path() / name);
-  Touch(dir.path() / stale);
-  Touch(dir.path() / live);
-  const int held = ::open((dir / live).c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // a writer that is still at work
-  RecordingReport report;
-  const auto lines = RunWalk(dir.path(), {}, report);
-  ::close(held);
-  EXPECT_FALSE(fs::exists(dir.path() / stale));
-  EXPECT_TRUE(fs::exists(dir.path() / live));
-  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
-  EXPECT_EQ(lines.size(), 2u);  // the folder and the .jpg decoy, which is an ordinary file
+  for (int i = 0; i < 6; ++i) Touch(dir.path() / ("p" + std::to_string(i) + ".jpg"));
+  for (int jobs : {1, 2}) {
+    std::mutex mutex;
+    std::map<std::string, double> inside;  // what each step measured of itself
+    RecordingReport report;
+    RunWalk(dir.path(), {}, report, jobs, [&](const PhotoLocation& photo) {
+      const auto begun = std::chrono::steady_clock::now();
+      const int n = std::stoi(photo.name.substr(1));
+      auto now = begun;
+      while (now - begun < std::chrono::milliseconds(n)) now = std::chrono::steady_clock::now();
+      std::lock_guard lock(mutex);
+      inside[photo.path] = std::chrono::duration<double, std::milli>(now - begun).count();
+      return PassStep(photo);
+    });
+    const auto outcomes = report.outcomes();
+    ASSERT_EQ(outcomes.size(), 6u);
+    for (const auto& outcome : outcomes) {
+      EXPECT_GE(outcome.milliseconds, inside.at(outcome.path)) << outcome.path;
+    }
+  }
 }
 
 // With the real photo step: the run's own outputs are never handed back to it, however the

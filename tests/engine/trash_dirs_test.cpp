@@ -230,6 +230,8 @@ TEST(TrashWalk, TrashFoldersAreLeftOutOnlyWhenTrashing) {
                                           "data/Trash/files/p.jpg", "p.jpg"};
     const std::vector<std::string> outside = {".Trash-x/p.jpg", "Trash/p.jpg", "p.jpg"};
     EXPECT_EQ(seen, trash ? outside : all) << (trash ? "trashing" : "not trashing");
+    ASSERT_FALSE(report.found().empty());
+    EXPECT_EQ(report.found().back().found, static_cast<long>(seen.size())) << "the count agrees";
   }
 }
 

@@ -1,5 +1,6 @@
 // A RunReport that keeps what it is told, for tests; its stop flag can be raised at any
-// moment, also from a photo step.
+// moment, also from a photo step. It also notes whether two calls ever overlapped, which
+// the engine promises never happens.
 #pragma once
 
 #include <atomic>
@@ -11,17 +12,38 @@
 
 namespace shrinkwell::testing {
 
+struct FoundReport {
+  long found;
+  bool complete;
+};
+
 class RecordingReport final : public RunReport {
  public:
   void AddLine(const std::string& line) override {
+    const CallGuard guard(*this);
     std::lock_guard lock(mutex_);
     lines_.push_back(line);
   }
   void ShowSaved(double savedKB) override {
+    const CallGuard guard(*this);
     std::lock_guard lock(mutex_);
     shown_.push_back(savedKB);
   }
-  bool StopRequested() const override { return stop.load(); }
+  bool StopRequested() const override {
+    const CallGuard guard(*this);
+    return stop.load();
+  }
+  void Repaint() override { const CallGuard guard(*this); }
+  void PhotoEnded(const PhotoOutcome& outcome) override {
+    const CallGuard guard(*this);
+    std::lock_guard lock(mutex_);
+    outcomes_.push_back(outcome);
+  }
+  void PhotosFound(long found, bool complete) override {
+    const CallGuard guard(*this);
+    std::lock_guard lock(mutex_);
+    found_.push_back({found, complete});
+  }
 
   std::vector<std::string> lines() const {
     std::lock_guard lock(mutex_);
@@ -31,13 +53,40 @@ class RecordingReport final : public RunReport {
     std::lock_guard lock(mutex_);
     return shown_;
   }
+  std::vector<PhotoOutcome> outcomes() const {
+    std::lock_guard lock(mutex_);
+    return outcomes_;
+  }
+  std::vector<FoundReport> found() const {
+    std::lock_guard lock(mutex_);
+    return found_;
+  }
+  // Whether a call began while another was still going on.
+  bool overlapped() const { return overlapped_.load(); }
 
   std::atomic<bool> stop{false};
 
  private:
+  class CallGuard {
+   public:
+    explicit CallGuard(const RecordingReport& report) : report_(report) {
+      if (report_.calls_in_progress_.fetch_add(1) != 0) report_.overlapped_ = true;
+    }
+    ~CallGuard() { report_.calls_in_progress_.fetch_sub(1); }
+    CallGuard(const CallGuard&) = delete;
+    CallGuard& operator=(const CallGuard&) = delete;
+
+   private:
+    const RecordingReport& report_;
+  };
+
   mutable std::mutex mutex_;
+  mutable std::atomic<int> calls_in_progress_{0};
+  mutable std::atomic<bool> overlapped_{false};
   std::vector<std::string> lines_;
   std::vector<double> shown_;
+  std::vector<PhotoOutcome> outcomes_;
+  std::vector<FoundReport> found_;
 };
 
 }  // namespace shrinkwell::testing
