@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <random>
 
 namespace shrinkwell {
@@ -72,28 +71,34 @@ bool TargetWritable(const DirHandle& dir, const std::string& target, std::string
   return true;
 }
 
+// Whether `name` in `dir` is still the file open as `fd`.
+bool StillNamed(const DirHandle& dir, const std::string& name, int fd) {
+  struct stat by_name {
+  }, open{};
+  return ::fstatat(dir.fd(), name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &open) == 0 && by_name.st_dev == open.st_dev && by_name.st_ino == open.st_ino;
+}
+
 // The file is locked for as long as it is being written, so that a run that meets it in
-// its folder can tell a live temporary file from one a killed run left behind.
+// its folder can tell a live temporary file from one a killed run left behind. A run (here
+// or on another machine sharing the folder) that met it in the instant between its making
+// and its lock may have taken the lock first and removed it: the lock then fails, or the
+// name no longer leads to this file, and another name is tried. Where the file system has
+// no locks at all, nobody can take one and the file is written unlocked.
 UniqueFd CreateTempFile(const DirHandle& dir, std::string& name, std::string& error) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     name = RandomTempName();
     UniqueFd fd(::openat(dir.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.valid()) {
-      ::flock(fd.get(), LOCK_EX | LOCK_NB);  // new and unshared: it cannot be held elsewhere
-      return fd;
+    if (!fd.valid()) {
+      if (errno != EEXIST) break;
+      continue;
     }
-    if (errno != EEXIST) break;
+    const bool locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno == EWOULDBLOCK) continue;  // a clean-up holds it and removes it
+    if (StillNamed(dir, name, fd.get())) return fd;
   }
   error = ErrnoText("create temporary file");
   return UniqueFd();
-}
-
-// An empty temporary file younger than this may belong to a writer that has created it and
-// not locked it yet.
-constexpr std::time_t kEmptyTempFileAgeSeconds = 3600;
-
-bool UnchangedForAWhile(const struct stat& info) {
-  return std::time(nullptr) - info.st_ctim.tv_sec > kEmptyTempFileAgeSeconds;
 }
 
 bool StillTheSameFile(const DirHandle& dir, const std::string& target, const struct stat& like) {
@@ -174,7 +179,6 @@ bool RemoveStaleTempFile(const DirHandle& dir, const char* name) {
   if (!fd.valid() && errno == EACCES) fd = UniqueFd(::openat(dir.fd(), name, O_RDONLY | kFlags));
   struct stat info {};
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  if (info.st_size == 0 && !UnchangedForAWhile(info)) return false;
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;  // a live writer holds it
   return ::unlinkat(dir.fd(), name, 0) == 0;
 }

@@ -27,15 +27,15 @@ bool IsTempFileName(const char* name);
 // whether it removed it. Nothing else is ever removed.
 //
 // A writer holds its temporary file locked (flock) from before its first byte until after
-// the rename. Other runs, on this machine or on others sharing the folder, tell a live file
-// from a stale one by that lock: on NFS, Linux carries flock locks to the server's lock
-// manager (NLM for NFSv3, the protocol's own locks for NFSv4) unless the share is mounted
-// with nolock or local_lock, and CephFS keeps them across its clients. The lock is tried
-// through a descriptor open for writing when the file allows it, as NFSv4 refuses a write
-// lock through one open for reading only. An empty file may be one whose writer has not
-// taken its lock yet, so it counts as stale only when it has not changed for an hour.
-// Where locks do not reach across machines, removing a live file costs that writer its
-// rename ("Can not Save!"), never a photo: the photo is replaced only by that rename.
+// the rename, and gives up a file whose lock a clean-up took in the instant after it was
+// made. Other runs, on this machine or on others sharing the folder, tell a live file from
+// a stale one by that lock: on NFS, Linux carries flock locks to the server's lock manager
+// (NLM for NFSv3, the protocol's own locks for NFSv4) unless the share is mounted with
+// nolock or local_lock, and CephFS keeps them across its clients. The lock is tried through
+// a descriptor open for writing when the file allows it, as NFSv4 refuses a write lock
+// through one open for reading only. Where locks do not reach across machines, removing a
+// live file costs that writer its rename ("Can not Save!"), never a photo: the photo is
+// replaced only by that rename.
 bool RemoveStaleTempFile(const DirHandle& dir, const char* name);
 
 // Work that must be done, and on disk, before the target is replaced (keeping the photo's
