@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # completion_test.sh SHELL COMPLETION CLI: the completion of shrinkwell-cli for SHELL (bash,
-# zsh or fish) parses, offers every option that `CLI --help` lists, the fixed values of
-# --format and --effort, folders but not files for FOLDER and --output, and files for
-# --report. Exit status 77 when SHELL is not installed.
+# zsh or fish) parses, offers every option that `CLI --help` lists and no other, the fixed
+# values of --format and --effort, folders but not files for FOLDER and --output, and files
+# for --report. Exit status 77 when SHELL is not installed.
 set -u
 shell=$1
 completion=$(realpath "$2") cli=$(realpath "$3")
@@ -40,6 +40,8 @@ options=$("$here/help_options.sh" "$cli") || { echo "FAIL: $cli --help"; exit 1;
 offered=$(candidates -)
 missing=$(comm -23 <(printf '%s\n' "$options") <(printf '%s\n' "$offered"))
 [ -z "$missing" ] || { echo "FAIL: options of --help not completed:" $missing; fail=1; }
+unknown=$(comm -13 <(printf '%s\n' "$options") <(printf '%s\n' "$offered") | grep -vx -- '--')
+[ -z "$unknown" ] || { echo "FAIL: options completed that --help does not know:" $unknown; fail=1; }
 
 expect_exactly "jpeg webp avif" --format ""
 expect_exactly "default max" --effort ""
