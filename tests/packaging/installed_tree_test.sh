@@ -13,6 +13,7 @@ fail=0
 share=usr/share
 for file in usr/bin/shrinkwell usr/bin/shrinkwell-cli \
   $share/applications/shrinkwell.desktop \
+  $share/kio/servicemenus/shrinkwell.desktop $share/nemo/actions/shrinkwell.nemo_action \
   $share/icons/hicolor/{16x16,24x24,32x32,48x48,256x256}/apps/shrinkwell.png \
   $share/icons/hicolor/scalable/apps/shrinkwell.svg \
   $share/man/man1/shrinkwell-cli.1.gz $share/man/man1/shrinkwell.1.gz \
