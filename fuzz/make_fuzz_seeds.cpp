@@ -1,6 +1,7 @@
 // Writes one small starting file per decoder into <folder>/<format>/ (and for the output
-// marker's target into <folder>/marker/), made with the engine's own encoders (GIF, which has none,
-// from bytes), so that each fuzzer starts past the magic.
+// marker's target into <folder>/marker/), made with the engine's own encoders (GIF, which has
+// none, from bytes), so that each fuzzer starts past the magic; and photos carrying metadata
+// into <folder>/metadata/.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "image/image_encoder.h"
 #include "image/output_marker.h"
+#include "metadata_seeds.h"
 
 // x265 keeps one allocation to the end of the process; it is not ours to free.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -58,5 +60,6 @@ int main(int argc, char** argv) {
   Write(root / "gif", "2x2", {'G', 'I', 'F', '8', '9', 'a', 2,   0, 2, 0,    0x81, 0,    0, 0,
                               0,   0,   255, 0,   0,   0,   255, 0, 0, 0,    255,  0x2C, 0, 0,
                               0,   0,   2,   0,   2,   0,   0,   2, 3, 0x84, 0x1D, 0x05, 0, 0x3B});
+  shrinkwell::WriteMetadataSeeds(root / "metadata");
   return 0;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
-  libheif-dev libwebp-dev libtiff-dev libgif-dev liblcms2-dev
+  libheif-dev libwebp-dev libtiff-dev libgif-dev liblcms2-dev libexiv2-dev
   libgtest-dev
   # the command-line tool: option parsing, the JSON Lines report
   libcli11-dev nlohmann-json3-dev

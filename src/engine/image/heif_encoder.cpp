@@ -2,9 +2,11 @@
 // what could throw, so nothing unwinds through libheif's frames.
 #include "heif_encoder.h"
 
+#include <limits>
 #include <new>
 
 #include "heif_library.h"
+#include "image_encoder.h"
 
 namespace shrinkwell {
 namespace {
@@ -56,6 +58,25 @@ bool MakeHeifImage(const Image& image, HeifPtr<heif_image>& made, std::string& e
   return true;
 }
 
+bool AddMetadata(heif_context* context, const heif_image_handle* handle,
+                 const EmbeddedMetadata& metadata, std::string& error) {
+  constexpr std::size_t kMaxItem = std::numeric_limits<int>::max();
+  if (metadata.exif.size() > kMaxItem || metadata.xmp.size() > kMaxItem) {
+    error = "metadata too large";
+    return false;
+  }
+  if (!metadata.exif.empty() &&
+      Failed(heif_context_add_exif_metadata(context, handle, metadata.exif.data(),
+                                            static_cast<int>(metadata.exif.size())),
+             error)) {
+    return false;
+  }
+  return metadata.xmp.empty() ||
+         !Failed(heif_context_add_XMP_metadata(context, handle, metadata.xmp.data(),
+                                               static_cast<int>(metadata.xmp.size())),
+                 error);
+}
+
 }  // namespace
 
 bool HeifEncoderAvailable(ImageFormat format) {
@@ -66,8 +87,8 @@ bool HeifEncoderAvailable(ImageFormat format) {
   return format == ImageFormat::kAvif ? av1 : hevc;
 }
 
-bool EncodeHeif(const Image& image, ImageFormat format, int quality,
-                std::vector<std::uint8_t>& out, std::string& error) {
+bool EncodeHeif(const Image& image, ImageFormat format, int quality, std::vector<std::uint8_t>& out,
+                std::string& error, const EmbeddedMetadata* metadata) {
   EnsureHeifStarted();
   if (image.width <= 0 || image.height <= 0) {
     error = "empty image";
@@ -97,6 +118,9 @@ bool EncodeHeif(const Image& image, ImageFormat format, int quality,
     return false;
   }
   const HeifPtr<heif_image_handle> handle(raw_handle);
+  if (metadata != nullptr && !AddMetadata(context.get(), handle.get(), *metadata, error)) {
+    return false;
+  }
   std::vector<std::uint8_t> buffer;
   heif_writer writer{1, AppendOutput};
   if (Failed(heif_context_write(context.get(), &writer, &buffer), error)) return false;

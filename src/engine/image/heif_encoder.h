@@ -12,11 +12,14 @@
 
 namespace shrinkwell {
 
+struct EmbeddedMetadata;
+
 // True when libheif has an encoder for `format` (kHeif or kAvif).
 bool HeifEncoderAvailable(ImageFormat format);
 
-// `quality` 1 to 100, or 0 for the encoder's default.
-bool EncodeHeif(const Image& image, ImageFormat format, int quality,
-                std::vector<std::uint8_t>& out, std::string& error);
+// `quality` 1 to 100, or 0 for the encoder's default. `metadata`, when not null, is stored
+// with the image as its EXIF and XMP items.
+bool EncodeHeif(const Image& image, ImageFormat format, int quality, std::vector<std::uint8_t>& out,
+                std::string& error, const EmbeddedMetadata* metadata = nullptr);
 
 }  // namespace shrinkwell

@@ -67,7 +67,7 @@ bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_
       return EncodeBmp(image, out, error);
     case ImageFormat::kHeif:
     case ImageFormat::kAvif:
-      return EncodeHeif(image, format, settings.quality, out, error);
+      return EncodeHeif(image, format, settings.quality, out, error, settings.metadata);
     case ImageFormat::kGif:
     case ImageFormat::kUnknown:
       break;

@@ -12,11 +12,20 @@ namespace shrinkwell {
 
 inline constexpr int kJpegQuality = 75;
 
+// Metadata that an encoder embeds itself. Only the formats whose container the encoding
+// library builds take it (HEIF and AVIF, through libheif); every other encoder ignores it,
+// and their metadata is written into the encoded file afterwards (photo_metadata.h).
+struct EmbeddedMetadata {
+  std::vector<std::uint8_t> exif;  // from the TIFF header on; empty: none
+  std::string xmp;                 // one XMP packet; empty: none
+};
+
 // The encoder's choices: quality 1 to 100 for JPEG, WebP and HEIF/AVIF, 0 for each
-// format's default; effort for JPEG.
+// format's default; effort for JPEG; metadata for HEIF/AVIF (null: none).
 struct EncodeSettings {
   int quality = 0;
   bool max_effort = false;
+  const EmbeddedMetadata* metadata = nullptr;
 };
 
 // The format the extension of the path's file name names, ASCII letters in any case: ".jpg",

@@ -1,0 +1,253 @@
+// The metadata layer on its own: a photo's EXIF, XMP and IPTC read, fitted to an output and
+// written into it, for every output format; photos without metadata; exiv2's failures as
+// answers; many photos at once.
+#include "image/photo_metadata.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "fixture_images.h"
+#include "fixture_metadata.h"
+#include "image/exiv2_library.h"
+#include "image/image_encoder.h"
+
+namespace shrinkwell {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Tags = std::map<std::string, std::string>;
+
+std::string ValueOf(const Tags& tags, const std::string& key) {
+  const auto at = tags.find(key);
+  return at == tags.end() ? "(absent)" : at->second;
+}
+
+std::vector<std::string> KeysStartingWith(const Tags& tags, const std::string& prefix) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : tags) {
+    if (key.compare(0, prefix.size(), prefix) == 0) keys.push_back(key);
+  }
+  return keys;
+}
+
+bool HasIptcRoom(ImageFormat format) {
+  return format == ImageFormat::kJpeg || format == ImageFormat::kPng ||
+         format == ImageFormat::kTiff;
+}
+
+struct CarryCase {
+  const char* name;
+  ImageFormat format;
+  bool strip_gps;
+};
+
+void PrintTo(const CarryCase& c, std::ostream* os) { *os << c.name; }
+
+class CarryMetadata : public ::testing::TestWithParam<CarryCase> {};
+
+// A 40 × 30 JPEG stored on its side (orientation 6) with every fixture tag, carried into a
+// 15 × 20 upright output.
+TEST_P(CarryMetadata, KeepsTheTagsAndMakesThemTrueOfTheOutput) {
+  const CarryCase c = GetParam();
+  const Bytes photo = testing::WithMetadata(testing::JpegBytes(testing::MakePattern(40, 30)), 40,
+                                            30, {.orientation = 6});
+  const Tags source = testing::MetadataOf(photo);
+  ASSERT_EQ(ValueOf(source, "Exif.Image.Orientation"), "6");
+  ASSERT_NE(KeysStartingWith(source, "Exif.Thumbnail."), std::vector<std::string>{});
+  ASSERT_NE(KeysStartingWith(source, "Exif.GPSInfo."), std::vector<std::string>{});
+  ASSERT_EQ(ValueOf(source, "Exif.Photo.PixelXDimension"), "40");
+  PhotoMetadata metadata;
+  std::string error;
+  ASSERT_TRUE(metadata.Read(photo, error)) << error;
+  ASSERT_TRUE(metadata.Fit({c.format, 15, 20, c.strip_gps}, error)) << error;
+  EXPECT_EQ(metadata.Embedded() != nullptr,
+            c.format == ImageFormat::kHeif || c.format == ImageFormat::kAvif);
+  Bytes output;
+  ASSERT_TRUE(EncodeImage(testing::MakePattern(15, 20, 1), c.format, output, error,
+                          EncodeSettings{.metadata = metadata.Embedded()}))
+      << error;
+  const Bytes encoded = output;
+  ASSERT_TRUE(metadata.WriteInto(output, error)) << error;
+
+  const Tags tags = testing::MetadataOf(output);
+  EXPECT_EQ(ValueOf(tags, "Exif.Image.Make"), testing::kFixtureMake);
+  EXPECT_EQ(ValueOf(tags, "Exif.Image.Model"), testing::kFixtureModel);
+  EXPECT_EQ(ValueOf(tags, "Xmp.xmp.Rating"), testing::kFixtureRating);
+  if (HasIptcRoom(c.format)) {
+    EXPECT_EQ(ValueOf(tags, "Iptc.Application2.Caption"), testing::kFixtureCaption);
+  } else {
+    EXPECT_NE(ValueOf(tags, "Xmp.dc.description").find(testing::kFixtureCaption),
+              std::string::npos);
+  }
+  EXPECT_EQ(ValueOf(tags, "Exif.Image.Orientation"), "1");
+  EXPECT_EQ(ValueOf(tags, "Xmp.tiff.Orientation"), "1");
+  EXPECT_EQ(KeysStartingWith(tags, "Exif.Thumbnail."), std::vector<std::string>{});
+  EXPECT_EQ(ValueOf(tags, "Exif.Photo.PixelXDimension"), "15");
+  EXPECT_EQ(ValueOf(tags, "Exif.Photo.PixelYDimension"), "20");
+  EXPECT_EQ(ValueOf(tags, "Xmp.exif.PixelXDimension"), "15");
+  EXPECT_EQ(ValueOf(tags, "Xmp.exif.PixelYDimension"), "20");
+  if (tags.count("Exif.Image.ImageWidth") != 0) {
+    EXPECT_EQ(ValueOf(tags, "Exif.Image.ImageWidth"), "15");
+    EXPECT_EQ(ValueOf(tags, "Exif.Image.ImageLength"), "20");
+  }
+  EXPECT_EQ(ValueOf(tags, "Exif.Photo.ColorSpace"), "1");  // the output is sRGB
+  if (c.strip_gps) {
+    EXPECT_EQ(KeysStartingWith(tags, "Exif.GPSInfo."), std::vector<std::string>{});
+    EXPECT_EQ(KeysStartingWith(tags, "Xmp.exif.GPS"), std::vector<std::string>{});
+  } else {
+    EXPECT_EQ(ValueOf(tags, "Exif.GPSInfo.GPSLatitude"), testing::kFixtureLatitude);
+    EXPECT_NE(ValueOf(tags, "Xmp.exif.GPSLatitude"), "(absent)");
+  }
+
+  // Writing the metadata leaves the encoded pixels as they were.
+  std::string decode_error;
+  const Image written = testing::DecodeBytes(output, decode_error);
+  ASSERT_EQ(decode_error, "");
+  EXPECT_EQ(testing::MaxDifference(written, testing::DecodeBytes(encoded, decode_error)), 0);
+  EXPECT_EQ(written.width, 15);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<CarryCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Formats, CarryMetadata,
+                         ::testing::Values(CarryCase{"Jpeg", ImageFormat::kJpeg, false},
+                                           CarryCase{"JpegStripGps", ImageFormat::kJpeg, true},
+                                           CarryCase{"Png", ImageFormat::kPng, false},
+                                           CarryCase{"PngStripGps", ImageFormat::kPng, true},
+                                           CarryCase{"Webp", ImageFormat::kWebp, false},
+                                           CarryCase{"WebpStripGps", ImageFormat::kWebp, true},
+                                           CarryCase{"Tiff", ImageFormat::kTiff, false},
+                                           CarryCase{"TiffStripGps", ImageFormat::kTiff, true},
+                                           CarryCase{"Heif", ImageFormat::kHeif, false},
+                                           CarryCase{"HeifStripGps", ImageFormat::kHeif, true},
+                                           CarryCase{"Avif", ImageFormat::kAvif, false},
+                                           CarryCase{"AvifStripGps", ImageFormat::kAvif, true}),
+                         CaseName);
+
+TEST(PhotoMetadata, APhotoWithoutMetadataLeavesTheOutputAsEncoded) {
+  PhotoMetadata metadata;
+  std::string error;
+  ASSERT_TRUE(metadata.Read(testing::JpegBytes(testing::MakePattern(20, 10)), error)) << error;
+  EXPECT_TRUE(metadata.empty());
+  ASSERT_TRUE(metadata.Fit({ImageFormat::kHeif, 10, 5, false}, error)) << error;
+  EXPECT_EQ(metadata.Embedded(), nullptr);
+  Bytes output;
+  ASSERT_TRUE(EncodeImage(testing::MakePattern(10, 5), ImageFormat::kJpeg, output, error));
+  const Bytes encoded = output;
+  ASSERT_TRUE(metadata.WriteInto(output, error)) << error;
+  EXPECT_EQ(output, encoded);
+}
+
+TEST(PhotoMetadata, TheXmpOwnDescriptionWinsOverTheIptcCaptionFoldedIntoIt) {
+  const Bytes photo = testing::WithMetadata(testing::JpegBytes(testing::MakePattern(20, 10)), 20,
+                                            10, {.xmp_description = "In the XMP's own words"});
+  PhotoMetadata metadata;
+  std::string error;
+  ASSERT_TRUE(metadata.Read(photo, error)) << error;
+  ASSERT_TRUE(metadata.Fit({ImageFormat::kWebp, 20, 10, false}, error)) << error;
+  Bytes output;
+  ASSERT_TRUE(EncodeImage(testing::MakePattern(20, 10), ImageFormat::kWebp, output, error));
+  ASSERT_TRUE(metadata.WriteInto(output, error)) << error;
+  const std::string description = ValueOf(testing::MetadataOf(output), "Xmp.dc.description");
+  EXPECT_NE(description.find("In the XMP's own words"), std::string::npos) << description;
+  EXPECT_EQ(description.find(testing::kFixtureCaption), std::string::npos) << description;
+}
+
+TEST(PhotoMetadata, WhatExiv2CannotReadIsAnAnswer) {
+  // A JPEG whose first segment claims more bytes than the file has.
+  Bytes photo = testing::JpegBytes(testing::MakePattern(20, 10));
+  const Bytes app1 = {0xFF, 0xE1, 0xFF, 0xF0, 'E', 'x', 'i', 'f', 0, 0};
+  photo.insert(photo.begin() + 2, app1.begin(), app1.end());
+  photo.resize(60);
+  PhotoMetadata metadata;
+  std::string error;
+  EXPECT_FALSE(metadata.Read(photo, error));
+  EXPECT_EQ(error.rfind("reading metadata: ", 0), 0u) << error;
+}
+
+TEST(PhotoMetadata, WhatExiv2CannotWriteIsAnAnswerAndLeavesTheOutput) {
+  // XMP beyond the 64 KiB of one JPEG segment: a PNG holds it, a JPEG cannot.
+  const Bytes photo = testing::WithMetadata(testing::PngBytes(testing::MakePattern(20, 10), {2, 8}),
+                                            20, 10, {.xmp_filler_bytes = 70000});
+  PhotoMetadata metadata;
+  std::string error;
+  ASSERT_TRUE(metadata.Read(photo, error)) << error;
+  ASSERT_TRUE(metadata.Fit({ImageFormat::kJpeg, 20, 10, false}, error)) << error;
+  Bytes output;
+  ASSERT_TRUE(EncodeImage(testing::MakePattern(20, 10), ImageFormat::kJpeg, output, error));
+  const Bytes encoded = output;
+  EXPECT_FALSE(metadata.WriteInto(output, error));
+  EXPECT_EQ(error.rfind("writing metadata: ", 0), 0u) << error;
+  EXPECT_EQ(output, encoded);
+}
+
+// A photo whose IFD0 holds an entry of a type number TIFF does not define (exiv2 keeps such
+// an entry and would write it back): in a TIFF output it lands in the image's own directory,
+// which libtiff then refuses.
+TEST(PhotoMetadata, AnEntryOfNoTiffTypeIsLeftOut) {
+  Bytes photo = testing::JpegBytes(testing::MakePattern(20, 10));
+  {
+    EnsureExiv2Started();
+    auto image = Exiv2::ImageFactory::open(photo.data(), static_cast<long>(photo.size()));
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = testing::kFixtureMake;
+    Exiv2::DataValue odd(static_cast<Exiv2::TypeId>(78));
+    odd.read("1 2 3 4");
+    exif.add(Exiv2::ExifKey("Exif.Image.0x6669"), &odd);
+    image->setExifData(exif);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    photo.resize(io.size());
+    io.seek(0, Exiv2::BasicIo::beg);
+    io.read(photo.data(), static_cast<long>(photo.size()));
+  }
+  ASSERT_EQ(testing::MetadataOf(photo).count("Exif.Image.0x6669"), 1u);
+  PhotoMetadata metadata;
+  std::string error;
+  ASSERT_TRUE(metadata.Read(photo, error)) << error;
+  ASSERT_TRUE(metadata.Fit({ImageFormat::kTiff, 20, 10, false}, error)) << error;
+  Bytes output;
+  ASSERT_TRUE(EncodeImage(testing::MakePattern(20, 10), ImageFormat::kTiff, output, error));
+  ASSERT_TRUE(metadata.WriteInto(output, error)) << error;
+  const Tags tags = testing::MetadataOf(output);
+  EXPECT_EQ(ValueOf(tags, "Exif.Image.Make"), testing::kFixtureMake);
+  EXPECT_EQ(tags.count("Exif.Image.0x6669"), 0u);
+  std::string decode_error;
+  EXPECT_EQ(testing::DecodeBytes(output, decode_error).width, 20) << decode_error;
+}
+
+// Several photos at once on their own threads, each carrying its own model name; the first
+// XMP any of them touches starts exiv2's XMP toolkit.
+TEST(PhotoMetadata, PhotosOnManyThreadsKeepTheirOwnMetadata) {
+  constexpr int kThreads = 6;
+  std::vector<Bytes> photos, outputs(kThreads);
+  for (int i = 0; i < kThreads; ++i) {
+    photos.push_back(testing::WithMetadata(testing::JpegBytes(testing::MakePattern(24, 16, i)), 24,
+                                           16, {.orientation = 1 + i}));
+  }
+  std::vector<std::string> errors(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      PhotoMetadata metadata;
+      const ImageFormat format = i % 2 == 0 ? ImageFormat::kJpeg : ImageFormat::kWebp;
+      if (metadata.Read(photos[i], errors[i]) &&
+          metadata.Fit({format, 12, 8, i % 3 == 0}, errors[i]) &&
+          EncodeImage(testing::MakePattern(12, 8), format, outputs[i], errors[i])) {
+        metadata.WriteInto(outputs[i], errors[i]);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(errors[i], "") << i;
+    const Tags tags = testing::MetadataOf(outputs[i]);
+    EXPECT_EQ(ValueOf(tags, "Xmp.xmp.Rating"), testing::kFixtureRating) << i;
+    EXPECT_EQ(ValueOf(tags, "Exif.Image.Orientation"), "1") << i;
+    EXPECT_EQ(KeysStartingWith(tags, "Exif.GPSInfo.").empty(), i % 3 == 0) << i;
+  }
+}
+
+}  // namespace
+}  // namespace shrinkwell

@@ -1,0 +1,49 @@
+// Photos carrying EXIF, XMP and IPTC, made with libexiv2 (HEIF and AVIF through libheif,
+// which exiv2 cannot write), and a reader of what a file carries.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+
+namespace shrinkwell::testing {
+
+// What every metadata fixture says; the keys below hold these values.
+inline constexpr char kFixtureMake[] = "Shrinkwell Test Optics";
+inline constexpr char kFixtureModel[] = "STO-35 Mark II";
+inline constexpr char kFixtureRating[] = "4";  // Xmp.xmp.Rating
+inline constexpr char kFixtureCaption[] = "Harbour at dawn, seen from the lighthouse";
+inline constexpr char kFixtureLatitude[] = "48/1 51/1 2964/100";  // Exif.GPSInfo.GPSLatitude
+
+struct MetadataFixture {
+  int orientation = 1;    // Exif.Image.Orientation and Xmp.tiff.Orientation
+  bool thumbnail = true;  // a JPEG thumbnail in IFD1
+  // The caption as Iptc.Application2.Caption; false: as Xmp.dc.description (for the
+  // formats without IPTC).
+  bool iptc = true;
+  // Xmp.dc.description of its own beside the IPTC caption; null: none.
+  const char* xmp_description = nullptr;
+  // An XMP property of this many bytes (Xmp.photoshop.Instructions); 0: none.
+  int xmp_filler_bytes = 0;
+};
+
+// `photo` (a whole JPEG, PNG, WebP or TIFF file of `width` × `height` as stored) with the
+// fixture's metadata: make, model, orientation, pixel sizes (Exif.Photo.PixelX/YDimension,
+// Exif.Image.ImageWidth/ImageLength, Xmp.exif.PixelX/YDimension), ColorSpace "uncalibrated",
+// GPS position (EXIF and XMP), rating (XMP), caption and thumbnail.
+std::vector<std::uint8_t> WithMetadata(const std::vector<std::uint8_t>& photo, int width,
+                                       int height, const MetadataFixture& fixture);
+
+// `image` encoded as HEIF or AVIF with the same metadata (EXIF and XMP; the caption in XMP).
+std::vector<std::uint8_t> HeifWithMetadata(const Image& image, ImageFormat format,
+                                           const MetadataFixture& fixture);
+
+// Every EXIF, XMP and IPTC key a file carries, with its value as exiv2 writes it as text
+// (for a repeated key, the last): read by exiv2, or for HEIF and AVIF found by libheif and
+// decoded by exiv2. Throws when the file cannot be read.
+std::map<std::string, std::string> MetadataOf(const std::vector<std::uint8_t>& file);
+
+}  // namespace shrinkwell::testing
