@@ -16,6 +16,9 @@ eval "$(dpkg-buildflags --export=sh)"
 # CMake reads no CPPFLAGS; the fortify definition goes with the compiler flags.
 export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 
+# The same sources give the same package: file times in it are those of the last commit.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+
 build=build-package
 rm -f "$build"/shrinkwell_*.deb
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
