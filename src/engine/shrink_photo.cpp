@@ -13,6 +13,7 @@
 #include "image/image_encoder.h"
 #include "image/orientation.h"
 #include "image/output_marker.h"
+#include "image/photo_metadata.h"
 #include "output_target.h"
 #include "photo_file.h"
 #include "trash.h"
@@ -27,10 +28,13 @@ PhotoOutcome Finish(PhotoOutcome outcome, PhotoStatus status, std::string detail
 }
 
 // Reads and decodes the photo, fills in its sides and size, and reduces it by the scale,
-// upright. Answers the photo's outcome when it ends here: unreadable, under the threshold,
-// or a side that would become 0.
+// upright; with `metadata`, reads the photo's metadata into it once the photo has decoded
+// whole, before its bytes are let go. Answers the photo's outcome when it ends here:
+// unreadable, under the threshold, a side that would become 0, or metadata that cannot be
+// read (the photo is left as it is rather than given an output without it).
 std::optional<PhotoOutcome> DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
-                                            PhotoOutcome& outcome, Image& reduced) {
+                                            PhotoOutcome& outcome, Image& reduced,
+                                            PhotoMetadata* metadata) {
   std::string error;
   ByteBuffer bytes;
   if (!ReadPhotoBytes(file, bytes, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
@@ -69,6 +73,9 @@ std::optional<PhotoOutcome> DecodeAndReduce(const PhotoFile& file, const ShrinkS
     return Finish(outcome, PhotoStatus::kReadFailed, error);
   }
   decoder.reset();
+  if (metadata != nullptr && !metadata->Read(bytes, error)) {
+    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+  }
   bytes = {};
   reduced = ApplyOrientation(resampler.Take(), image_info.orientation);
   outcome.new_width = reduced.width;
@@ -95,16 +102,21 @@ bool MayTakeTarget(const PhotoLocation& photo, const ShrinkSettings& settings,
   return false;
 }
 
-// The bytes of the output file: the encoded image, then what is carried over from the
-// photo, then the marker, always last, so that nothing placed later can move or hide it.
+// The bytes of the output file: the encoded image, then the photo's metadata when it is kept
+// (`metadata` not null; HEIF and AVIF take it while encoding), then the marker, always last,
+// so that nothing placed later can move or hide it.
 bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
                      const ShrinkSettings& settings, const OutputMarker& marker,
-                     std::vector<std::uint8_t>& encoded, std::string& error) {
-  const EncodeSettings encode{settings.m_nQuality, settings.m_eEffort == EncodeEffort::kMax};
+                     PhotoMetadata* metadata, std::vector<std::uint8_t>& encoded,
+                     std::string& error) {
+  EncodeSettings encode{settings.m_nQuality, settings.m_eEffort == EncodeEffort::kMax};
+  if (metadata != nullptr) {
+    const MetadataTarget fit{target.format, reduced.width, reduced.height, settings.m_bStripGps};
+    if (!metadata->Fit(fit, error)) return false;
+    encode.metadata = metadata->Embedded();
+  }
   if (!EncodeImage(reduced, target.format, encoded, error, encode)) return false;
-
-  // Metadata carried over from the photo goes in here, before the marker.
-
+  if (metadata != nullptr && !metadata->WriteInto(encoded, error)) return false;
   return StampOutputMarker(encoded, target.format, marker, error);
 }
 
@@ -138,7 +150,10 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
   }
 
   Image reduced;
-  if (auto ended = DecodeAndReduce(file, settings, outcome, reduced)) return *ended;
+  std::optional<PhotoMetadata> metadata;
+  if (settings.m_bKeepMetadata) metadata.emplace();
+  PhotoMetadata* kept = metadata ? &*metadata : nullptr;
+  if (auto ended = DecodeAndReduce(file, settings, outcome, reduced, kept)) return *ended;
   if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
   outcome.output_path = target.path;
   bool create_only = false;
@@ -146,7 +161,7 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   }
   std::vector<std::uint8_t> encoded;
-  if (!MakeOutputBytes(reduced, target, settings, MarkerFor(outcome, file, settings.m_fScale),
+  if (!MakeOutputBytes(reduced, target, settings, MarkerFor(outcome, file, settings.m_fScale), kept,
                        encoded, error)) {
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   }

@@ -1,7 +1,8 @@
 // Handles one photo: pass it by when an earlier run wrote it or its output is up to date;
 // otherwise decode it, pass it by when its larger side is under the threshold, reduce it
 // by the scale, and write it where its output goes (see output_target.h), carrying the
-// photo's times over and the output marker in. A dry run does everything but the write.
+// photo's times over, its metadata when it is kept (see image/photo_metadata.h) and the
+// output marker in. A dry run does everything but the write.
 #pragma once
 
 #include "photo_file.h"
