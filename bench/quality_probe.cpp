@@ -14,38 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "exact_average.h"
 #include "fixture_images.h"
 #include "image/image_encoder.h"
 
 namespace {
 
 using shrinkwell::Image;
-
-// Exact area average: each output pixel is the coverage-weighted mean of the source.
-std::vector<double> ExactAverage(const Image& src, int w, int h) {
-  std::vector<double> out(static_cast<size_t>(w) * h * 3, 0.0);
-  const double fx = static_cast<double>(src.width) / w, fy = static_cast<double>(src.height) / h;
-  std::vector<double> row(static_cast<size_t>(w) * 3);
-  for (int y = 0; y < src.height; ++y) {
-    std::fill(row.begin(), row.end(), 0.0);
-    const unsigned char* p = src.Row(y);
-    for (int x = 0; x < src.width; ++x) {
-      // Source pixel x spans [x, x+1) and meets output columns [x/fx, (x+1)/fx).
-      const double a = x / fx, b = (x + 1) / fx;
-      for (int o = static_cast<int>(a); o < w && o < b; ++o) {
-        const double cover = std::min<double>(o + 1, b) - std::max<double>(o, a);
-        for (int c = 0; c < 3; ++c) row[o * 3 + c] += cover * p[x * 4 + c];
-      }
-    }
-    const double a = y / fy, b = (y + 1) / fy;
-    for (int o = static_cast<int>(a); o < h && o < b; ++o) {
-      const double cover = std::min<double>(o + 1, b) - std::max<double>(o, a);
-      double* dst = out.data() + static_cast<size_t>(o) * w * 3;
-      for (size_t i = 0; i < row.size(); ++i) dst[i] += cover * row[i];
-    }
-  }
-  return out;
-}
+using shrinkwell::bench::ExactAverage;
 
 double Psnr(const std::vector<double>& exact, const Image& image) {
   double sum = 0;
@@ -72,12 +48,7 @@ int main(int argc, char** argv) {
     const int w = static_cast<int>(original.width * scale),
               h = static_cast<int>(original.height * scale);
     const std::vector<double> exact = ExactAverage(original, w, h);
-    Image rounded(w, h);
-    for (size_t i = 0, j = 0; i < exact.size(); i += 3, j += 4) {
-      for (int c = 0; c < 3; ++c)
-        rounded.pixels[j + c] = static_cast<unsigned char>(std::lround(exact[i + c]));
-      rounded.pixels[j + 3] = 255;
-    }
+    const Image rounded = bench::RoundedImage(exact, w, h);
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!EncodeImage(rounded, ImageFormat::kJpeg, bytes, error)) return 1;

@@ -27,6 +27,9 @@ class TempDir {
 
 // A smooth pattern that differs in every channel and in both directions.
 Image MakePattern(int width, int height, int seed = 0);
+// A generated photograph: a smooth sky, textured ground with seeded grain, a sharp-edged
+// saturated disc and thin dark posts (fixture_scene.cpp).
+Image MakeScene(int width, int height, int seed = 1);
 // Every pixel the same colour.
 Image MakeConstant(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 

@@ -20,6 +20,14 @@ bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
   });
 }
 
+// The quality handed to the WebP or HEIF encoder: 0 leaves it at the encoder's own default.
+int LossyQuality(ImageFormat format, const EncodeSettings& settings) {
+  if (settings.quality > 0 || !settings.chosen_format) return settings.quality;
+  if (format == ImageFormat::kWebp) return kWebpDefaultQuality;
+  if (format == ImageFormat::kAvif) return kAvifDefaultQuality;
+  return 0;
+}
+
 }  // namespace
 
 ImageFormat EncoderForPath(std::string_view path) {
@@ -56,18 +64,22 @@ bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_
                  std::string& error, const EncodeSettings& settings) {
   switch (format) {
     case ImageFormat::kJpeg:
-      return EncodeJpeg(image, settings.quality > 0 ? settings.quality : kJpegQuality, out, error);
+      return EncodeJpeg(
+          image,
+          PlanJpeg(settings.quality > 0 ? settings.quality : kJpegQuality, settings.max_effort),
+          out, error);
     case ImageFormat::kPng:
       return EncodePng(image, out, error);
     case ImageFormat::kWebp:
-      return EncodeWebp(image, settings.quality, out, error);
+      return EncodeWebp(image, LossyQuality(format, settings), out, error);
     case ImageFormat::kTiff:
       return EncodeTiff(image, out, error);
     case ImageFormat::kBmp:
       return EncodeBmp(image, out, error);
     case ImageFormat::kHeif:
     case ImageFormat::kAvif:
-      return EncodeHeif(image, format, settings.quality, out, error, settings.metadata);
+      return EncodeHeif(image, format, LossyQuality(format, settings), out, error,
+                        settings.metadata);
     case ImageFormat::kGif:
     case ImageFormat::kUnknown:
       break;

@@ -12,6 +12,12 @@ namespace shrinkwell {
 
 inline constexpr int kJpegQuality = 75;
 
+// The qualities of WebP and AVIF outputs written in a format chosen for them when no
+// quality is given: each gives about the look of the JPEG default on real photographs
+// (bench/README.md has the figures).
+inline constexpr int kWebpDefaultQuality = 75;  // provisional
+inline constexpr int kAvifDefaultQuality = 50;  // provisional
+
 // Metadata that an encoder embeds itself. Only the formats whose container the encoding
 // library builds take it (HEIF and AVIF, through libheif); every other encoder ignores it,
 // and their metadata is written into the encoded file afterwards (photo_metadata.h).
@@ -26,6 +32,12 @@ struct EncodeSettings {
   int quality = 0;
   bool max_effort = false;
   const EmbeddedMetadata* metadata = nullptr;
+  // The output's format was chosen for it (an output beside the photo or in an output
+  // folder) rather than kept from the photo it replaces. With quality 0, WebP then takes
+  // kWebpDefaultQuality and AVIF kAvifDefaultQuality; without it they keep their encoder's
+  // own default, as a photo overwritten in its own format always has. JPEG's default is
+  // kJpegQuality either way.
+  bool chosen_format = false;
 };
 
 // The format the extension of the path's file name names, ASCII letters in any case: ".jpg",

@@ -1,6 +1,8 @@
-// The compressed data goes into a malloc'd buffer that a destination manager of our own
-// grows; the buffer belongs to the caller's frame, so a codec error (which longjmps out of
-// the small C-style function) can leak nothing.
+// libjpeg is driven in two small C-style steps, each with its own setjmp: the first sets the
+// file's parameters and hands out the coefficient arrays, the second writes them. Between the
+// two, our own code fills the arrays and calls nothing in libjpeg, so no longjmp ever crosses
+// a C++ frame. The compressed data goes into a malloc'd buffer that a destination manager of
+// our own grows; the buffer belongs to the caller's frame, so a codec error can leak nothing.
 #include "jpeg_encoder.h"
 
 #include <jerror.h>
@@ -9,7 +11,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <span>
+
+#include "jpeg_coefficients.h"
+#include "jpeg_scans.h"
 
 namespace shrinkwell {
 namespace {
@@ -60,66 +66,179 @@ void TermDestination(j_compress_ptr cinfo) {
   dest->size = dest->capacity - dest->pub.free_in_buffer;
 }
 
-bool CompressRows(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestination* dest,
-                  const Image* image, int quality) {
+// The file's layout as libjpeg needs it, gathered before the first step.
+struct FileLayout {
+  JDIMENSION width;
+  JDIMENSION height;
+  int luma_samples;             // h and v sampling factor of Y (Cb and Cr have 1)
+  const jpeg_scan_info* scans;  // nullptr: one sequential scan
+  int scan_count;
+  unsigned int tables[2][64];
+  ComponentBlocks blocks[kComponents];
+};
+
+struct CoefficientArrays {
+  jvirt_barray_ptr arrays[kComponents];
+  JBLOCKARRAY rows[kComponents];
+};
+
+JDIMENSION WholeMcus(int blocks, int per_mcu) {
+  return static_cast<JDIMENSION>((blocks + per_mcu - 1) / per_mcu * per_mcu);
+}
+
+void SetParameters(j_compress_ptr cinfo, const FileLayout* layout) {
+  cinfo->image_width = layout->width;
+  cinfo->image_height = layout->height;
+  cinfo->input_components = kComponents;
+  cinfo->in_color_space = JCS_YCbCr;
+  jpeg_set_defaults(cinfo);
+  cinfo->comp_info[0].h_samp_factor = layout->luma_samples;
+  cinfo->comp_info[0].v_samp_factor = layout->luma_samples;
+  jpeg_add_quant_table(cinfo, 0, layout->tables[0], 100, TRUE);
+  jpeg_add_quant_table(cinfo, 1, layout->tables[1], 100, TRUE);
+  cinfo->optimize_coding = TRUE;
+  if (layout->scans != nullptr) {
+    cinfo->scan_info = layout->scans;
+    cinfo->num_scans = layout->scan_count;
+  }
+}
+
+// Step one: parameters, and coefficient arrays covering whole MCUs (pre-zeroed), each
+// accessible whole.
+bool StartFile(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestination* dest,
+               const FileLayout* layout, CoefficientArrays* coefficients) {
   if (setjmp(state->jump)) return false;
   jpeg_create_compress(cinfo);
   cinfo->dest = &dest->pub;
-  cinfo->image_width = static_cast<JDIMENSION>(image->width);
-  cinfo->image_height = static_cast<JDIMENSION>(image->height);
-  cinfo->input_components = 4;
-  cinfo->in_color_space = JCS_EXT_RGBX;
-  jpeg_set_defaults(cinfo);
-  jpeg_set_quality(cinfo, quality, TRUE);
-  cinfo->optimize_coding = TRUE;
-  jpeg_start_compress(cinfo, TRUE);
-  while (cinfo->next_scanline < cinfo->image_height) {
-    JSAMPROW row[1] = {const_cast<JSAMPROW>(image->Row(static_cast<int>(cinfo->next_scanline)))};
-    jpeg_write_scanlines(cinfo, row, 1);
+  SetParameters(cinfo, layout);
+  for (int c = 0; c < kComponents; ++c) {
+    const ComponentBlocks& blocks = layout->blocks[c];
+    const JDIMENSION wide = WholeMcus(blocks.wide, blocks.per_mcu);
+    const JDIMENSION high = WholeMcus(blocks.high, blocks.per_mcu);
+    coefficients->arrays[c] = (*cinfo->mem->request_virt_barray)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, TRUE, wide, high, high);
   }
+  (*cinfo->mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(cinfo));
+  for (int c = 0; c < kComponents; ++c) {
+    const JDIMENSION high = WholeMcus(layout->blocks[c].high, layout->blocks[c].per_mcu);
+    coefficients->rows[c] = (*cinfo->mem->access_virt_barray)(
+        reinterpret_cast<j_common_ptr>(cinfo), coefficients->arrays[c], 0, high, TRUE);
+  }
+  return true;
+}
+
+// Step two: entropy coding and the file's markers.
+bool FinishFile(j_compress_ptr cinfo, EncoderErrorState* state, CoefficientArrays* coefficients) {
+  if (setjmp(state->jump)) return false;
+  jpeg_write_coefficients(cinfo, coefficients->arrays);
   jpeg_finish_compress(cinfo);
   return true;
 }
 
-struct FreeDeleter {
-  void operator()(unsigned char* p) const { std::free(p); }
+std::vector<jpeg_scan_info> ScanInfo(std::span<const ScanSpec> script) {
+  std::vector<jpeg_scan_info> scans;
+  for (const ScanSpec& spec : script) {
+    jpeg_scan_info scan{};
+    scan.comps_in_scan = spec.count;
+    for (int i = 0; i < spec.count; ++i) scan.component_index[i] = spec.components[i];
+    scan.Ss = spec.Ss;
+    scan.Se = spec.Se;
+    scan.Ah = spec.Ah;
+    scan.Al = spec.Al;
+    scans.push_back(scan);
+  }
+  return scans;
+}
+
+FileLayout LayoutOf(const CoefficientImage& levels, const JpegPlan& plan,
+                    const std::vector<jpeg_scan_info>& scans) {
+  FileLayout layout{};
+  layout.width = static_cast<JDIMENSION>(levels.width());
+  layout.height = static_cast<JDIMENSION>(levels.height());
+  layout.luma_samples = levels.sampling() == ChromaSampling::k420 ? 2 : 1;
+  layout.scans = scans.empty() ? nullptr : scans.data();
+  layout.scan_count = static_cast<int>(scans.size());
+  for (int k = 0; k < 64; ++k) {
+    layout.tables[0][k] = plan.luma[k];
+    layout.tables[1][k] = plan.chroma[k];
+  }
+  for (int c = 0; c < kComponents; ++c) layout.blocks[c] = levels.Blocks(c);
+  return layout;
+}
+
+void CopyLevels(const CoefficientImage& levels, const CoefficientArrays& arrays) {
+  for (int c = 0; c < kComponents; ++c) {
+    const ComponentBlocks& blocks = levels.Blocks(c);
+    for (int by = 0; by < blocks.high; ++by)
+      std::memcpy(arrays.rows[c][by][0], levels.Block(c, 0, by),
+                  sizeof(JBLOCK) * static_cast<std::size_t>(blocks.wide));
+  }
+}
+
+// Everything one encode holds in libjpeg, released whatever happens (an exception from our
+// own code between the steps included).
+struct CompressSession {
+  jpeg_compress_struct cinfo{};
+  EncoderErrorState state{};
+  GrowingDestination dest{};
+  CompressSession() {
+    cinfo.err = jpeg_std_error(&state.pub);
+    state.pub.error_exit = OnEncoderFatal;
+    dest.pub.init_destination = InitDestination;
+    dest.pub.empty_output_buffer = GrowDestination;
+    dest.pub.term_destination = TermDestination;
+  }
+  ~CompressSession() {
+    jpeg_destroy_compress(&cinfo);  // safe on a zeroed struct
+    std::free(dest.data);
+  }
+  CompressSession(const CompressSession&) = delete;
+  CompressSession& operator=(const CompressSession&) = delete;
 };
+
+// Writes one file of `levels` in the scans of `script`.
+bool WriteJpegFile(const CoefficientImage& levels, const JpegPlan& plan,
+                   std::span<const ScanSpec> script, std::vector<std::uint8_t>& out,
+                   std::string& error) {
+  const std::vector<jpeg_scan_info> scans = ScanInfo(script);
+  const FileLayout layout = LayoutOf(levels, plan, scans);
+  CompressSession session;
+  // A reduced photo compresses to well under a tenth of its raw size at the usual qualities.
+  session.dest.capacity = static_cast<std::size_t>(levels.width()) * levels.height() / 2 + 4096;
+  session.dest.data = static_cast<unsigned char*>(std::malloc(session.dest.capacity));
+  if (session.dest.data == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  CoefficientArrays arrays{};
+  bool ok = StartFile(&session.cinfo, &session.state, &session.dest, &layout, &arrays);
+  if (ok) {
+    CopyLevels(levels, arrays);
+    ok = FinishFile(&session.cinfo, &session.state, &arrays);
+  }
+  if (!ok) {
+    error = session.state.message;
+    return false;
+  }
+  out.assign(session.dest.data, session.dest.data + session.dest.size);
+  return true;
+}
 
 }  // namespace
 
-bool EncodeJpeg(const Image& image, int quality, std::vector<std::uint8_t>& out,
+bool EncodeJpeg(const Image& image, const JpegPlan& plan, std::vector<std::uint8_t>& out,
                 std::string& error) {
   if (image.width <= 0 || image.height <= 0) {
     error = "empty image";
     return false;
   }
-  // A reduced photo compresses to well under a tenth of its raw size at the usual qualities.
-  const std::size_t initial = image.Stride() * image.height / 8 + 4096;
-  std::unique_ptr<unsigned char, FreeDeleter> owned(
-      static_cast<unsigned char*>(std::malloc(initial)));
-  if (!owned) {
-    error = "out of memory";
-    return false;
+  const CoefficientImage levels = QuantiseImage(image, plan);
+  std::vector<std::uint8_t> candidate;
+  for (std::size_t i = 0; i < plan.scan_scripts.size(); ++i) {
+    if (!WriteJpegFile(levels, plan, ScanScript(plan.scan_scripts[i]), candidate, error))
+      return false;
+    if (i == 0 || candidate.size() < out.size()) out.swap(candidate);
   }
-  GrowingDestination dest{};
-  dest.pub.init_destination = InitDestination;
-  dest.pub.empty_output_buffer = GrowDestination;
-  dest.pub.term_destination = TermDestination;
-  dest.data = owned.release();
-  dest.capacity = initial;
-
-  jpeg_compress_struct cinfo{};
-  EncoderErrorState state{};
-  cinfo.err = jpeg_std_error(&state.pub);
-  state.pub.error_exit = OnEncoderFatal;
-  const bool ok = CompressRows(&cinfo, &state, &dest, &image, quality);
-  jpeg_destroy_compress(&cinfo);
-  owned.reset(dest.data);  // whatever the buffer became, it is ours to free
-  if (!ok) {
-    error = state.message;
-    return false;
-  }
-  out.assign(dest.data, dest.data + dest.size);
   return true;
 }
 

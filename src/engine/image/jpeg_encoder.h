@@ -1,4 +1,6 @@
-// JPEG encoding over libjpeg-turbo: 4:2:0 chroma subsampling, optimised Huffman tables.
+// JPEG encoding: our own colour conversion, DCT and quantisation (see jpeg_plan.h) written
+// through libjpeg-turbo's coefficient interface, which adds its entropy coding with
+// optimised Huffman tables.
 #pragma once
 
 #include <cstdint>
@@ -6,10 +8,13 @@
 #include <vector>
 
 #include "image.h"
+#include "jpeg_plan.h"
 
 namespace shrinkwell {
 
-bool EncodeJpeg(const Image& image, int quality, std::vector<std::uint8_t>& out,
+// Encodes `image` under `plan` into `out`. Answers false, with a reason in `error`, for an
+// empty image or a codec failure (out of memory); nothing unwinds through libjpeg.
+bool EncodeJpeg(const Image& image, const JpegPlan& plan, std::vector<std::uint8_t>& out,
                 std::string& error);
 
 }  // namespace shrinkwell

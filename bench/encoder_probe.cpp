@@ -1,0 +1,226 @@
+// The JPEG encoder's side of the benchmark: the engine's reduction of a photo, the exact
+// reference at the same size, and encodings of a reduced photo by today's libjpeg-turbo
+// settings and by the engine's encoder.
+//
+//   encoder_probe prepare PHOTO SCALE OUT      writes OUT.ppm (the engine's reduction) and
+//                                              OUT.ref.ppm (the exact area average, rounded)
+//   encoder_probe encode IN.ppm OUT VARIANT [key=value...]
+//       VARIANT: libjpeg (quality 75, 4:2:0, optimised Huffman tables: the engine's encoder
+//       before this one), default, max, or plan (the default plan changed by the keys).
+//       Writes OUT.jpg and its decode OUT.ppm; prints "bytes milliseconds" (best of 3).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it uses FILE and size_t
+
+#include "exact_average.h"
+#include "fixture_images.h"
+#include "image/area_resampler.h"
+#include "image/image_decoder.h"
+#include "image/image_encoder.h"
+#include "image/jpeg_encoder.h"
+#include "image/orientation.h"
+
+namespace {
+
+using namespace shrinkwell;
+
+void WritePpm(const std::string& path, const Image& image) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) throw std::runtime_error("cannot write " + path);
+  std::fprintf(f, "P6\n%d %d\n255\n", image.width, image.height);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) std::fwrite(image.Row(y) + 4 * x, 1, 3, f);
+  std::fclose(f);
+}
+
+Image ReadPpm(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  int w = 0, h = 0, max = 0;
+  if (f == nullptr || std::fscanf(f, "P6 %d %d %d", &w, &h, &max) != 3 || max != 255)
+    throw std::runtime_error("cannot read " + path);
+  std::fgetc(f);
+  Image image(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (std::fread(image.Row(y) + 4 * x, 1, 3, f) != 3) throw std::runtime_error("short");
+      image.Row(y)[4 * x + 3] = 255;
+    }
+  }
+  std::fclose(f);
+  return image;
+}
+
+Image EngineReduction(const std::string& path, double scale) {
+  const std::vector<std::uint8_t> bytes = testing::ReadBytes(path);
+  std::string error;
+  auto decoder = OpenImageDecoder(bytes, error);
+  if (!decoder) throw std::runtime_error(error);
+  const ImageInfo info = decoder->Info();
+  const int w = static_cast<int>(info.width * scale), h = static_cast<int>(info.height * scale);
+  AreaResampler resampler(w, h);
+  if (!decoder->ReadRows(resampler, w, h, error)) throw std::runtime_error(error);
+  return ApplyOrientation(resampler.Take(), info.orientation);
+}
+
+// The engine's encoder before the coefficient path: libjpeg-turbo's own pipeline.
+std::vector<std::uint8_t> LibjpegEncode(const Image& image) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = image.width;
+  c.image_height = image.height;
+  c.input_components = 4;
+  c.in_color_space = JCS_EXT_RGBX;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 75, TRUE);
+  c.optimize_coding = TRUE;
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(image.Row(static_cast<int>(c.next_scanline)));
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  std::free(out);
+  jpeg_destroy_compress(&c);
+  return bytes;
+}
+
+// Experimental: a table read from "a,b,c,..." (64 values, natural order) or "flat".
+QuantTable ParseTable(const char* text) {
+  QuantTable t{};
+  for (int k = 0; k < 64; ++k) {
+    t[k] = static_cast<std::uint16_t>(std::strtol(text, const_cast<char**>(&text), 10));
+    if (*text == ',') ++text;
+  }
+  return t;
+}
+
+// Experimental: multiplies the table's zigzag bands DC, 1-5, 6-20, 21-63 by "f0,f1,f2,f3".
+void ScaleBands(QuantTable& table, const char* text) {
+  static const int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+  float f[4];
+  for (float& v : f) {
+    v = std::strtof(text, const_cast<char**>(&text));
+    if (*text == ',') ++text;
+  }
+  for (int z = 0; z < 64; ++z) {
+    const int band = z == 0 ? 0 : z <= 5 ? 1 : z <= 20 ? 2 : 3;
+    const long v = std::lround(table[kZigzag[z]] * f[band]);
+    table[kZigzag[z]] = static_cast<std::uint16_t>(std::clamp(v, 1L, 255L));
+  }
+}
+
+JpegPlan PlanFromKeys(int argc, char** argv) {
+  int quality = 75;
+  bool max = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "q=", 2) == 0) quality = std::atoi(argv[i] + 2);
+    if (std::strcmp(argv[i], "max=1") == 0) max = true;
+  }
+  JpegPlan plan = PlanJpeg(quality, max);
+  for (int i = 0; i < argc; ++i) {
+    const std::string key(argv[i], std::strchr(argv[i], '=') - argv[i]);
+    const char* value = std::strchr(argv[i], '=') + 1;
+    if (key == "tl") {
+      plan.trellis = true;
+      plan.trellis_lambda = std::strtof(value, nullptr);
+    }
+    if (key == "dze") plan.dead_zone_energy = std::strtof(value, nullptr);
+    if (key == "te") plan.trellis_energy = std::strtof(value, nullptr);
+    if (key == "lt") plan.luma = ScaleTable(ParseTable(value), quality);
+    if (key == "ct") plan.chroma = ScaleTable(ParseTable(value), quality);
+    if (key == "lband") ScaleBands(plan.luma, value);
+    if (key == "cband") ScaleBands(plan.chroma, value);
+    if (key == "lq") plan.luma = ScaleTable(kAnnexKLuma, std::atoi(value));
+    if (key == "cq") plan.chroma = ScaleTable(kAnnexKChroma, std::atoi(value));
+    if (key == "prog") {
+      plan.scan_scripts.clear();
+      for (const char* v = value; *v != '\0';) {
+        plan.scan_scripts.push_back(static_cast<int>(std::strtol(v, const_cast<char**>(&v), 10)));
+        if (*v == ':') ++v;
+      }
+    }
+    if (key == "s444")
+      plan.sampling = std::atoi(value) ? ChromaSampling::k444 : ChromaSampling::k420;
+    if (key == "dz")
+      std::fill(plan.luma_zero_threshold.begin() + 1, plan.luma_zero_threshold.end(),
+                std::strtof(value, nullptr));
+    if (key == "cdz")
+      std::fill(plan.chroma_zero_threshold.begin() + 1, plan.chroma_zero_threshold.end(),
+                std::strtof(value, nullptr));
+  }
+  return plan;
+}
+
+int Encode(const std::string& in, const std::string& out, const std::string& variant, int argc,
+           char** argv) {
+  const Image image = ReadPpm(in);
+  std::vector<std::uint8_t> bytes;
+  double best = 1e9;
+  const int rounds = std::getenv("ROUNDS") ? std::atoi(std::getenv("ROUNDS")) : 3;
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    bool ok = true;
+    if (variant == "libjpeg") {
+      bytes = LibjpegEncode(image);
+    } else if (variant == "webp" || variant == "avif") {
+      const int quality =
+          argc > 0 && std::strncmp(argv[0], "q=", 2) == 0 ? std::atoi(argv[0] + 2) : 0;
+      ok = EncodeImage(image, variant == "webp" ? ImageFormat::kWebp : ImageFormat::kAvif, bytes,
+                       error, {quality, false});
+    } else if (variant == "default" || variant == "max") {
+      ok = EncodeImage(image, ImageFormat::kJpeg, bytes, error, {0, variant == "max"});
+    } else {
+      ok = EncodeJpeg(image, PlanFromKeys(argc, argv), bytes, error);
+    }
+    if (!ok) throw std::runtime_error(error);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, ms);
+  }
+  testing::WriteBytes(out + ".jpg", bytes);  // whatever the format: the decoder sniffs it
+  WritePpm(out + ".ppm", testing::DecodeFile(out + ".jpg"));
+  std::printf("%zu %.2f\n", bytes.size(), best);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 5 && std::strcmp(argv[1], "prepare") == 0) {
+      const double scale = static_cast<double>(std::strtof(argv[3], nullptr));
+      const Image reduced = EngineReduction(argv[2], scale);
+      WritePpm(std::string(argv[4]) + ".ppm", reduced);
+      const Image original = testing::DecodeFile(argv[2]);
+      WritePpm(std::string(argv[4]) + ".ref.ppm",
+               bench::RoundedImage(bench::ExactAverage(original, reduced.width, reduced.height),
+                                   reduced.width, reduced.height));
+      return 0;
+    }
+    if (argc >= 5 && std::strcmp(argv[1], "encode") == 0)
+      return Encode(argv[2], argv[3], argv[4], argc - 5, argv + 5);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "encoder_probe: %s\n", e.what());
+    return 1;
+  }
+  std::fprintf(stderr, "usage: see the comment at the top of encoder_probe.cpp\n");
+  return 2;
+}
