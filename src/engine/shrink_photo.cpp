@@ -109,7 +109,11 @@ bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
                      const ShrinkSettings& settings, const OutputMarker& marker,
                      PhotoMetadata* metadata, std::vector<std::uint8_t>& encoded,
                      std::string& error) {
-  EncodeSettings encode{settings.m_nQuality, settings.m_eEffort == EncodeEffort::kMax};
+  // Beside the photo or in an output folder the format was chosen (--format); over the photo
+  // it is the photo's own, whose encoder keeps its default quality.
+  EncodeSettings encode{.quality = settings.m_nQuality,
+                        .max_effort = settings.m_eEffort == EncodeEffort::kMax,
+                        .chosen_format = !target.over_photo};
   if (metadata != nullptr) {
     const MetadataTarget fit{target.format, reduced.width, reduced.height, settings.m_bStripGps};
     if (!metadata->Fit(fit, error)) return false;

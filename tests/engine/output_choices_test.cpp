@@ -126,9 +126,12 @@ TEST(SkipLarger, PassesByAResultThatIsNotSmaller) {
   for (const bool skip : {false, true}) {
     TempDir dir;
     const std::string photo = dir / "p.png";
-    // One colour packs into a few bytes of PNG, and into more of JPEG.
-    const auto original =
-        testing::PngBytes(testing::MakeConstant(1200, 900, 40, 90, 160), {PNG_COLOR_TYPE_RGB, 8});
+    // Stripes one pixel wide pack into a few bytes of PNG (every row repeats the one above)
+    // and into far more of JPEG (every block is all high frequencies).
+    Image stripes = testing::MakeConstant(1200, 900, 40, 90, 160);
+    for (int y = 0; y < stripes.height; ++y)
+      for (int x = 1; x < stripes.width; x += 2) stripes.Row(y)[4 * x] = 240;
+    const auto original = testing::PngBytes(stripes, {PNG_COLOR_TYPE_RGB, 8});
     testing::WriteBytes(photo, original);
     testing::WriteBytes(dir / "q.jpg", testing::JpegBytes(testing::MakePattern(1200, 900),
                                                           testing::JpegKind::kBaseline, 98));
