@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHash>
 #include <QHeaderView>
 #include <QLocale>
 #include <QUrl>
@@ -70,17 +71,35 @@ void CFileList::ShowFolder(const QString& path) {
   }
   const QFileInfoList files =
       dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  // A folder of photos holds thousands of files of a few kinds: the icon and the type are
+  // looked up once per kind (by extension), and the rows join the list in one go.
+  struct Kind {
+    QIcon icon;
+    QString type;
+  };
+  QHash<QString, Kind> kinds;
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(files.size());
   for (const QFileInfo& file : files) {
-    auto* row = new QTreeWidgetItem(this);
+    const QString suffix = file.suffix().toLower();
+    auto kind = kinds.find(suffix);
+    if (kind == kinds.end()) {
+      kind = kinds.insert(
+          suffix, {m_icons.icon(file),
+                   m_mimeTypes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).comment()});
+    }
+    auto* row = new QTreeWidgetItem;
     row->setText(kName, file.fileName());
-    row->setIcon(kName, m_icons.icon(file));
+    row->setIcon(kName, kind->icon);
     row->setText(kSize, SizeText(file.size()));
     row->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
-    row->setText(kType, m_mimeTypes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).comment());
+    row->setText(kType, kind->type);
     row->setText(kModified, DateText(file.lastModified()));
     row->setData(kName, kPathRole, file.absoluteFilePath());
     row->setData(kName, kIsFolderRole, false);
+    rows.append(row);
   }
+  addTopLevelItems(rows);
 }
 
 void CFileList::ShowEntries(const QList<FolderEntry>& folders) {

@@ -1,12 +1,20 @@
-// The one adapter between a run and the window: it takes the engine's reports, from whatever
-// thread they come, and carries each out as a control operation on the window thread,
-// returning when the operation is done. The stop question is answered from the atomic flag
-// that the Stop button sets.
+// The one adapter between a run and the window. The engine's reports come from the run's
+// threads (one at a time: the engine serialises them); the adapter gathers them and hands
+// them to the window thread in batches, a few times a second, so that a worker never waits
+// for the window and the window never sorts, lays out and paints once per photo. What the
+// window shows is the same: every line, in its sorted place, and the last total. The run's
+// end waits until every line has been shown, then puts the window back to idle. Reports made
+// on the window thread itself (the settings check of Start) are shown at once. The stop
+// question is answered from the atomic flag that the Stop button sets.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "run_progress.h"
@@ -17,7 +25,8 @@ namespace shrinkwell::app {
 // The control operations a run makes on the window; called on the window thread only.
 class CRunControls {
  public:
-  virtual void AddLogLine(const QString& line) = 0;
+  // Adds the lines one after the other, each to its sorted place in the log.
+  virtual void AddLogLines(const QStringList& lines) = 0;
   virtual void ShowSavedKB(double savedKB) = 0;
   virtual void ShowProgress(const RunProgress& progress) = 0;
   virtual void RepaintWindow() = 0;
@@ -33,6 +42,7 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   // Lives on the window thread; `controls` and `stopRequested` must outlive it.
   CRunAdapter(CRunControls& controls, const std::atomic<bool>& stopRequested);
 
+  // RunReport, from any thread; none of them waits for the window.
   void AddLine(const std::string& line) override;
   void ShowSaved(double savedKB) override;
   bool StopRequested() const override;
@@ -42,17 +52,38 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
 
   // Starts the counts of a new run; on the window thread, before the run's worker starts.
   void BeginRun();
+  // The run's last call, from its worker: returns once every report has been shown and the
+  // window is idle again.
   void EndRun();
 
  private:
-  // Runs `operation` on the window thread and returns when it is done. On the window thread
-  // itself (the settings check of Start) it runs at once.
-  template <typename Operation>
-  void OnWindowThread(Operation operation);
+  // What has come since the last hand-over.
+  struct Pending {
+    QStringList lines;
+    bool bSaved = false;
+    double savedKB = 0.0;
+    bool bProgress = false;
+    bool bRepaint = false;
+  };
+
+  // Takes a report's change under the lock, then shows it at once on the window thread or
+  // makes sure a hand-over is coming.
+  template <typename Change>
+  void Report(Change change);
+  void ScheduleDelivery();
+  void Deliver();
 
   CRunControls& m_controls;
   const std::atomic<bool>& m_bStopRequested;
-  RunProgress m_progress;  // written by the engine's serialised reports
+
+  std::mutex m_mutex;  // guards the three members below
+  Pending m_pending;
+  RunProgress m_progress;
+  bool m_bDeliveryAsked = false;  // a hand-over is asked of the window thread
+
+  // Window thread only.
+  QTimer m_deliveryTimer;
+  QElapsedTimer m_sinceDelivery;
 };
 
 }  // namespace shrinkwell::app

@@ -1,62 +1,91 @@
-// The sorted run log and its progress bar.
+// The run log and its progress bar.
 #include "run_log.h"
 
-#include <QListWidget>
+#include <QApplication>
+#include <QListView>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include <memory>
 
+#include "run_log_model.h"
 #include "run_progress.h"
 
 namespace shrinkwell::app {
 
+// Gives every line the size of the widest line, with room to spare for lines of as many
+// characters whose letters are wider: the list's rows are uniform, so the list asks one row
+// for the size of all.
+class CLogLineDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void SetWidestLine(const QString& line) { m_strWidest = line; }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem sample = option;
+    initStyleOption(&sample, index);
+    sample.text = m_strWidest + QStringLiteral("MM");
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    return style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), widget);
+  }
+
+ private:
+  QString m_strWidest;
+};
+
 CRunLog::CRunLog(QWidget* parent)
     : QFrame(parent),
-      m_list(new QListWidget(this)),
-      m_progress(new CRunProgress(this)),
-      m_collator(QLocale::system()) {
-  m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+      m_model(new CRunLogModel(this)),
+      m_view(new QListView(this)),
+      m_delegate(new CLogLineDelegate(m_view)),
+      m_progress(new CRunProgress(this)) {
   // One border around the lines and the bar, like the list box's own.
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  m_list->setFrameStyle(QFrame::NoFrame);
-  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_list->setUniformItemSizes(true);
-  setFocusProxy(m_list);
+  m_view->setFrameStyle(QFrame::NoFrame);
+  m_view->setModel(m_model);
+  m_view->setItemDelegate(m_delegate);
+  m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_view->setUniformItemSizes(true);
+  m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setFocusProxy(m_view);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
   layout->setSpacing(0);
-  layout->addWidget(m_list, 1);
+  layout->addWidget(m_view, 1);
   layout->addWidget(m_progress);
 }
 
-void CRunLog::AddLine(const QString& line) {
-  // Binary search for the first line that sorts after the new one.
-  int low = 0;
-  int high = m_list->count();
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (m_collator.compare(m_list->item(middle)->text(), line) <= 0) {
-      low = middle + 1;
-    } else {
-      high = middle;
+void CRunLog::AddLine(const QString& line) { AddLines(QStringList{line}); }
+
+// The width of a line in columns: a Chinese character takes two. Cheap enough for every line,
+// unlike measuring its pixels.
+int CRunLog::Columns(const QString& line) {
+  int columns = 0;
+  for (const QChar c : line) columns += c.unicode() >= 0x1100 ? 2 : 1;
+  return columns;
+}
+
+void CRunLog::AddLines(const QStringList& lines) {
+  for (const QString& line : lines) {
+    const int columns = Columns(line);
+    if (columns > m_nWidestLine) {
+      m_nWidestLine = columns;
+      m_delegate->SetWidestLine(line);
     }
   }
-  m_list->insertItem(low, line);
+  // The list lays its rows out again after the insertions, asking the delegate anew.
+  m_model->AddLines(lines);
 }
 
 void CRunLog::ClearLines() {
-  // takeItem hands the item over to the caller.
-  while (m_list->count() > 0) {
-    const std::unique_ptr<QListWidgetItem> taken(m_list->takeItem(m_list->count() - 1));
-  }
+  m_model->Clear();
+  m_nWidestLine = 0;
+  m_delegate->SetWidestLine({});
 }
 
-QStringList CRunLog::Lines() const {
-  QStringList lines;
-  lines.reserve(m_list->count());
-  for (int i = 0; i < m_list->count(); ++i) lines.append(m_list->item(i)->text());
-  return lines;
-}
+QStringList CRunLog::Lines() const { return m_model->Lines(); }
 
-int CRunLog::LineCount() const { return m_list->count(); }
+int CRunLog::LineCount() const { return static_cast<int>(m_model->Lines().size()); }
 
 }  // namespace shrinkwell::app

@@ -1,17 +1,17 @@
-// The run log: a list that keeps its lines in sorted order, with the run's progress bar at
-// its foot. A line that is added takes its place among the lines already there
-// (case-insensitive, by the collation of the desktop's locale), after any equal lines; it is
-// not appended at the end. The log is shown only while a run is active (and hidden after),
-// so its progress bar is too.
+// The run log: the run's lines in sorted order (CRunLogModel) in a list, with the run's
+// progress bar at its foot. The log is shown only while a run is active (and hidden after),
+// so its progress bar is too. Every line is as wide as the widest one, so the horizontal
+// scroll bar reaches the end of each; hovering a line shows it whole as well.
 #pragma once
 
-#include <QCollator>
 #include <QFrame>
 
-class QListWidget;
+class QListView;
 
 namespace shrinkwell::app {
 
+class CLogLineDelegate;
+class CRunLogModel;
 class CRunProgress;
 
 class CRunLog final : public QFrame {
@@ -21,17 +21,23 @@ class CRunLog final : public QFrame {
   explicit CRunLog(QWidget* parent);
 
   void AddLine(const QString& line);
-  // Removes the last line until none is left.
+  // Adds the lines one after the other, each to its sorted place.
+  void AddLines(const QStringList& lines);
   void ClearLines();
   QStringList Lines() const;
   int LineCount() const;
 
   CRunProgress* Progress() const { return m_progress; }
+  QListView* View() const { return m_view; }
 
  private:
-  QListWidget* m_list;
+  CRunLogModel* m_model;
+  QListView* m_view;
+  CLogLineDelegate* m_delegate;
   CRunProgress* m_progress;
-  QCollator m_collator;
+  static int Columns(const QString& line);
+
+  int m_nWidestLine = 0;  // columns
 };
 
 }  // namespace shrinkwell::app

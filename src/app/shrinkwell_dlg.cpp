@@ -136,7 +136,7 @@ void CShrinkwellDlg::OnFolderTreeItemChanged() {
 // without recreating it; a disabled close command makes closeEvent refuse instead.
 void CShrinkwellDlg::EnableCloseCommand(bool enable) { m_bCloseEnabled = enable; }
 
-void CShrinkwellDlg::AddLogLine(const QString& line) { m_lbLog->AddLine(line); }
+void CShrinkwellDlg::AddLogLines(const QStringList& lines) { m_lbLog->AddLines(lines); }
 
 void CShrinkwellDlg::ShowSavedKB(double savedKB) {
   m_dSavedKB = savedKB;
@@ -149,7 +149,9 @@ void CShrinkwellDlg::ShowProgress(const RunProgress& progress) {
   setWindowTitle(TitleWithProgress(m_strCaption, progress));
 }
 
-void CShrinkwellDlg::RepaintWindow() { repaint(); }
+// Hand-overs come a few times a second; the window is painted with the next paint event
+// rather than at once.
+void CShrinkwellDlg::RepaintWindow() { update(); }
 
 // A long run that ends while the person looks elsewhere is announced on the desktop.
 void CShrinkwellDlg::NotifyLongRunEnded() {

@@ -111,7 +111,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   static unsigned RunWorker(CShrinkwellDlg* dialog, shrinkwell::ShrinkSettings settings);
 
   // CRunControls: the operations of a run, on the window thread.
-  void AddLogLine(const QString& line) override;
+  void AddLogLines(const QStringList& lines) override;
   void ShowSavedKB(double savedKB) override;
   void ShowProgress(const RunProgress& progress) override;
   void RepaintWindow() override;

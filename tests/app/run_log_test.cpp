@@ -1,6 +1,8 @@
 // The run log keeps its lines in sorted order, whatever order they are added in.
 #include "run_log.h"
 
+#include <QListView>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace shrinkwell::app;
@@ -24,9 +26,60 @@ class RunLogTest : public QObject {
   void sortsAddedLines() {
     QFETCH(QStringList, added);
     QFETCH(QStringList, listed);
+    CRunLog oneByOne(nullptr);
+    for (const QString& line : added) oneByOne.AddLine(line);
+    QCOMPARE(oneByOne.Lines(), listed);
+    CRunLog inOneBatch(nullptr);
+    inOneBatch.AddLines(added);
+    QCOMPARE(inOneBatch.Lines(), listed);
+  }
+
+  // A batch large enough to be merged rather than inserted line by line lands in the same
+  // order, and the line that was current stays current.
+  void mergesALargeBatch() {
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) {
+      const int n = (i * 7919) % 101;  // out of order
+      lines << QStringLiteral("%1 line %2").arg(i % 3 == 0 ? "[DONE]" : "[pass]").arg(n);
+    }
+    // Later batches repeat earlier lines, as they are and in other case: equal lines.
+    QStringList again;
+    for (int i = 0; i < 300; i += 4) again << lines[i].toUpper() << lines[i];
+    const QList<QStringList> batches{lines.mid(0, 40), lines.mid(40, 200) + again.mid(0, 60),
+                                     again.mid(60) + lines.mid(240)};
+    CRunLog oneByOne(nullptr);
+    for (const QStringList& batch : batches) {
+      for (const QString& line : batch) oneByOne.AddLine(line);
+    }
+    CRunLog merged(nullptr);
+    merged.AddLines(batches[0]);
+    const QModelIndex current = merged.View()->model()->index(7, 0);
+    merged.View()->setCurrentIndex(current);
+    const QString currentLine = current.data().toString();
+    merged.AddLines(batches[1]);
+    merged.AddLines(batches[2]);
+    QCOMPARE(merged.Lines(), oneByOne.Lines());
+    QCOMPARE(merged.View()->currentIndex().data().toString(), currentLine);
+    QVERIFY(merged.View()->currentIndex().row() != 7);
+  }
+
+  // A line wider than the log can be read whole: the horizontal scroll bar reaches its end,
+  // and it is its row's tooltip.
+  void wideLinesCanBeReadWhole() {
     CRunLog log(nullptr);
-    for (const QString& line : added) log.AddLine(line);
-    QCOMPARE(log.Lines(), listed);
+    log.resize(300, 200);
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    const QString wide = "[DONE] " + QString(60, u'x') + "/照片.jpg, 4000, 3000 => 2000, 1500";
+    log.AddLines({"short", wide, "[PASS] b"});
+    QListView* view = log.View();
+    QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 0);
+    const int lineWidth = view->fontMetrics().horizontalAdvance(wide);
+    for (int row = 0; row < 3; ++row) {
+      QVERIFY(view->visualRect(view->model()->index(row, 0)).width() >= lineWidth);
+    }
+    const QModelIndex wideRow = view->model()->index(log.Lines().indexOf(wide), 0);
+    QCOMPARE(wideRow.data(Qt::ToolTipRole).toString(), wide);
   }
 
   void clearingRemovesEveryLine() {

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 
 #include "fake_message_boxes.h"
@@ -77,6 +78,43 @@ class WholeRunTest : public QObject {
     QCOMPARE(lines, expected);
     QVERIFY(!dlg.IsRunning());
     QVERIFY(dlg.GetDlgItem(IDC_START)->isEnabled());
+  }
+
+  // The quality chosen in the options dialog reaches the encoder: a lower quality writes a
+  // smaller copy of the same photo than the default does.
+  void writesAtTheChosenQuality() {
+    QTemporaryDir dir;
+    const QString photo = QDir(dir.path()).filePath("a.jpg");
+    const QString copy = photo + ".small.jpg";
+    WritePhoto(photo, 1600, 1200);
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    QSignalSpy ended(&dlg, &CShrinkwellDlg::RunEnded);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.FolderTree()->SelectFolder(dir.path());
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SIDE_THRESHOLD))->setText("1000");
+    const auto run = [&] {
+      boxes.Answer(BoxAnswer::kYes);
+      qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
+      QVERIFY(ended.wait(60000));
+    };
+    run();
+    const qint64 atDefault = QFileInfo(copy).size();
+    QVERIFY(QFile::remove(copy));
+    QTimer::singleShot(0, &dlg, [] {
+      QWidget* options = QApplication::activeModalWidget();
+      if (options == nullptr) return;
+      options->findChild<QSpinBox*>("quality")->setValue(20);
+      qobject_cast<QDialog*>(options)->accept();
+    });
+    QTest::keyClick(&dlg, Qt::Key_O, Qt::AltModifier);
+    QCOMPARE(dlg.Settings().m_nQuality, 20);
+    run();
+    QVERIFY(atDefault > 0);
+    QVERIFY2(
+        QFileInfo(copy).size() < atDefault * 3 / 4,
+        qPrintable(QStringLiteral("%1 against %2").arg(QFileInfo(copy).size()).arg(atDefault)));
   }
 };
 

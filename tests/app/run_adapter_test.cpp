@@ -1,0 +1,119 @@
+// The adapter between a run and the window: the run's threads hand their reports over
+// without waiting for the window, the window takes them in a few batches, and the run's end
+// comes only after every report has been shown.
+#include <QtTest>
+#include <future>
+#include <thread>
+
+#include "run_adapter.h"
+
+using namespace shrinkwell::app;
+
+namespace {
+
+// Records the control operations in the order the window thread makes them.
+class RecordingControls final : public CRunControls {
+ public:
+  void AddLogLines(const QStringList& lines) override {
+    ++batches;
+    this->lines += lines;
+    events << QStringLiteral("lines");
+  }
+  void ShowSavedKB(double savedKB) override {
+    saved = savedKB;
+    events << QStringLiteral("saved");
+  }
+  void ShowProgress(const RunProgress& shown) override { progress = shown; }
+  void RepaintWindow() override { ++repaints; }
+  void EndRun() override { events << QStringLiteral("end"); }
+
+  QStringList lines;
+  QStringList events;
+  int batches = 0;
+  int repaints = 0;
+  double saved = 0.0;
+  RunProgress progress;
+};
+
+shrinkwell::PhotoOutcome Outcome(shrinkwell::PhotoStatus status) {
+  shrinkwell::PhotoOutcome outcome;
+  outcome.status = status;
+  return outcome;
+}
+
+}  // namespace
+
+class RunAdapterTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A run of `photos` photos reported from a worker while the window thread serves nothing:
+  // the worker gets through all of them; the window then shows them in few batches, and the
+  // end only after the last line.
+  void workersDoNotWaitForTheWindow_data() {
+    QTest::addColumn<int>("photos");
+    QTest::newRow("a few") << 3;
+    QTest::newRow("twenty thousand") << 20000;
+  }
+  void workersDoNotWaitForTheWindow() {
+    QFETCH(int, photos);
+    RecordingControls controls;
+    std::atomic<bool> stop{false};
+    CRunAdapter adapter(controls, stop);
+    adapter.BeginRun();
+
+    auto reported = std::async(std::launch::async, [&] {
+      adapter.PhotosFound(photos, true);
+      for (int i = 0; i < photos; ++i) {
+        adapter.AddLine("[DONE] p" + std::to_string(i));
+        adapter.ShowSaved(i + 1.0);
+        adapter.Repaint();
+        adapter.PhotoEnded(
+            Outcome(i % 2 ? shrinkwell::PhotoStatus::kDone : shrinkwell::PhotoStatus::kPassed));
+      }
+    });
+    // No event of the window thread has run: a worker that waited would still be waiting.
+    QCOMPARE(reported.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    QCOMPARE(controls.lines.size(), 0);
+
+    auto ended = std::async(std::launch::async, [&] { adapter.EndRun(); });
+    while (ended.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QCOMPARE(controls.lines.size(), photos);
+    QCOMPARE(controls.lines.front(), "[DONE] p0");
+    QCOMPARE(controls.lines.back(), QStringLiteral("[DONE] p%1").arg(photos - 1));
+    QCOMPARE(controls.events.back(), "end");
+    QCOMPARE(controls.events.count("end"), 1);
+    QVERIFY(controls.batches <= 2);
+    QVERIFY(controls.repaints <= 2);
+    QCOMPARE(controls.saved, double(photos));
+    QCOMPARE(controls.progress.handled, long(photos));
+    QCOMPARE(controls.progress.done, long(photos / 2));
+    QCOMPARE(controls.progress.found, long(photos));
+    QVERIFY(controls.progress.counted);
+  }
+
+  // The settings check of Start speaks from the window thread: its lines show at once.
+  void reportsOfTheWindowThreadShowAtOnce() {
+    RecordingControls controls;
+    std::atomic<bool> stop{false};
+    CRunAdapter adapter(controls, stop);
+    adapter.AddLine("a");
+    QCOMPARE(controls.lines, QStringList{"a"});
+    adapter.AddLine("b");
+    QCOMPARE(controls.lines, (QStringList{"a", "b"}));
+  }
+
+  void stopIsReadFromTheFlag() {
+    RecordingControls controls;
+    std::atomic<bool> stop{false};
+    CRunAdapter adapter(controls, stop);
+    QVERIFY(!adapter.StopRequested());
+    stop = true;
+    QVERIFY(adapter.StopRequested());
+  }
+};
+
+QTEST_GUILESS_MAIN(RunAdapterTest)
+#include "run_adapter_test.moc"
