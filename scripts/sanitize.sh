@@ -19,8 +19,9 @@ for kind in "${kinds[@]}"; do
       ;;
     tsan)
       flags="-fsanitize=thread"
-      # The engine's parallel walk and the window's worker; the rest runs on one thread.
-      filter="engine\\.(ShrinkRun|WalkFolder|HostileFolder)|^app_"
+      # The engine's parallel walk, the count beside it, shards run at once, and the
+      # window's worker; the rest runs on one thread.
+      filter="engine\\.(ShrinkRun|WalkFolder|HostileFolder|PhotoCount)|engine\\.[A-Za-z]+/(PhotoCountRules|ShardCoverage|ShardsAtOnce|OutputFolder)\\.|^app_"
       ;;
     *) echo "usage: scripts/sanitize.sh [asan|tsan]..." >&2; exit 2 ;;
   esac
