@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kMinBar = 10;
 constexpr int kMaxBar = 30;
+constexpr int kFieldsRoom = 60;  // what the fields take at most in a usual run
 
 std::string Bar(double fraction, int width) {
   const int filled = static_cast<int>(fraction * width);
@@ -52,8 +53,11 @@ std::string FormatProgressLine(const ProgressState& state, int columns) {
   std::size_t count = fields.size();
   while (count > 1 && TerminalColumns(Join(fields, count)) > room) --count;
   std::string line = Join(fields, count);
-  const int bar_width = std::min(kMaxBar, room - TerminalColumns(line) - 3);
-  if (state.counted && bar_width >= kMinBar && count == fields.size()) {
+  // The bar's width follows the terminal alone, so that it stays put while the numbers
+  // beside it change length; it is left out when it does not fit.
+  const int bar_width = std::min(kMaxBar, room - 3 - kFieldsRoom);
+  const bool bar_fits = TerminalColumns(line) + bar_width + 3 <= room;
+  if (state.counted && bar_width >= kMinBar && bar_fits && count == fields.size()) {
     const double fraction = total > 0 ? static_cast<double>(state.handled) / total : 1.0;
     line = Bar(fraction, bar_width) + " " + line;
   }

@@ -46,6 +46,13 @@ TEST(ProgressLine, MorePhotosThanCountedStandsFull) {
   EXPECT_EQ(bar.find('.'), std::string::npos) << line;
 }
 
+TEST(ProgressLine, EightyColumnsHoldTheBarOfAUsualRun) {
+  const std::string early = FormatProgressLine({12, 1180, true, 1.0, 20.0}, 80);
+  const std::string late = FormatProgressLine({1179, 1180, true, 4000.0, 9876543.0}, 80);
+  EXPECT_FALSE(BarOf(early).empty()) << early;
+  EXPECT_EQ(BarOf(early).size(), BarOf(late).size()) << "the bar keeps its width";
+}
+
 TEST(ProgressLine, NothingHandledYetHasNoTimeLeft) {
   const std::string line = FormatProgressLine({0, 100, true, 0.0, 0.0}, 200);
   EXPECT_TRUE(Has(line, "0/100  0%")) << line;
