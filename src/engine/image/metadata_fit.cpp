@@ -8,8 +8,16 @@
 namespace shrinkwell {
 namespace {
 
+// Each entry's key ("Exif.<group>.<tag>", "Xmp.<prefix>.<path>") is made once and every rule
+// reads it: a maker note can hold thousands of entries, and exiv2 builds the key, the group
+// and the tag name anew at every call.
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
 }
 
 bool StartsWithGpsAnyCase(std::string_view name) {
@@ -18,16 +26,26 @@ bool StartsWithGpsAnyCase(std::string_view name) {
   return lower(name[0]) == 'g' && lower(name[1]) == 'p' && lower(name[2]) == 's';
 }
 
+// The group and the tag (or XMP path) of a key.
+struct KeyParts {
+  std::string_view group, tag;
+};
+
+KeyParts Split(std::string_view key) {
+  const std::size_t first = key.find('.');
+  const std::size_t second = key.find('.', first + 1);
+  if (first == std::string_view::npos || second == std::string_view::npos) return {};
+  return {key.substr(first + 1, second - first - 1), key.substr(second + 1)};
+}
+
 // The thumbnail in IFD1, the further images of a TIFF-like file (IFD2, IFD3, sub-IFDs) and
 // the previews camera makers keep in their maker notes.
-bool IsOtherImage(const Exiv2::Exifdatum& datum) {
-  const std::string group = datum.groupName();
-  if (group == "Thumbnail" || group == "Image2" || group == "Image3" ||
-      StartsWith(group, "SubImage") || StartsWith(group, "SubThumb") || group == "NikonPreview") {
-    return true;
-  }
-  const std::string tag = datum.tagName();
-  return tag.find("Thumbnail") != std::string::npos || tag.find("Preview") != std::string::npos;
+bool IsOtherImage(KeyParts parts) {
+  const std::string_view group = parts.group;
+  return group == "Thumbnail" || group == "Image2" || group == "Image3" ||
+         StartsWith(group, "SubImage") || StartsWith(group, "SubThumb") ||
+         group == "NikonPreview" || Contains(parts.tag, "Thumbnail") ||
+         Contains(parts.tag, "Preview");
 }
 
 // IFD0 tags that hold another copy of what is carried apart, or a colour profile the sRGB
@@ -49,39 +67,20 @@ bool HasTiffType(const Exiv2::Exifdatum& datum) {
   return type >= Exiv2::unsignedByte && type <= Exiv2::tiffIfd;
 }
 
-bool IsLeftOut(const Exiv2::Exifdatum& datum, bool strip_gps) {
+bool IsLeftOut(const Exiv2::Exifdatum& datum, std::string_view key, bool strip_gps) {
   if (!HasTiffType(datum)) return true;
-  if (strip_gps && (datum.groupName() == "GPSInfo" || datum.key() == "Exif.Image.GPSTag")) {
-    return true;
+  const KeyParts parts = Split(key);
+  if (strip_gps && (parts.group == "GPSInfo" || key == "Exif.Image.GPSTag")) return true;
+  for (std::string_view left_out : kLeftOutExifKeys) {
+    if (key == left_out) return true;
   }
-  for (std::string_view key : kLeftOutExifKeys) {
-    if (datum.key() == key) return true;
-  }
-  return IsOtherImage(datum);
+  return IsOtherImage(parts);
 }
 
-// Gives `key` exactly one value: a damaged block can hold a key twice, and exiv2 would
-// change only the first. With `only_if_present`, a key the block lacks stays absent.
-template <typename Data, typename Value>
-void SetOnce(Data& data, const char* key, const Value& value, bool only_if_present) {
-  bool present = false;
-  for (auto it = data.begin(); it != data.end();) {
-    if (it->key() == key) {
-      present = true;
-      it = data.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  if (present || !only_if_present) data[key] = value;
-}
-
-// True when any step of the XMP key's path names a property beginning with "GPS":
-// "Xmp.exif.GPSLatitude", "Xmp.iptcExt.LocationShown[1]/Iptc4xmpExt:GPSLatitude".
-bool IsXmpLocation(const std::string& key) {
-  const std::size_t prefix_end = key.find('.', 4);  // after "Xmp."
-  if (prefix_end == std::string::npos) return false;
-  std::string_view path = std::string_view(key).substr(prefix_end + 1);
+// True when any step of the XMP path names a property beginning with "GPS":
+// "exif:GPSLatitude" in "Xmp.exif.GPSLatitude",
+// "Iptc4xmpExt:GPSLatitude" in "Xmp.iptcExt.LocationShown[1]/Iptc4xmpExt:GPSLatitude".
+bool IsXmpLocation(std::string_view path) {
   while (!path.empty()) {
     const std::size_t slash = path.find('/');
     std::string_view step = path.substr(0, slash);
@@ -95,39 +94,75 @@ bool IsXmpLocation(const std::string& key) {
   return false;
 }
 
-bool IsLeftOut(const Exiv2::Xmpdatum& datum, bool strip_gps) {
-  const std::string key = datum.key();
+bool IsLeftOut(std::string_view key, bool strip_gps) {
   if (StartsWith(key, "Xmp.xmp.Thumbnails") || key == "Xmp.photoshop.ICCProfile") return true;
-  return strip_gps && IsXmpLocation(key);
+  return strip_gps && IsXmpLocation(Split(key).tag);
+}
+
+// Keys given a value of the output's own, and whether each must already be there to get it.
+struct Replacement {
+  const char* key;
+  bool only_if_present;
+};
+
+// Leaves out what `left_out(datum, key)` says, and every entry of the replaced keys (a
+// damaged block can hold a key twice, and exiv2 would change only the first); answers which
+// replaced keys were there.
+template <typename Data, std::size_t N, typename LeftOut>
+std::array<bool, N> Sift(Data& data, const std::array<Replacement, N>& replaced, LeftOut left_out) {
+  std::array<bool, N> present{};
+  for (auto it = data.begin(); it != data.end();) {
+    const std::string key = it->key();
+    bool erase = false;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (key == replaced[i].key) present[i] = erase = true;
+    }
+    it = erase || left_out(*it, key) ? data.erase(it) : std::next(it);
+  }
+  return present;
 }
 
 }  // namespace
 
 void FitExif(Exiv2::ExifData& exif, int width, int height, bool strip_gps) {
-  for (auto it = exif.begin(); it != exif.end();) {
-    it = IsLeftOut(*it, strip_gps) ? exif.erase(it) : std::next(it);
-  }
-  if (exif.empty()) return;
+  static constexpr std::array<Replacement, 6> kReplaced = {{{"Exif.Image.Orientation", false},
+                                                            {"Exif.Photo.PixelXDimension", false},
+                                                            {"Exif.Photo.PixelYDimension", false},
+                                                            {"Exif.Image.ImageWidth", true},
+                                                            {"Exif.Image.ImageLength", true},
+                                                            {"Exif.Photo.ColorSpace", true}}};
+  const auto present = Sift(exif, kReplaced, [&](const Exiv2::Exifdatum& datum, const auto& key) {
+    return IsLeftOut(datum, key, strip_gps);
+  });
+  if (exif.empty()) return;  // only what was left out or replaced: nothing to carry
   const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
-  SetOnce(exif, "Exif.Image.Orientation", std::uint16_t{1}, false);
-  SetOnce(exif, "Exif.Photo.PixelXDimension", w, false);
-  SetOnce(exif, "Exif.Photo.PixelYDimension", h, false);
-  SetOnce(exif, "Exif.Image.ImageWidth", w, true);
-  SetOnce(exif, "Exif.Image.ImageLength", h, true);
-  SetOnce(exif, "Exif.Photo.ColorSpace", std::uint16_t{1}, true);
+  exif[kReplaced[0].key] = std::uint16_t{1};
+  exif[kReplaced[1].key] = w;
+  exif[kReplaced[2].key] = h;
+  if (present[3]) exif[kReplaced[3].key] = w;
+  if (present[4]) exif[kReplaced[4].key] = h;
+  if (present[5]) exif[kReplaced[5].key] = std::uint16_t{1};  // sRGB
 }
 
 void FitXmp(Exiv2::XmpData& xmp, int width, int height, bool strip_gps) {
-  for (auto it = xmp.begin(); it != xmp.end();) {
-    it = IsLeftOut(*it, strip_gps) ? xmp.erase(it) : std::next(it);
+  static constexpr std::array<Replacement, 6> kReplaced = {{{"Xmp.tiff.Orientation", true},
+                                                            {"Xmp.exif.PixelXDimension", true},
+                                                            {"Xmp.exif.PixelYDimension", true},
+                                                            {"Xmp.tiff.ImageWidth", true},
+                                                            {"Xmp.tiff.ImageLength", true},
+                                                            {"Xmp.exif.ColorSpace", true}}};
+  const auto present = Sift(xmp, kReplaced, [&](const Exiv2::Xmpdatum&, const auto& key) {
+    return IsLeftOut(key, strip_gps);
+  });
+  const std::string values[] = {"1",
+                                std::to_string(width),
+                                std::to_string(height),
+                                std::to_string(width),
+                                std::to_string(height),
+                                "1"};
+  for (std::size_t i = 0; i < kReplaced.size(); ++i) {
+    if (present[i]) xmp[kReplaced[i].key] = values[i];
   }
-  const std::string w = std::to_string(width), h = std::to_string(height);
-  SetOnce(xmp, "Xmp.tiff.Orientation", std::string("1"), true);
-  SetOnce(xmp, "Xmp.exif.PixelXDimension", w, true);
-  SetOnce(xmp, "Xmp.exif.PixelYDimension", h, true);
-  SetOnce(xmp, "Xmp.tiff.ImageWidth", w, true);
-  SetOnce(xmp, "Xmp.tiff.ImageLength", h, true);
-  SetOnce(xmp, "Xmp.exif.ColorSpace", std::string("1"), true);
 }
 
 void FoldIptcIntoXmp(const Exiv2::IptcData& iptc, Exiv2::XmpData& xmp) {

@@ -1,5 +1,8 @@
 #include "photo_metadata.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include "exiv2_library.h"
 #include "heif_metadata.h"
 #include "image_decoder.h"
@@ -120,9 +123,9 @@ bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error
         OpenExiv2Image(format, MemoryOver(photo.data(), photo.size()));
     if (image.get() == nullptr) throw std::runtime_error("not a photo");
     image->readMetadata();
-    data.exif = image->exifData();
-    data.xmp = image->xmpData();
-    data.iptc = image->iptcData();
+    data.exif = std::move(image->exifData());
+    data.xmp = std::move(image->xmpData());
+    data.iptc = std::move(image->iptcData());
   });
 }
 
