@@ -19,9 +19,10 @@ for kind in "${kinds[@]}"; do
       ;;
     tsan)
       flags="-fsanitize=thread"
-      # The engine's parallel walk, the count beside it, shards run at once, and the
-      # window's worker; the rest runs on one thread.
-      filter="engine\\.(ShrinkRun|WalkFolder|HostileFolder|PhotoCount)|engine\\.[A-Za-z]+/(PhotoCountRules|ShardCoverage|ShardsAtOnce|OutputFolder)\\.|^app_"
+      # The engine's parallel walk, the count beside it, shards run at once, photos whose
+      # metadata is carried over at once, and the window's worker; the rest runs on one
+      # thread.
+      filter="engine\\.(ShrinkRun|WalkFolder|HostileFolder|PhotoCount|KeepMetadataInARun|PhotoMetadata\\.PhotosOnManyThreads)|engine\\.[A-Za-z]+/(PhotoCountRules|ShardCoverage|ShardsAtOnce|OutputFolder)\\.|^app_"
       ;;
     *) echo "usage: scripts/sanitize.sh [asan|tsan]..." >&2; exit 2 ;;
   esac

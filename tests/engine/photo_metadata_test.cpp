@@ -217,14 +217,41 @@ TEST(PhotoMetadata, AnEntryOfNoTiffTypeIsLeftOut) {
   EXPECT_EQ(testing::DecodeBytes(output, decode_error).width, 20) << decode_error;
 }
 
-// Several photos at once on their own threads, each carrying its own model name; the first
+// `photo` with its XMP replaced by a packet declaring a namespace of its own, which no
+// earlier photo in this process has used: reading it registers the namespace.
+Bytes WithOwnNamespace(const Bytes& photo, int n) {
+  const std::string prefix = "shrinktest" + std::to_string(n);
+  const std::string packet =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+      "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:" +
+      prefix + "=\"http://shrinkwell.invalid/test/" + std::to_string(n) + "/\" xmp:Rating=\"" +
+      testing::kFixtureRating + "\" " + prefix + ":Note=\"photo " + std::to_string(n) +
+      "\"/></rdf:RDF></x:xmpmeta>";
+  EnsureExiv2Started();
+  auto image = Exiv2::ImageFactory::open(photo.data(), static_cast<long>(photo.size()));
+  image->readMetadata();
+  image->setXmpPacket(packet);
+  image->writeXmpFromPacket(true);
+  image->writeMetadata();
+  Exiv2::BasicIo& io = image->io();
+  Bytes bytes(io.size());
+  io.seek(0, Exiv2::BasicIo::beg);
+  io.read(bytes.data(), static_cast<long>(bytes.size()));
+  return bytes;
+}
+
+// Several photos at once on their own threads, each turned its own way and with an XMP
+// namespace of its own, which their threads register with exiv2 at the same time; the first
 // XMP any of them touches starts exiv2's XMP toolkit.
 TEST(PhotoMetadata, PhotosOnManyThreadsKeepTheirOwnMetadata) {
   constexpr int kThreads = 6;
   std::vector<Bytes> photos, outputs(kThreads);
   for (int i = 0; i < kThreads; ++i) {
-    photos.push_back(testing::WithMetadata(testing::JpegBytes(testing::MakePattern(24, 16, i)), 24,
-                                           16, {.orientation = 1 + i}));
+    photos.push_back(
+        WithOwnNamespace(testing::WithMetadata(testing::JpegBytes(testing::MakePattern(24, 16, i)),
+                                               24, 16, {.orientation = 1 + i}),
+                         i));
   }
   std::vector<std::string> errors(kThreads);
   std::vector<std::thread> threads;
@@ -232,9 +259,11 @@ TEST(PhotoMetadata, PhotosOnManyThreadsKeepTheirOwnMetadata) {
     threads.emplace_back([&, i] {
       PhotoMetadata metadata;
       const ImageFormat format = i % 2 == 0 ? ImageFormat::kJpeg : ImageFormat::kWebp;
+      const bool swapped = 1 + i >= 5;
       if (metadata.Read(photos[i], errors[i]) &&
-          metadata.Fit({format, 12, 8, i % 3 == 0}, errors[i]) &&
-          EncodeImage(testing::MakePattern(12, 8), format, outputs[i], errors[i])) {
+          metadata.Fit({format, swapped ? 8 : 12, swapped ? 12 : 8, i % 3 == 0}, errors[i]) &&
+          EncodeImage(testing::MakePattern(swapped ? 8 : 12, swapped ? 12 : 8), format, outputs[i],
+                      errors[i])) {
         metadata.WriteInto(outputs[i], errors[i]);
       }
     });
@@ -243,8 +272,11 @@ TEST(PhotoMetadata, PhotosOnManyThreadsKeepTheirOwnMetadata) {
   for (int i = 0; i < kThreads; ++i) {
     EXPECT_EQ(errors[i], "") << i;
     const Tags tags = testing::MetadataOf(outputs[i]);
+    EXPECT_EQ(ValueOf(tags, "Xmp.shrinktest" + std::to_string(i) + ".Note"),
+              "photo " + std::to_string(i));
     EXPECT_EQ(ValueOf(tags, "Xmp.xmp.Rating"), testing::kFixtureRating) << i;
     EXPECT_EQ(ValueOf(tags, "Exif.Image.Orientation"), "1") << i;
+    EXPECT_EQ(ValueOf(tags, "Exif.Photo.PixelXDimension"), 1 + i >= 5 ? "8" : "12") << i;
     EXPECT_EQ(KeysStartingWith(tags, "Exif.GPSInfo.").empty(), i % 3 == 0) << i;
   }
 }
