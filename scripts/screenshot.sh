@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Starts the window under Xvfb with a CJK font, chooses a folder of generated photos,
-# runs a small batch and saves two screenshots: the window and the about box.
+# Starts the window under Xvfb with a CJK font on folders of generated photos and saves the
+# README's screenshots: the window during a run with its progress bar (window.png), the
+# confirmation box (confirm.png), the options dialog (options.png), the about box
+# (about.png), and the window at QT_SCALE_FACTOR=2 on a folder with a long path during a run
+# with its confirmation box (window-scale2.png, confirm-scale2.png).
 #
 # Usage: scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
 #   BUILD_DIR  a build of this project holding src/app/shrinkwell (default: build)
-#   OUT_DIR    where window.png and about.png go (default: docs)
+#   OUT_DIR    where the pictures go (default: docs)
 # Needs: Xvfb, xauth, xdotool, ImageMagick (convert, import), fonts-noto-cjk.
 set -euo pipefail
 
@@ -20,10 +23,10 @@ fc-list : family | grep -i "Noto Sans CJK" >/dev/null || { echo "missing fonts-n
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-work=$(mktemp -d /tmp/sw.XXXX)  # short, so that the log lines fit
+work=$(mktemp -d /tmp/sw.XXXX)  # short, so that the log lines of the first run fit
+pids=()
 cleanup() {
-  [[ -n "${app_pid:-}" ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,64 +34,96 @@ trap cleanup EXIT
 # A home whose desktop folder holds a few photos: the tree's root "桌面" is that folder.
 export HOME=$work/home
 desktop=$HOME/Desktop
-mkdir -p "$desktop/旅行" "$HOME/.config"
+long=$desktop/旅行/2019年夏天在海边度过的一个星期/第二天早上在灯塔附近拍的照片/原始文件和备份
+mkdir -p "$long" "$HOME/.config"
 echo 'XDG_DESKTOP_DIR="$HOME/Desktop"' > "$HOME/.config/user-dirs.dirs"
 convert -size 2400x1800 plasma:skyblue-seagreen -blur 0x2 -quality 95 "$desktop/lake.jpg"
 # Enough large photos that the run is still going when the window is captured.
 convert -size 1000x750 plasma:gold-firebrick -resize 4000x3000 -quality 95 "$desktop/IMG_1001.jpg"
-for n in $(seq 1002 1012); do cp "$desktop/IMG_1001.jpg" "$desktop/IMG_$n.jpg"; done
+for n in $(seq 1002 1016); do cp "$desktop/IMG_1001.jpg" "$desktop/IMG_$n.jpg"; done
+for n in $(seq 2001 2012); do cp "$desktop/IMG_1001.jpg" "$long/灯塔_IMG_$n.jpg"; done
 convert -size 3000x2000 gradient:orange-purple -quality 95 "$desktop/sunset.jpg"
 convert -size 1600x1200 plasma:wheat-tan -quality 92 "$desktop/small.jpg"
 convert -size 2048x1536 plasma:white-grey "$desktop/snow.png"
 echo "not a photo" > "$desktop/notes.jpg"
 
 display=:97
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+Xvfb "$display" -screen 0 1800x1100x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 export LANG=C.UTF-8 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-"$program" >"$work/program.log" 2>&1 &
-app_pid=$!
 
-window_of() {  # waits for a window whose name starts with $1 and prints its id
+window_named() {  # waits for a window whose name starts with $1 and prints its id
   local id=""
   for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n 1) && [[ -n "$id" ]] && break
+    id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | tail -n 1) && [[ -n "$id" ]] && break
     sleep 0.1
   done
-  [[ -n "$id" ]] || { echo "no window named $1" >&2; cat "$work/program.log" >&2; exit 1; }
+  [[ -n "$id" ]] || { echo "no window named $1" >&2; cat "$work"/program*.log >&2; exit 1; }
   echo "$id"
 }
-main=$(window_of "瘦影工坊")
-xdotool windowfocus --sync "$main"
-sleep 0.5
+copies() { find "$1" -maxdepth 1 -name '*.small.jpg' | wc -l; }
 
-# The focus starts in the extension field. Three Tabs reach the folder tree, where Down and
-# Up select the root "桌面" (the desktop folder); choosing a folder rewrites the fields, so
-# the scale is typed afterwards (two Shift+Tabs back); five Tabs then reach Start.
-xdotool key --delay 120 Tab Tab Tab Down Up
-sleep 0.5
-xdotool key --delay 120 shift+Tab shift+Tab ctrl+a
-xdotool type --delay 60 "0.5"
-xdotool key --delay 120 Tab Tab Tab Tab Tab space
-confirm=$(window_of "提示")
-sleep 0.3
-xdotool windowfocus --sync "$confirm"; xdotool key Return
-# The window is captured while the run log fills, once the first copy has been written.
-copies() { find "$desktop" -name '*.small.jpg' | wc -l; }
-for _ in $(seq 300); do (( $(copies) >= 1 )) && break; sleep 0.05; done
+window_of_pid() {  # waits for the visible window of process $1 and prints its id
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1) && [[ -n "$id" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$id" ]] || { echo "no window of process $1" >&2; cat "$work"/program*.log >&2; exit 1; }
+  echo "$id"
+}
+
+# Starts the window on folder $1 with scale 0.5, confirms the run (saving the box as $2 when
+# given) and leaves the window's id in $run_window. The focus starts in the extension field;
+# one Tab reaches the scale, five more Start.
+start_run() {
+  local folder=$1 box=${2:-} confirm
+  "$program" "$folder" >"$work/program${#pids[@]}.log" 2>&1 &
+  pids+=($!)
+  run_window=$(window_of_pid "$!")
+  xdotool windowfocus --sync "$run_window"
+  sleep 0.5
+  xdotool key --delay 120 Tab ctrl+a
+  xdotool type --delay 60 "0.5"
+  xdotool key --delay 120 Tab Tab Tab Tab Tab space
+  confirm=$(window_named "提示")
+  sleep 0.3
+  if [[ -n "$box" ]]; then import -window "$confirm" "$box"; fi
+  xdotool windowfocus --sync "$confirm"
+  xdotool key Return
+}
+
+start_run "$desktop" "$out/confirm.png"
+main=$run_window
+# The window is captured while the run log fills, once a few copies have been written.
+for _ in $(seq 300); do (( $(copies "$desktop") >= 3 )) && break; sleep 0.05; done
 import -window "$main" "$out/window.png"
-# Fifteen photos reach the threshold of 2000 pixels; the run is over when their copies exist.
-for _ in $(seq 600); do (( $(copies) >= 15 )) && break; sleep 0.1; done
+# Nineteen photos reach the threshold of 2000 pixels; the run is over when their copies exist.
+for _ in $(seq 600); do (( $(copies "$desktop") >= 19 )) && break; sleep 0.1; done
 sleep 1
 
 xdotool windowfocus --sync "$main"
+xdotool key alt+o
+options=$(window_named "选项")
+sleep 0.5
+import -window "$options" "$out/options.png"
+xdotool windowfocus --sync "$options"; xdotool key Escape
+
+xdotool windowfocus --sync "$main"
 xdotool key alt+a
-about=$(window_of "关于 Shrinkwell")
+about=$(window_named "关于 Shrinkwell")
 sleep 0.5
 import -window "$about" "$out/about.png"
 xdotool windowfocus --sync "$about"; xdotool key Escape
-echo "saved $out/window.png and $out/about.png"
+
+# Twice the size, on a folder whose path is longer than the folder field.
+export QT_SCALE_FACTOR=2
+start_run "$long" "$out/confirm-scale2.png"
+big=$run_window
+for _ in $(seq 300); do (( $(copies "$long") >= 2 )) && break; sleep 0.05; done
+import -window "$big" "$out/window-scale2.png"
+echo "saved window.png, confirm.png, options.png, about.png, window-scale2.png and confirm-scale2.png in $out"

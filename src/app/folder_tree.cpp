@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -39,6 +40,10 @@ QString DesktopFolderPath() {
 CFolderTree::CFolderTree(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
   setColumnCount(1);
+  // Names are not cut short: the column is as wide as the widest name shown, and the tree
+  // scrolls sideways.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setContextMenuPolicy(Qt::PreventContextMenu);
   connect(this, &QTreeWidget::itemExpanded, this, &CFolderTree::Populate);

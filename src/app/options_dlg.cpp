@@ -60,6 +60,10 @@ void COptionsDlg::CreateControls() {
   m_editOutputFolder = new QLineEdit(this);
   m_editOutputFolder->setObjectName(QStringLiteral("outputFolder"));
   m_editOutputFolder->setPlaceholderText(QStringLiteral("空：新图片放在照片旁边"));
+  // Room for the hint and for a folder path of some length.
+  m_editOutputFolder->setMinimumWidth(
+      m_editOutputFolder->fontMetrics().horizontalAdvance(m_editOutputFolder->placeholderText()) *
+      3 / 2);
   m_btnBrowse = new QPushButton(QStringLiteral("浏览..."), this);
   m_btnBrowse->setObjectName(QStringLiteral("browse"));
   m_checkKeepMetadata = new QCheckBox(QStringLiteral("保留照相机信息"), this);

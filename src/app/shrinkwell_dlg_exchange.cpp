@@ -45,6 +45,8 @@ bool CShrinkwellDlg::DoDataExchange(bool bSaveAndValidate) {
 
   if (!bSaveAndValidate) {
     folder->setText(QString::fromStdString(s.m_strFolder));
+    // The field is narrower than most paths: the whole path is its tooltip.
+    folder->setToolTip(folder->text());
     extensions->setText(QString::fromStdString(s.m_strExtensions));
     scale->setText(QString::fromStdString(FormatScale(s.m_fScale)));
     threshold->setText(QString::fromStdString(FormatThreshold(s.m_nSideThreshold)));

@@ -1,7 +1,9 @@
 // `shrinkwell [FOLDER]`: a folder on the command line opens the window on it (the tree
 // expanded to it and selected, the folder field and the file list showing it); a file, a
 // missing path or no argument leave the window as it always opens.
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "fake_message_boxes.h"
@@ -58,6 +60,7 @@ class FolderArgumentTest : public QObject {
 
     const auto* field = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FOLDER));
     QCOMPARE(field->text(), opened);
+    QCOMPARE(field->toolTip(), opened);  // a path longer than the field is read whole there
     QCOMPARE(QString::fromStdString(dlg.Settings().m_strFolder), opened);
     CFolderTree* tree = dlg.FolderTree();
     QCOMPARE(tree->GetItemPath(), opened);
@@ -69,6 +72,25 @@ class FolderArgumentTest : public QObject {
       }
     }
     QVERIFY(boxes.calls.empty());
+  }
+
+  // A folder name wider than the tree is not cut short: the tree scrolls sideways to it.
+  void longNamesAreNotCutShort() {
+    const QString name =
+        QString(3, u'x') + QStringLiteral("二〇一九年夏天在海边度过的一个星期的照片");
+    QVERIFY(QDir(m_dir.path()).mkpath(name));
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.OpenFolder(QDir(m_dir.path()).filePath(name));
+    CFolderTree* tree = dlg.FolderTree();
+    const QTreeWidgetItem* item = tree->currentItem();
+    QCOMPARE(item->text(0), name);
+    const int nameEnd =
+        tree->visualItemRect(item).left() + tree->fontMetrics().horizontalAdvance(name);
+    QTRY_VERIFY(tree->header()->sectionSize(0) >= nameEnd);
+    QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
   }
 };
 
