@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
 #include <thread>
 
 #include "fixture_images.h"
@@ -137,6 +139,27 @@ TEST(PhotoMetadata, APhotoWithoutMetadataLeavesTheOutputAsEncoded) {
   const Bytes encoded = output;
   ASSERT_TRUE(metadata.WriteInto(output, error)) << error;
   EXPECT_EQ(output, encoded);
+}
+
+bool Holds(const Bytes& file, std::string_view text) {
+  return std::search(file.begin(), file.end(), text.begin(), text.end()) != file.end();
+}
+
+// PNG keeps EXIF in its eXIf chunk, where libpng, browsers and our own decoder look, not in
+// the text chunk exiv2 would write.
+TEST(PhotoMetadata, APngOutputKeepsItsExifInTheExifChunk) {
+  const Bytes photo = testing::WithMetadata(testing::JpegBytes(testing::MakePattern(20, 10)), 20,
+                                            10, {.orientation = 6});
+  PhotoMetadata metadata;
+  std::string error;
+  ASSERT_TRUE(metadata.Read(photo, error)) << error;
+  ASSERT_TRUE(metadata.Fit({ImageFormat::kPng, 10, 20, false}, error)) << error;
+  Bytes output;
+  ASSERT_TRUE(EncodeImage(testing::MakePattern(10, 20), ImageFormat::kPng, output, error));
+  ASSERT_TRUE(metadata.WriteInto(output, error)) << error;
+  EXPECT_TRUE(Holds(output, "eXIf"));
+  EXPECT_FALSE(Holds(output, "Raw profile type exif"));
+  EXPECT_EQ(ValueOf(testing::MetadataOf(output), "Exif.Image.Make"), testing::kFixtureMake);
 }
 
 TEST(PhotoMetadata, TheXmpOwnDescriptionWinsOverTheIptcCaptionFoldedIntoIt) {

@@ -7,6 +7,7 @@
 #include "heif_metadata.h"
 #include "image_decoder.h"
 #include "metadata_fit.h"
+#include "png_exif.h"
 
 // exiv2 0.27 hands its images and streams over in std::auto_ptr (its AutoPtr types), which
 // C++11 deprecated; there is no other way to hold them.
@@ -168,11 +169,17 @@ bool PhotoMetadata::WriteInto(std::vector<std::uint8_t>& encoded, std::string& e
     const Exiv2::Image::AutoPtr image =
         OpenExiv2Image(data.format, MemoryOver(encoded.data(), encoded.size()));
     if (image.get() == nullptr) throw std::runtime_error("no metadata writer for this format");
-    image->setExifData(data.exif);
+    const bool png = data.format == ImageFormat::kPng;  // EXIF goes into eXIf, below
+    image->setExifData(png ? Exiv2::ExifData() : data.exif);
     image->setXmpData(data.xmp);
     image->setIptcData(data.iptc);
     image->writeMetadata();
     written = ContentsOf(image->io());
+    if (png && !data.exif.empty()) {
+      Exiv2::Blob tiff;
+      Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, data.exif);
+      if (!InsertPngExif(written, tiff)) throw std::runtime_error("no place for an eXIf chunk");
+    }
   });
   if (!ok) return false;
   if (!StillOpensAsBefore(encoded, written)) {

@@ -2,7 +2,7 @@
 // from the photo's bytes, made true of the output (see metadata_fit.h) and written into the
 // encoded output, in every format that has room for it:
 //
-//   JPEG, PNG, TIFF   EXIF, XMP and IPTC
+//   JPEG, PNG, TIFF   EXIF, XMP and IPTC (in a PNG, EXIF in its eXIf chunk)
 //   WebP              EXIF and XMP; IPTC goes into the XMP (IPTC Core)
 //   HEIF, AVIF        EXIF and XMP, embedded by the encoder; IPTC goes into the XMP
 //   BMP               nothing (no room)
