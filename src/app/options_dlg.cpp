@@ -45,6 +45,8 @@ COptionsDlg::COptionsDlg(const shrinkwell::ShrinkSettings& settings, bool overwr
     : QDialog(owner), m_bOverwrite(overwrite) {
   setWindowTitle(QStringLiteral("选项"));
   CreateControls();
+  LayOutControls();
+  LimitToOverwriting();
   ShowValues(settings);
 }
 
@@ -79,7 +81,9 @@ void COptionsDlg::CreateControls() {
   m_comboEffort = new QComboBox(this);
   m_comboEffort->setObjectName(QStringLiteral("effort"));
   m_comboEffort->addItems({QStringLiteral("默认"), QStringLiteral("最大（更慢，文件更小）")});
+}
 
+void COptionsDlg::LayOutControls() {
   auto* folderRow = new QHBoxLayout;
   folderRow->addWidget(m_editOutputFolder, 1);
   folderRow->addWidget(m_btnBrowse);
@@ -106,7 +110,9 @@ void COptionsDlg::CreateControls() {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(m_btnBrowse, &QPushButton::clicked, this, &COptionsDlg::OnBrowse);
   connect(m_checkKeepMetadata, &QCheckBox::toggled, m_checkStripGps, &QWidget::setEnabled);
+}
 
+void COptionsDlg::LimitToOverwriting() {
   // Over the photo the photo keeps its format and place; the Trash is for overwriting only.
   const QString overwriteOnly = QStringLiteral("只在勾选“覆盖原来文件”时使用");
   const QString notWithOverwrite = QStringLiteral("勾选“覆盖原来文件”时照片保持原来的格式和位置");

@@ -32,6 +32,9 @@ class COptionsDlg final : public QDialog {
 
  private:
   void CreateControls();
+  void LayOutControls();
+  // The choices that depend on the overwrite box: enabled or not, with the reason.
+  void LimitToOverwriting();
   void ShowValues(const shrinkwell::ShrinkSettings& settings);
   void OnBrowse();
 
