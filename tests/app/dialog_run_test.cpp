@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <condition_variable>
-#include <mutex>
 
 #include "fake_message_boxes.h"
 #include "file_list.h"
@@ -13,39 +11,13 @@
 #include "resource_ids.h"
 #include "run_log.h"
 #include "shrinkwell_dlg.h"
+#include "step_gate.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::app::testing::CFakeMessageBoxes;
+using shrinkwell::app::testing::StepGate;
 
 namespace {
-
-// A photo step that passes every photo by, but only once the test opens the gate.
-class StepGate {
- public:
-  shrinkwell::PhotoStep Step() {
-    return [this](const shrinkwell::PhotoLocation& photo) {
-      std::unique_lock lock(m_mutex);
-      m_opened.wait(lock, [this] { return m_bOpen; });
-      shrinkwell::PhotoOutcome outcome;
-      outcome.status = shrinkwell::PhotoStatus::kPassed;
-      outcome.path = photo.path;
-      outcome.width = outcome.height = 10;
-      return outcome;
-    };
-  }
-  void Open() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_bOpen = true;
-    }
-    m_opened.notify_all();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_opened;
-  bool m_bOpen = false;
-};
 
 // The window's state as one comparable text.
 QString StateOf(const CShrinkwellDlg& dlg) {

@@ -3,8 +3,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
-#include <condition_variable>
-#include <mutex>
 
 #include "fake_message_boxes.h"
 #include "folder_tree.h"
@@ -12,38 +10,13 @@
 #include "run_log.h"
 #include "run_progress.h"
 #include "shrinkwell_dlg.h"
+#include "step_gate.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::app::testing::CFakeMessageBoxes;
+using shrinkwell::app::testing::StepGate;
 
 namespace {
-
-// A photo step that passes every photo by once the test opens the gate.
-class StepGate {
- public:
-  shrinkwell::PhotoStep Step() {
-    return [this](const shrinkwell::PhotoLocation& photo) {
-      std::unique_lock lock(m_mutex);
-      m_opened.wait(lock, [this] { return m_bOpen; });
-      shrinkwell::PhotoOutcome outcome;
-      outcome.status = shrinkwell::PhotoStatus::kPassed;
-      outcome.path = photo.path;
-      return outcome;
-    };
-  }
-  void Open() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_bOpen = true;
-    }
-    m_opened.notify_all();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_opened;
-  bool m_bOpen = false;
-};
 
 const QString kCaption = QStringLiteral("瘦影工坊--明川软件科技 https://mcsoft.example/");
 

@@ -1,4 +1,4 @@
-// The PNG eXIf chunk: where PNG keeps EXIF (the PNG specification's own place since 2017,
+// The PNG eXIf chunk: where PNG keeps EXIF (PNG's own place for it since 2017,
 // read by libpng, browsers and our decoder), rather than the text chunk "Raw profile type
 // exif" that exiv2 0.27 writes, which only a few tools read.
 #pragma once
