@@ -7,9 +7,12 @@
 //   encoder_probe encode IN.ppm OUT VARIANT [key=value...]
 //       VARIANT: libjpeg (quality 75, 4:2:0, optimised Huffman tables: the engine's encoder
 //       before this one), default, max, or plan (the default plan changed by the keys).
-//       Writes OUT.jpg and its decode OUT.ppm; prints "bytes milliseconds" (best of 3).
+//       Writes OUT.jpg and its decode OUT.ppm; prints "bytes milliseconds" (processor time, best of
+//       3).
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +73,13 @@ Image EngineReduction(const std::string& path, double scale) {
   return ApplyOrientation(resampler.Take(), info.orientation);
 }
 
+// The processor time this thread has used: steadier than the wall clock on a shared machine.
+double CpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The engine's encoder before the coefficient path: libjpeg-turbo's own pipeline.
 std::vector<std::uint8_t> LibjpegEncode(const Image& image) {
   jpeg_compress_struct c{};
@@ -98,34 +108,8 @@ std::vector<std::uint8_t> LibjpegEncode(const Image& image) {
   return bytes;
 }
 
-// Experimental: a table read from "a,b,c,..." (64 values, natural order) or "flat".
-QuantTable ParseTable(const char* text) {
-  QuantTable t{};
-  for (int k = 0; k < 64; ++k) {
-    t[k] = static_cast<std::uint16_t>(std::strtol(text, const_cast<char**>(&text), 10));
-    if (*text == ',') ++text;
-  }
-  return t;
-}
-
-// Experimental: multiplies the table's zigzag bands DC, 1-5, 6-20, 21-63 by "f0,f1,f2,f3".
-void ScaleBands(QuantTable& table, const char* text) {
-  static const int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-  float f[4];
-  for (float& v : f) {
-    v = std::strtof(text, const_cast<char**>(&text));
-    if (*text == ',') ++text;
-  }
-  for (int z = 0; z < 64; ++z) {
-    const int band = z == 0 ? 0 : z <= 5 ? 1 : z <= 20 ? 2 : 3;
-    const long v = std::lround(table[kZigzag[z]] * f[band]);
-    table[kZigzag[z]] = static_cast<std::uint16_t>(std::clamp(v, 1L, 255L));
-  }
-}
-
+// The default plan at quality q= (and max=1), changed by keys for trying other settings:
+// tl=λ (0: rounding), cp=sharpening passes, prog=scripts separated by ':', s444=1.
 JpegPlan PlanFromKeys(int argc, char** argv) {
   int quality = 75;
   bool max = false;
@@ -135,20 +119,14 @@ JpegPlan PlanFromKeys(int argc, char** argv) {
   }
   JpegPlan plan = PlanJpeg(quality, max);
   for (int i = 0; i < argc; ++i) {
-    const std::string key(argv[i], std::strchr(argv[i], '=') - argv[i]);
-    const char* value = std::strchr(argv[i], '=') + 1;
-    if (key == "tl") {
-      plan.trellis = true;
-      plan.trellis_lambda = std::strtof(value, nullptr);
-    }
-    if (key == "dze") plan.dead_zone_energy = std::strtof(value, nullptr);
-    if (key == "te") plan.trellis_energy = std::strtof(value, nullptr);
-    if (key == "lt") plan.luma = ScaleTable(ParseTable(value), quality);
-    if (key == "ct") plan.chroma = ScaleTable(ParseTable(value), quality);
-    if (key == "lband") ScaleBands(plan.luma, value);
-    if (key == "cband") ScaleBands(plan.chroma, value);
-    if (key == "lq") plan.luma = ScaleTable(kAnnexKLuma, std::atoi(value));
-    if (key == "cq") plan.chroma = ScaleTable(kAnnexKChroma, std::atoi(value));
+    const char* equals = std::strchr(argv[i], '=');
+    if (equals == nullptr) throw std::runtime_error(std::string("not a key: ") + argv[i]);
+    const std::string key(argv[i], static_cast<std::size_t>(equals - argv[i]));
+    const char* value = equals + 1;
+    if (key == "tl") plan.trellis_lambda = std::strtof(value, nullptr);
+    if (key == "cp") plan.chroma_sharpening = std::atoi(value);
+    if (key == "s444")
+      plan.sampling = std::atoi(value) ? ChromaSampling::k444 : ChromaSampling::k420;
     if (key == "prog") {
       plan.scan_scripts.clear();
       for (const char* v = value; *v != '\0';) {
@@ -156,14 +134,6 @@ JpegPlan PlanFromKeys(int argc, char** argv) {
         if (*v == ':') ++v;
       }
     }
-    if (key == "s444")
-      plan.sampling = std::atoi(value) ? ChromaSampling::k444 : ChromaSampling::k420;
-    if (key == "dz")
-      std::fill(plan.luma_zero_threshold.begin() + 1, plan.luma_zero_threshold.end(),
-                std::strtof(value, nullptr));
-    if (key == "cdz")
-      std::fill(plan.chroma_zero_threshold.begin() + 1, plan.chroma_zero_threshold.end(),
-                std::strtof(value, nullptr));
   }
   return plan;
 }
@@ -175,7 +145,7 @@ int Encode(const std::string& in, const std::string& out, const std::string& var
   double best = 1e9;
   const int rounds = std::getenv("ROUNDS") ? std::atoi(std::getenv("ROUNDS")) : 3;
   for (int round = 0; round < rounds; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuMilliseconds();
     std::string error;
     bool ok = true;
     if (variant == "libjpeg") {
@@ -191,8 +161,7 @@ int Encode(const std::string& in, const std::string& out, const std::string& var
       ok = EncodeJpeg(image, PlanFromKeys(argc, argv), bytes, error);
     }
     if (!ok) throw std::runtime_error(error);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = CpuMilliseconds() - start;
     best = std::min(best, ms);
   }
   testing::WriteBytes(out + ".jpg", bytes);  // whatever the format: the decoder sniffs it

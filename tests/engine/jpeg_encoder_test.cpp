@@ -108,12 +108,13 @@ Blocks ReadBackCoefficients(const Bytes& bytes) {
 }
 
 Blocks QuantiseDirectly(const Image& image, const JpegPlan& plan) {
-  const CoefficientImage levels = QuantiseImage(image, plan);
+  CoefficientImage levels(image.width, image.height, plan.sampling);
+  QuantiseImage(image, plan, levels);
   Blocks blocks(kComponents);
   for (int c = 0; c < kComponents; ++c) {
     const ComponentBlocks& b = levels.Blocks(c);
-    blocks[c].assign(levels.Block(c, 0, 0),
-                     levels.Block(c, 0, 0) + std::size_t{64} * b.wide * b.high);
+    for (int by = 0; by < b.high; ++by)
+      blocks[c].insert(blocks[c].end(), levels.Block(c, 0, by), levels.Block(c, b.wide, by));
   }
   return blocks;
 }

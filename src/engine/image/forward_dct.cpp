@@ -5,6 +5,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace shrinkwell {
 namespace {
 
@@ -39,8 +43,7 @@ void Transform(Lanes& d) {
   }
 }
 
-// 1 / (8·s(u)·s(v)) with s(0) = 1 and s(k) = √2·cos(kπ/16), indexed [u][v] like the
-// transposed result of the two passes.
+// 1 / (8·s(u)·s(v)) with s(0) = 1 and s(k) = √2·cos(kπ/16); symmetric in u and v.
 constexpr std::array<float, 8> kAanScale = {1.0f, 1.387039845f, 1.306562965f, 1.175875602f,
                                             1.0f, 0.785694958f, 0.541196100f, 0.275899379f};
 
@@ -53,21 +56,38 @@ struct Descale {
 };
 constexpr Descale kDescale;
 
+// out[j][i] = in[i][j], for rows of `in` that are `stride` floats apart. With SSE (every
+// x86-64) as four 4×4 transposes; plain copies elsewhere.
+void Transpose(const float* in, int stride, Lanes& out) {
+#if defined(__SSE2__)
+  for (int bi = 0; bi < 8; bi += 4) {
+    for (int bj = 0; bj < 8; bj += 4) {
+      const float* at = in + bi * stride + bj;
+      __m128 r0 = _mm_loadu_ps(at), r1 = _mm_loadu_ps(at + stride);
+      __m128 r2 = _mm_loadu_ps(at + 2 * stride), r3 = _mm_loadu_ps(at + 3 * stride);
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      _mm_storeu_ps(&out[bj][bi], r0);
+      _mm_storeu_ps(&out[bj + 1][bi], r1);
+      _mm_storeu_ps(&out[bj + 2][bi], r2);
+      _mm_storeu_ps(&out[bj + 3][bi], r3);
+    }
+  }
+#else
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) out[j][i] = in[i * stride + j];
+#endif
+}
+
 }  // namespace
 
 void ForwardDct8x8(const float* samples, int stride, float coefficients[64]) {
-  Lanes rows;  // [y][x]
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) rows[y][x] = samples[y * stride + x];
-  Transform(rows);  // vertical: [v][x]
-  Lanes columns;
-  for (int x = 0; x < 8; ++x)
-    for (int v = 0; v < 8; ++v) columns[x][v] = rows[v][x];
-  Transform(columns);  // horizontal: [u][v]
-  for (int u = 0; u < 8; ++u)
-    for (int v = 0; v < 8; ++v) columns[u][v] *= kDescale.factor[u][v];
+  Lanes columns, rows;
+  Transpose(samples, stride, columns);  // [x][y]
+  Transform(columns);                   // horizontal: [u][y]
+  Transpose(&columns[0][0], 8, rows);   // [y][u]
+  Transform(rows);                      // vertical: [v][u], natural order
   for (int v = 0; v < 8; ++v)
-    for (int u = 0; u < 8; ++u) coefficients[v * 8 + u] = columns[u][v];
+    for (int u = 0; u < 8; ++u) coefficients[v * 8 + u] = rows[v][u] * kDescale.factor[v][u];
 }
 
 }  // namespace shrinkwell

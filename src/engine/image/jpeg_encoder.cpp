@@ -103,8 +103,9 @@ void SetParameters(j_compress_ptr cinfo, const FileLayout* layout) {
   }
 }
 
-// Step one: parameters, and coefficient arrays covering whole MCUs (pre-zeroed), each
-// accessible whole.
+// Step one: parameters, and coefficient arrays covering whole MCUs, each accessible whole.
+// They are not zeroed: every block that holds samples is written, and libjpeg reads no
+// other (it makes its own dummy blocks to fill the last MCUs).
 bool StartFile(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestination* dest,
                const FileLayout* layout, CoefficientArrays* coefficients) {
   if (setjmp(state->jump)) return false;
@@ -116,7 +117,7 @@ bool StartFile(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestinatio
     const JDIMENSION wide = WholeMcus(blocks.wide, blocks.per_mcu);
     const JDIMENSION high = WholeMcus(blocks.high, blocks.per_mcu);
     coefficients->arrays[c] = (*cinfo->mem->request_virt_barray)(
-        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, TRUE, wide, high, high);
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, FALSE, wide, high, high);
   }
   (*cinfo->mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(cinfo));
   for (int c = 0; c < kComponents; ++c) {
@@ -150,27 +151,43 @@ std::vector<jpeg_scan_info> ScanInfo(std::span<const ScanSpec> script) {
   return scans;
 }
 
-FileLayout LayoutOf(const CoefficientImage& levels, const JpegPlan& plan,
+FileLayout LayoutOf(const Image& image, const JpegPlan& plan,
                     const std::vector<jpeg_scan_info>& scans) {
   FileLayout layout{};
-  layout.width = static_cast<JDIMENSION>(levels.width());
-  layout.height = static_cast<JDIMENSION>(levels.height());
-  layout.luma_samples = levels.sampling() == ChromaSampling::k420 ? 2 : 1;
+  layout.width = static_cast<JDIMENSION>(image.width);
+  layout.height = static_cast<JDIMENSION>(image.height);
+  layout.luma_samples = plan.sampling == ChromaSampling::k420 ? 2 : 1;
   layout.scans = scans.empty() ? nullptr : scans.data();
   layout.scan_count = static_cast<int>(scans.size());
   for (int k = 0; k < 64; ++k) {
     layout.tables[0][k] = plan.luma[k];
     layout.tables[1][k] = plan.chroma[k];
   }
-  for (int c = 0; c < kComponents; ++c) layout.blocks[c] = levels.Blocks(c);
+  for (int c = 0; c < kComponents; ++c)
+    layout.blocks[c] = BlocksOf(image.width, image.height, plan.sampling, c);
   return layout;
 }
 
-void CopyLevels(const CoefficientImage& levels, const CoefficientArrays& arrays) {
+// The levels of the file, in libjpeg's arrays: quantised there from `image`, or copied from
+// `quantised` when it is given.
+void FillArrays(const Image& image, const JpegPlan& plan, const CoefficientImage* quantised,
+                const CoefficientArrays& arrays) {
+  std::vector<std::int16_t*> starts[kComponents];
+  for (int c = 0; c < kComponents; ++c) {
+    const int high = BlocksOf(image.width, image.height, plan.sampling, c).high;
+    for (int by = 0; by < high; ++by) starts[c].push_back(arrays.rows[c][by][0]);
+  }
+  const CoefficientImage::RowStarts rows[kComponents] = {starts[0].data(), starts[1].data(),
+                                                         starts[2].data()};
+  CoefficientImage levels(image.width, image.height, plan.sampling, rows);
+  if (quantised == nullptr) {
+    QuantiseImage(image, plan, levels);
+    return;
+  }
   for (int c = 0; c < kComponents; ++c) {
     const ComponentBlocks& blocks = levels.Blocks(c);
     for (int by = 0; by < blocks.high; ++by)
-      std::memcpy(arrays.rows[c][by][0], levels.Block(c, 0, by),
+      std::memcpy(levels.Block(c, 0, by), quantised->Block(c, 0, by),
                   sizeof(JBLOCK) * static_cast<std::size_t>(blocks.wide));
   }
 }
@@ -196,15 +213,16 @@ struct CompressSession {
   CompressSession& operator=(const CompressSession&) = delete;
 };
 
-// Writes one file of `levels` in the scans of `script`.
-bool WriteJpegFile(const CoefficientImage& levels, const JpegPlan& plan,
+// Writes one file of `image` in the scans of `script`, its levels quantised on the way or
+// taken from `quantised`.
+bool WriteJpegFile(const Image& image, const JpegPlan& plan, const CoefficientImage* quantised,
                    std::span<const ScanSpec> script, std::vector<std::uint8_t>& out,
                    std::string& error) {
   const std::vector<jpeg_scan_info> scans = ScanInfo(script);
-  const FileLayout layout = LayoutOf(levels, plan, scans);
+  const FileLayout layout = LayoutOf(image, plan, scans);
   CompressSession session;
   // A reduced photo compresses to well under a tenth of its raw size at the usual qualities.
-  session.dest.capacity = static_cast<std::size_t>(levels.width()) * levels.height() / 2 + 4096;
+  session.dest.capacity = static_cast<std::size_t>(image.width) * image.height / 2 + 4096;
   session.dest.data = static_cast<unsigned char*>(std::malloc(session.dest.capacity));
   if (session.dest.data == nullptr) {
     error = "out of memory";
@@ -213,7 +231,7 @@ bool WriteJpegFile(const CoefficientImage& levels, const JpegPlan& plan,
   CoefficientArrays arrays{};
   bool ok = StartFile(&session.cinfo, &session.state, &session.dest, &layout, &arrays);
   if (ok) {
-    CopyLevels(levels, arrays);
+    FillArrays(image, plan, quantised, arrays);
     ok = FinishFile(&session.cinfo, &session.state, &arrays);
   }
   if (!ok) {
@@ -232,10 +250,14 @@ bool EncodeJpeg(const Image& image, const JpegPlan& plan, std::vector<std::uint8
     error = "empty image";
     return false;
   }
-  const CoefficientImage levels = QuantiseImage(image, plan);
+  if (plan.scan_scripts.size() == 1)
+    return WriteJpegFile(image, plan, nullptr, ScanScript(plan.scan_scripts[0]), out, error);
+  // Several layouts of the same levels: quantise once, keep the smallest file.
+  CoefficientImage levels(image.width, image.height, plan.sampling);
+  QuantiseImage(image, plan, levels);
   std::vector<std::uint8_t> candidate;
   for (std::size_t i = 0; i < plan.scan_scripts.size(); ++i) {
-    if (!WriteJpegFile(levels, plan, ScanScript(plan.scan_scripts[i]), candidate, error))
+    if (!WriteJpegFile(image, plan, &levels, ScanScript(plan.scan_scripts[i]), candidate, error))
       return false;
     if (i == 0 || candidate.size() < out.size()) out.swap(candidate);
   }

@@ -16,9 +16,17 @@ JpegPlan PlanJpeg(int quality, bool max_effort) {
   JpegPlan plan;
   plan.luma = ScaleTable(kAnnexKLuma, quality);
   plan.chroma = ScaleTable(kAnnexKChroma, quality);
-  plan.luma_zero_threshold.fill(0.5f);
-  plan.chroma_zero_threshold.fill(0.5f);
-  plan.scan_scripts = max_effort ? std::vector<int>{0, 9, 10, 6, 7} : std::vector<int>{9};
+  plan.scan_scripts = {9};
+  if (!max_effort) return plan;
+  plan.scan_scripts = {0, 9, 10, 6, 7};
+  // Trellis quantisation spends fewer bits than rounding at the same steps and gives up a
+  // little of the look; tables two qualities finer and sharpened chroma win that back.
+  // Above 98 there are no finer tables, and only the scan layouts are searched.
+  if (quality > 98) return plan;
+  plan.luma = ScaleTable(kAnnexKLuma, quality + 2);
+  plan.chroma = ScaleTable(kAnnexKChroma, quality + 2);
+  plan.chroma_sharpening = 1;
+  plan.trellis_lambda = 0.08f;
   return plan;
 }
 

@@ -27,22 +27,15 @@ struct JpegPlan {
   ChromaSampling sampling = ChromaSampling::k420;
   QuantTable luma{};
   QuantTable chroma{};
-  // A coefficient c with step q becomes round(c / q) (ties away from zero), except that
-  // |c / q| below `zero_threshold[k]` becomes 0: the dead zone of coefficient k.
-  std::array<float, 64> luma_zero_threshold{};
-  std::array<float, 64> chroma_zero_threshold{};
-  // When above 0, a block whose AC coefficients have mean square e has its dead zones'
-  // reach beyond 0.5 scaled by 1 / (1 + e / dead_zone_energy).
-  float dead_zone_energy = 0.0f;
+  // 4:2:0: passes of ChromaPlanes::Sharpen over the chroma planes (0: plain 2×2 means).
+  int chroma_sharpening = 0;
   // The scan scripts (see jpeg_scans.h; 0: one sequential scan) a file is written in; the
   // smallest file is kept, the first among equals.
   std::vector<int> scan_scripts = {0};
-  // Trellis quantisation of the AC coefficients (after a first pass that learns what each
-  // symbol costs), with λ = trellis_lambda / (1 + e / trellis_energy) for a block whose AC
-  // coefficients have mean square e: busy blocks keep more of their detail.
-  bool trellis = false;
+  // Above 0: trellis quantisation of the AC coefficients with this λ (see jpeg_trellis.h),
+  // each symbol costed by how often the rounded levels of the blocks before used it.
+  // 0: every coefficient is rounded on its own.
   float trellis_lambda = 0.0f;
-  float trellis_energy = 0.0f;  // 0: λ is the same for every block
 };
 
 // libjpeg's quality scaling of a base table: percentages 5000/Q below 50 and 200 - 2Q above,

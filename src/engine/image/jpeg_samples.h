@@ -2,8 +2,10 @@
 // MCUs at a time, the way libjpeg's compressor would prepare them.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "chroma_planes.h"
 #include "image.h"
 
 namespace shrinkwell {
@@ -25,35 +27,41 @@ struct ComponentBlocks {
 // The blocks of `component` for an image of width × height.
 ComponentBlocks BlocksOf(int width, int height, ChromaSampling sampling, int component);
 
-// Converts RGB to YCbCr with the JFIF matrix in single precision, averages chroma over 2×2
-// pixels for 4:2:0, replicates the last column and row out to whole MCUs, and centres every
-// sample on 0 (level shift). Holds one MCU row: 16 pixel rows for 4:2:0, 8 for 4:4:4.
+// Converts RGB to YCbCr with the JFIF matrix in single precision, replicates the last
+// column and row out to whole MCUs, and centres every sample on 0 (level shift). Luma (and
+// 4:4:4 chroma) is held one MCU row at a time; 4:2:0 chroma is held whole (ChromaPlanes),
+// averaged over 2×2 pixels as the rows go by and sharpened `sharpening` times once all are
+// in. The image is read once.
 class McuRowSamples {
  public:
-  McuRowSamples(const Image& image, ChromaSampling sampling);
+  McuRowSamples(const Image& image, ChromaSampling sampling, int sharpening = 0);
 
   ChromaSampling sampling() const { return sampling_; }
   int mcu_rows() const { return mcu_rows_; }
   const ComponentBlocks& Blocks(int component) const { return blocks_[component]; }
 
-  // Prepares MCU row `row` (0 ≤ row < mcu_rows()).
+  // Prepares MCU row `row` (0 ≤ row < mcu_rows()), in order.
   void Load(int row);
-  // The top-left sample of block (`bx`, `by`) of `component` in the loaded row, `by`
-  // counting the component's block rows within the MCU row.
+  // Whether `component`'s blocks come with the loaded row (Y, and 4:4:4 chroma), or only
+  // after the last row (4:2:0 chroma).
+  bool InRow(int component) const { return component == 0 || !chroma_.has_value(); }
+  // The top-left sample of block (`bx`, `by`) of `component`, `by` counting the block rows
+  // within the loaded MCU row, or over the whole image when !InRow(component); rows
+  // Stride() floats apart.
   const float* Block(int component, int bx, int by) const;
-  int Stride(int component) const { return component == 0 ? luma_stride_ : chroma_stride_; }
+  int Stride(int component) const;
 
  private:
-  void ConvertRow(int y, float* luma, float* cb, float* cr) const;
-
   const Image& image_;
   ChromaSampling sampling_;
+  int sharpening_;
+  int mcu_height_ = 0;  // pixel rows of an MCU
   int mcu_rows_ = 0;
-  int luma_stride_ = 0;    // padded width of the Y plane
-  int chroma_stride_ = 0;  // padded width of the Cb and Cr planes
+  int luma_stride_ = 0;  // padded width of the Y plane (and of 4:4:4 chroma)
   ComponentBlocks blocks_[kComponents];
-  std::vector<float> planes_[kComponents];
-  std::vector<float> full_chroma_;  // two full-resolution rows of Cb and of Cr (4:2:0)
+  std::vector<float> planes_[kComponents];  // one MCU row; chroma only for 4:4:4
+  std::vector<float> full_chroma_;          // two full-resolution rows of Cb and Cr (4:2:0)
+  std::optional<ChromaPlanes> chroma_;      // 4:2:0
 };
 
 }  // namespace shrinkwell

@@ -13,7 +13,7 @@ struct ScanSpec {
   int Ss, Se, Ah, Al;
 };
 
-// Experimental catalogue of scan scripts for three components; index 0 is sequential (no
+// The scan scripts the encoder may write three components in; index 0 is sequential (no
 // script).
 std::span<const ScanSpec> ScanScript(int index);
 

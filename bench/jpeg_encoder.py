@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""The JPEG encoder on real photographs: bytes and look of today's encoder, the engine's
+default and its max effort, and the wall time of whole runs beside the limit probe.
+
+    bench/jpeg_encoder.py [--scales 0.5,0.25] [--photos 24] [--rounds 5] [--no-time]
+                          [--formats]
+
+The photos are bench/compare.py's (Debian's wallpaper photographs, fetched with
+`apt-get download` into bench/photos/). For each scale, every photo is reduced the engine's
+way (encoder_probe prepare), and that reduction is encoded by
+
+  before   libjpeg-turbo at quality 75, 4:2:0, optimised Huffman tables: the engine's
+           encoder before its own DCT and quantisation;
+  default  the engine's encoder, quality 75;
+  max      the same at max effort;
+
+and each result, decoded the engine's way, is scored against the exact area average of the
+full-size photo (encoder_probe prepare writes it) with butteraugli (3-norm) and
+SSIMULACRA, both from Debian's libjxl-devtools. It prints per photo and in total the bytes,
+both scores and the encoder's processor time, then medians and ratios side by side.
+
+The wall-time part runs whole shrinks the way bench/compare.py does, in alternating rounds:
+the limit probe, shrinkwell-cli, and shrinkwell-cli --effort max; it prints medians and the
+ratio to the limit. --formats adds WebP and AVIF at their chosen-format default qualities
+(image_encoder.h) and at the qualities around them.
+
+Needs: libjxl-devtools (butteraugli_main, ssimulacra_main), time; the build in build/.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+import compare
+
+ROOT = compare.ROOT
+BUILD = compare.BUILD
+PROBE = os.path.join(BUILD, "bench", "encoder_probe")
+VARIANTS = ["before", "default", "max"]
+PROBE_VARIANT = {"before": "libjpeg", "default": "default", "max": "max"}
+
+
+def ensure_tools():
+    missing = [t for t in ("butteraugli_main", "ssimulacra_main") if not compare.shutil.which(t)]
+    if missing:
+        compare.run(["apt-get", "install", "-y", "-qq", "libjxl-devtools"], stdout=subprocess.DEVNULL)
+    compare.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+                stdout=subprocess.DEVNULL)
+    compare.run(["cmake", "--build", BUILD, "-j2", "--target", "shrinkwell-cli", "limit_probe",
+                 "encoder_probe"], stdout=subprocess.DEVNULL)
+
+
+def scores(reference, decoded):
+    """(butteraugli 3-norm, SSIMULACRA) of `decoded` against `reference`."""
+    b = subprocess.run(["butteraugli_main", reference, decoded, "--pnorm", "3"],
+                       capture_output=True, text=True, check=True).stdout.split()
+    s = subprocess.run(["ssimulacra_main", reference, decoded],
+                       capture_output=True, text=True, check=True).stdout.split()
+    return float(b[-1]), float(s[-1])
+
+
+def measure(work, name, variant, keys=()):
+    """bytes, processor ms, butteraugli, SSIMULACRA of one encoding of one reduced photo."""
+    stem = os.path.join(work, name)
+    out = "%s.%s%s" % (stem, variant, "".join("_" + k for k in keys))
+    line = subprocess.run([PROBE, "encode", stem + ".ppm", out, variant, *keys],
+                          capture_output=True, text=True, check=True).stdout.split()
+    b, s = scores(stem + ".ref.ppm", out + ".ppm")
+    os.remove(out + ".ppm")
+    return int(line[0]), float(line[1]), b, s
+
+
+def prepare(photos, scale, work):
+    names = [os.path.splitext(os.path.basename(p))[0] for p, _ in photos]
+    with ThreadPoolExecutor(2) as pool:
+        list(pool.map(lambda pn: compare.run([PROBE, "prepare", pn[0], str(scale),
+                                              os.path.join(work, pn[1])]),
+                      zip((p for p, _ in photos), names)))
+    return names
+
+
+def ratio(a, b):
+    return "%+.1f %%" % (100.0 * (a / b - 1.0))
+
+
+def print_table(names, results, variants):
+    print("%-5s" % "photo" + "".join("  %9s %6s %7s" % (v + " B", "butt", "ssim") for v in variants))
+    for i, name in enumerate(names):
+        row = "%-5s" % name
+        for v in variants:
+            r = results[v][i]
+            row += "  %9d %6.3f %7.5f" % (r[0], r[2], r[3])
+        print(row)
+    print()
+    base = results[variants[0]]
+    print("%-10s %12s %9s %12s %12s %9s %12s %13s %13s" % (
+        "variant", "bytes", "vs first", "butt median", "vs first", "worst", "ssim median",
+        "vs first", "worst"))
+    for v in variants:
+        r = results[v]
+        total = sum(x[0] for x in r)
+        mb = statistics.median(x[2] for x in r)
+        ms = statistics.median(x[3] for x in r)
+        worst_b = max(x[2] / y[2] for x, y in zip(r, base))
+        worst_s = max(x[3] / y[3] for x, y in zip(r, base))
+        print("%-10s %12d %9s %12.4f %12s %9s %12.5f %13s %13s" % (
+            v, total, ratio(total, sum(x[0] for x in base)), mb,
+            ratio(mb, statistics.median(x[2] for x in base)), ratio(worst_b, 1.0), ms,
+            ratio(ms, statistics.median(x[3] for x in base)), ratio(worst_s, 1.0)))
+    print("encoder processor time (sum over the photos, best of 3 each): " + ", ".join(
+        "%s %.0f ms" % (v, sum(x[1] for x in results[v])) for v in variants))
+
+
+def bench_look(photos, scale, formats):
+    print("\nscale %g: %d photos" % (scale, len(photos)))
+    with tempfile.TemporaryDirectory(dir=os.path.join(ROOT, "bench", "photos")) as work:
+        names = prepare(photos, scale, work)
+        results = {}
+        with ThreadPoolExecutor(2) as pool:
+            for v in VARIANTS:
+                results[v] = list(pool.map(lambda n: measure(work, n, PROBE_VARIANT[v]), names))
+        print_table(names, results, VARIANTS)
+        if formats:
+            bench_formats(names, work, results["default"], pool_size=2)
+
+
+def bench_formats(names, work, jpeg, pool_size):
+    """WebP and AVIF at and around their chosen-format default qualities."""
+    defaults = {}
+    header = open(os.path.join(ROOT, "src", "engine", "image", "image_encoder.h")).read()
+    for fmt, const in (("webp", "kWebpDefaultQuality"), ("avif", "kAvifDefaultQuality")):
+        defaults[fmt] = int(header.split(const + " = ")[1].split(";")[0])
+    print("\nother formats against the JPEG default (%d bytes, butteraugli median %.4f, "
+          "SSIMULACRA median %.5f):" % (sum(x[0] for x in jpeg), statistics.median(x[2] for x in jpeg),
+                                        statistics.median(x[3] for x in jpeg)))
+    print("%-12s %12s %9s %12s %12s" % ("format", "bytes", "vs JPEG", "butt median", "ssim median"))
+    with ThreadPoolExecutor(pool_size) as pool:
+        for fmt, q0 in defaults.items():
+            for q in (q0 - 5, q0 - 2, q0, q0 + 2, q0 + 5):
+                r = list(pool.map(lambda n: measure(work, n, fmt, ["q=%d" % q]), names))
+                total = sum(x[0] for x in r)
+                print("%-12s %12d %9s %12.4f %12.5f%s" % (
+                    "%s q%d" % (fmt, q), total, ratio(total, sum(x[0] for x in jpeg)),
+                    statistics.median(x[2] for x in r), statistics.median(x[3] for x in r),
+                    "   <- default" if q == q0 else ""))
+
+
+def bench_time(photos, scale, rounds):
+    cli = os.path.join(BUILD, "src", "cli", "shrinkwell-cli")
+    probe = os.path.join(BUILD, "bench", "limit_probe")
+    files = [p for p, _ in photos]
+    runs = {
+        "limit probe": lambda out: [[probe, str(scale), out, *files]],
+        "shrinkwell-cli": lambda out: shrink(cli, files, scale, out),
+        "shrinkwell-cli --effort max": lambda out: shrink(cli, files, scale, out, "--effort", "max"),
+    }
+    walls = {name: [] for name in runs}
+    with tempfile.TemporaryDirectory(dir=os.path.join(ROOT, "bench", "photos")) as work:
+        for r in range(rounds):
+            for name, make in runs.items():  # alternating, so drift hits every row alike
+                out = os.path.join(work, "%s-%d" % (name.replace(" ", "_"), r))
+                os.makedirs(out)
+                walls[name].append(compare.timed(make(out))[0])
+    limit = statistics.median(walls["limit probe"])
+    print("\nscale %g, wall time, median of %d alternating rounds:" % (scale, rounds))
+    print("%-28s %9s %9s" % ("run", "median s", "x limit"))
+    for name, w in walls.items():
+        print("%-28s %9.2f %9.2f" % (name, statistics.median(w), statistics.median(w) / limit))
+
+
+def shrink(cli, files, scale, out, *extra):
+    for f in files:  # it writes beside the photos: give it its own links
+        os.link(f, os.path.join(out, os.path.basename(f)))
+    return [[cli, "--quiet", "--threshold", "1000", "--scale", str(scale), *extra, out]]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--scales", default="0.5,0.25")
+    parser.add_argument("--photos", type=int, default=24)
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--no-time", action="store_true")
+    parser.add_argument("--formats", action="store_true")
+    args = parser.parse_args()
+    ensure_tools()
+    photos = compare.photo_set(args.photos)
+    for scale in (float(s) for s in args.scales.split(",")):
+        bench_look(photos, scale, args.formats)
+        if not args.no_time:
+            bench_time(photos, scale, args.rounds)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
