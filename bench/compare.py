@@ -196,6 +196,15 @@ def bench_scale(photos, scale, rounds):
           % (ours / limit, vips_best / ours, 100 * (1 - results["shrinkwell-cli"][2] / results["vipsthumbnail x1"][2])))
 
 
+def run_options(doc):
+    """The options of a script that times runs of the tool on these photos at one scale."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--photos", type=int, default=24)
+    parser.add_argument("--scale", default="0.5")
+    return parser.parse_args()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=5)

@@ -14,7 +14,6 @@ kept where the photo had them, GPS kept or (with --strip-gps) gone. Prints the m
 time and CPU time (user and system) of each mode, their ratios, the outputs' bytes, and the carry-over alone (read, fit and
 write, timed by the probe per photo) as a share of the wall time.
 """
-import argparse
 import os
 import resource
 import statistics
@@ -91,11 +90,7 @@ def carry_seconds(photos, tree):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--photos", type=int, default=24)
-    parser.add_argument("--scale", default="0.5")
-    args = parser.parse_args()
+    args = compare.run_options(__doc__)
     build()
     photos = compare.photo_set(args.photos)
     table = facts([p for p, _ in photos])

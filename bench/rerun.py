@@ -10,7 +10,6 @@ round copies them afresh (times kept), runs the command twice, and checks that t
 run printed no [DONE] or [ERROR] line and left every file's name, bytes and times as the
 first run left them. Prints the median wall time of each and their ratio.
 """
-import argparse
 import os
 import shutil
 import statistics
@@ -98,11 +97,7 @@ def bench_dry_run(photos, work, args, rounds):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--photos", type=int, default=24)
-    parser.add_argument("--scale", default="0.5")
-    args = parser.parse_args()
+    args = compare.run_options(__doc__)
     ensure_cli()
     photos = compare.photo_set(args.photos)
     print("%d photos, %.1f megapixels, scale %s, %d cores, median of %d rounds"

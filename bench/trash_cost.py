@@ -11,7 +11,6 @@ point there), so each original is hard-linked into it and the user's own Trash i
 touched. After every --trash run each photo's original must be in that trash, byte for byte.
 Prints the median wall time of each and their ratio.
 """
-import argparse
 import os
 import statistics
 import subprocess
@@ -50,11 +49,7 @@ def check_trash(photos, home):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--photos", type=int, default=24)
-    parser.add_argument("--scale", default="0.5")
-    args = parser.parse_args()
+    args = compare.run_options(__doc__)
     rerun.ensure_cli()
     photos = compare.photo_set(args.photos)
     print("%d photos, %.1f megapixels, scale %s, %d cores, median of %d rounds"

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 
 #include "fixture_images.h"
 #include "recording_report.h"
@@ -20,8 +19,6 @@ namespace fs = std::filesystem;
 using testing::RecordingReport;
 using testing::TempDir;
 
-void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
-
 // Photos at three levels, other files, one of our temporary files, a loop, a second way into
 // a folder, and a folder that serves as the output folder in some cases.
 void MakeTree(const fs::path& root) {
@@ -29,11 +26,11 @@ void MakeTree(const fs::path& root) {
   fs::create_directories(root / "out");
   for (const char* folder : {"", "a", "a/b", "out"}) {
     for (int i = 0; i < 40; ++i) {
-      Touch(root / folder / ("p" + std::to_string(i) + (i % 4 ? ".jpg" : ".jpeg")));
-      if (i % 5 == 0) Touch(root / folder / ("n" + std::to_string(i) + ".txt"));
+      testing::Touch(root / folder / ("p" + std::to_string(i) + (i % 4 ? ".jpg" : ".jpeg")));
+      if (i % 5 == 0) testing::Touch(root / folder / ("n" + std::to_string(i) + ".txt"));
     }
   }
-  Touch(root / ".shrinkwell-0123456789abcdef.tmp");
+  testing::Touch(root / ".shrinkwell-0123456789abcdef.tmp");
   fs::create_directory_symlink(root, root / "a" / "up");
   fs::create_directory_symlink(root / "a" / "b", root / "b-again");
 }

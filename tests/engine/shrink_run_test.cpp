@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 using testing::RecordingReport;
 using testing::TempDir;
 
-void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
-
 // A step that passes every photo by, recording nothing else.
 PhotoOutcome PassStep(const PhotoLocation& photo) {
   PhotoOutcome outcome;
@@ -59,7 +57,7 @@ TEST(WalkFolder, PicksFilesByExtensionAndRecursesOnlyWhenAsked) {
   fs::create_directories(dir.path() / "sub" / "deeper");
   for (const char* name :
        {"a.jpg", "b.PNG", "c.gif", ".hidden.jpg", "sub/d.jpeg", "sub/deeper/e.jpg"}) {
-    Touch(dir.path() / name);
+    testing::Touch(dir.path() / name);
   }
   RecordingReport flat;
   EXPECT_EQ(
@@ -86,7 +84,7 @@ TEST(WalkFolder, PercentSignsAndOddNamesArePlacedUnchanged) {
   TempDir dir;
   fs::create_directories(dir.path() / "100%" / "%s%d");
   const std::string odd = "-n\nam\xff e.jpg";  // leading dash, newline, invalid UTF-8
-  Touch(dir.path() / "100%" / "%s%d" / odd);
+  testing::Touch(dir.path() / "100%" / "%s%d" / odd);
   ShrinkSettings settings;
   settings.m_bRecursive = 1;
   RecordingReport report;
@@ -98,7 +96,7 @@ TEST(WalkFolder, PercentSignsAndOddNamesArePlacedUnchanged) {
 TEST(WalkFolder, LinkedFoldersAreWalkedOnceAndLoopsEnd) {
   TempDir dir;
   fs::create_directories(dir.path() / "real");
-  Touch(dir.path() / "real" / "a.jpg");
+  testing::Touch(dir.path() / "real" / "a.jpg");
   fs::create_directory_symlink(dir.path(), dir.path() / "real" / "up");  // a loop
   fs::create_directory_symlink(dir.path() / "real", dir.path() / "again");
   ShrinkSettings settings;
@@ -114,8 +112,9 @@ TEST(WalkFolder, LinkedFoldersAreWalkedOnceAndLoopsEnd) {
 TEST(WalkFolder, StopDuringAPhotoFinishesItAndHandlesNothingMore) {
   TempDir dir;
   fs::create_directories(dir.path() / "sub");
-  for (int i = 0; i < 5; ++i) Touch(dir.path() / ("p" + std::to_string(i) + ".jpg"));
-  for (int i = 0; i < 5; ++i) Touch(dir.path() / "sub" / ("q" + std::to_string(i) + ".jpg"));
+  for (int i = 0; i < 5; ++i) testing::Touch(dir.path() / ("p" + std::to_string(i) + ".jpg"));
+  for (int i = 0; i < 5; ++i)
+    testing::Touch(dir.path() / "sub" / ("q" + std::to_string(i) + ".jpg"));
   for (int jobs : {1, 3}) {
     ShrinkSettings settings;
     settings.m_bRecursive = 1;
@@ -164,7 +163,7 @@ TEST(ShrinkRun, LargestPhotosBeginFirstWithSeveralJobs) {
 
 TEST(ShrinkRun, TallyIsExactWithParallelPhotos) {
   TempDir dir;
-  for (int i = 0; i < 200; ++i) Touch(dir.path() / ("p" + std::to_string(i) + ".jpg"));
+  for (int i = 0; i < 200; ++i) testing::Touch(dir.path() / ("p" + std::to_string(i) + ".jpg"));
   RecordingReport report;
   ShrinkSettings settings;
   settings.m_strFolder = dir.path();
@@ -243,7 +242,7 @@ TEST(ShrinkRun, PhotosBegunTogetherStayWithinTheMemoryBudget) {
 // Each outcome carries the wall time of its own photo step, measured around it.
 TEST(ShrinkRun, OutcomesCarryTheTimeOfTheirStep) {
   TempDir dir;
-  for (int i = 0; i < 6; ++i) Touch(dir.path() / ("p" + std::to_string(i) + ".jpg"));
+  for (int i = 0; i < 6; ++i) testing::Touch(dir.path() / ("p" + std::to_string(i) + ".jpg"));
   for (int jobs : {1, 2}) {
     std::mutex mutex;
     std::map<std::string, double> inside;  // what each step measured of itself

@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 using testing::RecordingReport;
 using testing::TempDir;
 
-void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
-
 std::vector<std::string> RunWalk(const std::string& folder, ShrinkSettings settings,
                                  RecordingReport& report) {
   settings.m_strFolder = folder;
@@ -43,12 +41,12 @@ TEST(WalkFolder, RemovesOnlyTheTemporaryFilesAKilledRunLeftBehind) {
       ".shrinkwell-0123456789abcde.tmp",   // one digit short
       "shrinkwell-0123456789abcdef.tmp",   // no leading dot
       ".shrinkwell-0123456789abcdef.tmp.jpg"};
-  for (const auto& name : kept) Touch(dir.path() / name);
+  for (const auto& name : kept) testing::Touch(dir.path() / name);
   // Left empty by a run killed before its first byte.
   const std::string empty = ".shrinkwell-00000000000000ff.tmp";
   std::ofstream(dir.path() / empty).close();
-  Touch(dir.path() / stale);
-  Touch(dir.path() / live);
+  testing::Touch(dir.path() / stale);
+  testing::Touch(dir.path() / live);
   const int held = ::open((dir / live).c_str(), O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);  // a writer that is still at work
   RecordingReport report;
@@ -66,7 +64,7 @@ TEST(WalkFolder, RemovesOnlyTheTemporaryFilesAKilledRunLeftBehind) {
 TEST(WalkFolder, DryRunLeavesAStaleTemporaryFileAlone) {
   TempDir dir;
   const std::string stale = ".shrinkwell-0123456789abcdef.tmp";
-  Touch(dir.path() / stale);
+  testing::Touch(dir.path() / stale);
   ShrinkSettings settings;
   settings.m_bDryRun = true;
   settings.m_strExtensions = ".jpg|.tmp";

@@ -49,6 +49,8 @@ struct PngKind {
 std::vector<std::uint8_t> PngBytes(const Image& image, PngKind kind);
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// A file of one byte, for walks that only look at names.
+void Touch(const std::string& path);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 
 // The largest difference over R, G, B of any pixel; 256 when the sizes differ.
