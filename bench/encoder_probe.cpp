@@ -109,7 +109,8 @@ std::vector<std::uint8_t> LibjpegEncode(const Image& image) {
 }
 
 // The default plan at quality q= (and max=1), changed by keys for trying other settings:
-// tl=λ (0: rounding), cp=sharpening passes, prog=scripts separated by ':', s444=1.
+// tl=λ (0: rounding), cp=sharpening passes, prog=scan layouts (jpeg_scans.h, by number) separated
+// by ':', s444=1.
 JpegPlan PlanFromKeys(int argc, char** argv) {
   int quality = 75;
   bool max = false;
@@ -128,9 +129,10 @@ JpegPlan PlanFromKeys(int argc, char** argv) {
     if (key == "s444")
       plan.sampling = std::atoi(value) ? ChromaSampling::k444 : ChromaSampling::k420;
     if (key == "prog") {
-      plan.scan_scripts.clear();
+      plan.scan_layouts.clear();
       for (const char* v = value; *v != '\0';) {
-        plan.scan_scripts.push_back(static_cast<int>(std::strtol(v, const_cast<char**>(&v), 10)));
+        plan.scan_layouts.push_back(
+            static_cast<ScanLayout>(std::strtol(v, const_cast<char**>(&v), 10)));
         if (*v == ':') ++v;
       }
     }

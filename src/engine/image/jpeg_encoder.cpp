@@ -250,14 +250,14 @@ bool EncodeJpeg(const Image& image, const JpegPlan& plan, std::vector<std::uint8
     error = "empty image";
     return false;
   }
-  if (plan.scan_scripts.size() == 1)
-    return WriteJpegFile(image, plan, nullptr, ScanScript(plan.scan_scripts[0]), out, error);
+  if (plan.scan_layouts.size() == 1)
+    return WriteJpegFile(image, plan, nullptr, ScanScript(plan.scan_layouts[0]), out, error);
   // Several layouts of the same levels: quantise once, keep the smallest file.
   CoefficientImage levels(image.width, image.height, plan.sampling);
   QuantiseImage(image, plan, levels);
   std::vector<std::uint8_t> candidate;
-  for (std::size_t i = 0; i < plan.scan_scripts.size(); ++i) {
-    if (!WriteJpegFile(image, plan, &levels, ScanScript(plan.scan_scripts[i]), candidate, error))
+  for (std::size_t i = 0; i < plan.scan_layouts.size(); ++i) {
+    if (!WriteJpegFile(image, plan, &levels, ScanScript(plan.scan_layouts[i]), candidate, error))
       return false;
     if (i == 0 || candidate.size() < out.size()) out.swap(candidate);
   }

@@ -16,9 +16,10 @@ JpegPlan PlanJpeg(int quality, bool max_effort) {
   JpegPlan plan;
   plan.luma = ScaleTable(kAnnexKLuma, quality);
   plan.chroma = ScaleTable(kAnnexKChroma, quality);
-  plan.scan_scripts = {9};
+  plan.scan_layouts = {ScanLayout::kFiveBands};
   if (!max_effort) return plan;
-  plan.scan_scripts = {0, 9, 10, 6, 7};
+  plan.scan_layouts = {ScanLayout::kSequential, ScanLayout::kFiveBands, ScanLayout::kBandsRefined,
+                       ScanLayout::kFourBands, ScanLayout::kTwoBandsRefined};
   // Trellis quantisation spends fewer bits than rounding at the same steps and gives up a
   // little of the look; tables two qualities finer and sharpened chroma win that back.
   // Above 98 there are no finer tables, and only the scan layouts are searched.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jpeg_samples.h"
+#include "jpeg_scans.h"
 
 namespace shrinkwell {
 
@@ -29,9 +30,9 @@ struct JpegPlan {
   QuantTable chroma{};
   // 4:2:0: passes of ChromaPlanes::Sharpen over the chroma planes (0: plain 2×2 means).
   int chroma_sharpening = 0;
-  // The scan scripts (see jpeg_scans.h; 0: one sequential scan) a file is written in; the
-  // smallest file is kept, the first among equals.
-  std::vector<int> scan_scripts = {0};
+  // The scan layouts a file is written in; the smallest file is kept, the first among
+  // equals.
+  std::vector<ScanLayout> scan_layouts = {ScanLayout::kSequential};
   // Above 0: trellis quantisation of the AC coefficients with this λ (see jpeg_trellis.h),
   // each symbol costed by how often the rounded levels of the blocks before used it.
   // 0: every coefficient is rounded on its own.

@@ -1,83 +1,42 @@
 #include "jpeg_scans.h"
 
-#include <array>
-
 namespace shrinkwell {
 namespace {
 
-constexpr ScanSpec kSimple[] = {{3, {0, 1, 2}, 0, 0, 0, 1}, {1, {0}, 1, 5, 0, 2},
-                                {1, {2}, 1, 63, 0, 1},      {1, {1}, 1, 63, 0, 1},
-                                {1, {0}, 6, 63, 0, 2},      {1, {0}, 1, 63, 2, 1},
-                                {3, {0, 1, 2}, 0, 0, 1, 0}, {1, {2}, 1, 63, 1, 0},
-                                {1, {1}, 1, 63, 1, 0},      {1, {0}, 1, 63, 1, 0}};
-constexpr ScanSpec kSpectral[] = {{3, {0, 1, 2}, 0, 0, 0, 0},
-                                  {1, {0}, 1, 5, 0, 0},
-                                  {1, {0}, 6, 63, 0, 0},
-                                  {1, {1}, 1, 63, 0, 0},
-                                  {1, {2}, 1, 63, 0, 0}};
-constexpr ScanSpec kSpectral2[] = {{3, {0, 1, 2}, 0, 0, 0, 0},
-                                   {1, {0}, 1, 2, 0, 0},
-                                   {1, {0}, 3, 63, 0, 0},
-                                   {1, {1}, 1, 63, 0, 0},
-                                   {1, {2}, 1, 63, 0, 0}};
-constexpr ScanSpec kOneRefine[] = {{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 5, 0, 1},
-                                   {1, {1}, 1, 63, 0, 0},      {1, {2}, 1, 63, 0, 0},
-                                   {1, {0}, 6, 63, 0, 1},      {1, {0}, 1, 63, 1, 0}};
-constexpr ScanSpec kSpectral3[] = {{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0},
-                                   {1, {0}, 3, 9, 0, 0},       {1, {0}, 10, 63, 0, 0},
-                                   {1, {1}, 1, 63, 0, 0},      {1, {2}, 1, 63, 0, 0}};
-constexpr ScanSpec kSpectral4[] = {
-    {1, {0}, 0, 0, 0, 0},  {2, {1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0},  {1, {0}, 3, 5, 0, 0},
-    {1, {0}, 6, 14, 0, 0}, {1, {0}, 15, 63, 0, 0},  {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
-constexpr ScanSpec kRefine2[] = {{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0},
-                                 {1, {0}, 3, 63, 0, 1},      {1, {1}, 1, 63, 0, 0},
-                                 {1, {2}, 1, 63, 0, 0},      {1, {0}, 3, 63, 1, 0}};
-
-constexpr ScanSpec kSpectral5[] = {
-    {1, {0}, 0, 0, 0, 0},  {2, {1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0}, {1, {0}, 3, 5, 0, 0},
-    {1, {0}, 6, 14, 0, 0}, {1, {0}, 15, 63, 0, 0},  {1, {1}, 1, 2, 0, 0}, {1, {1}, 3, 63, 0, 0},
-    {1, {2}, 1, 2, 0, 0},  {1, {2}, 3, 63, 0, 0}};
-constexpr ScanSpec kSpectral6[] = {
+// DC of Y, then of Cb and Cr together; the AC of Y in five bands; the AC of Cb, then Cr.
+constexpr ScanSpec kFiveBands[] = {
     {1, {0}, 0, 0, 0, 0},   {2, {1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0},
     {1, {0}, 3, 5, 0, 0},   {1, {0}, 6, 9, 0, 0},    {1, {0}, 10, 20, 0, 0},
     {1, {0}, 21, 63, 0, 0}, {1, {1}, 1, 63, 0, 0},   {1, {2}, 1, 63, 0, 0}};
-constexpr ScanSpec kRefine3[] = {
+// As above with Y's AC in four bands.
+constexpr ScanSpec kFourBands[] = {
+    {1, {0}, 0, 0, 0, 0},  {2, {1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0},  {1, {0}, 3, 5, 0, 0},
+    {1, {0}, 6, 14, 0, 0}, {1, {0}, 15, 63, 0, 0},  {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
+// Y's AC above the fifth coefficient sent without its lowest bit first, which follows last.
+constexpr ScanSpec kBandsRefined[] = {
     {1, {0}, 0, 0, 0, 0},  {2, {1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0},  {1, {0}, 3, 5, 0, 0},
     {1, {0}, 6, 63, 0, 1}, {1, {1}, 1, 63, 0, 0},   {1, {2}, 1, 63, 0, 0}, {1, {0}, 6, 63, 1, 0}};
-constexpr ScanSpec kSpectral7[] = {
-    {1, {0}, 0, 0, 0, 0},  {2, {1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0}, {1, {0}, 3, 5, 0, 0},
-    {1, {0}, 6, 14, 0, 0}, {1, {0}, 15, 63, 0, 0},  {1, {1}, 1, 5, 0, 0}, {1, {1}, 6, 63, 0, 0},
-    {1, {2}, 1, 5, 0, 0},  {1, {2}, 6, 63, 0, 0}};
+// All DC at once; Y's AC above the second coefficient refined the same way.
+constexpr ScanSpec kTwoBandsRefined[] = {{3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 2, 0, 0},
+                                         {1, {0}, 3, 63, 0, 1},      {1, {1}, 1, 63, 0, 0},
+                                         {1, {2}, 1, 63, 0, 0},      {1, {0}, 3, 63, 1, 0}};
 
 }  // namespace
 
-std::span<const ScanSpec> ScanScript(int index) {
-  switch (index) {
-    case 1:
-      return kSimple;
-    case 2:
-      return kSpectral;
-    case 3:
-      return kSpectral2;
-    case 4:
-      return kOneRefine;
-    case 5:
-      return kSpectral3;
-    case 6:
-      return kSpectral4;
-    case 7:
-      return kRefine2;
-    case 8:
-      return kSpectral5;
-    case 9:
-      return kSpectral6;
-    case 10:
-      return kRefine3;
-    case 11:
-      return kSpectral7;
-    default:
-      return {};
+std::span<const ScanSpec> ScanScript(ScanLayout layout) {
+  switch (layout) {
+    case ScanLayout::kFiveBands:
+      return kFiveBands;
+    case ScanLayout::kFourBands:
+      return kFourBands;
+    case ScanLayout::kBandsRefined:
+      return kBandsRefined;
+    case ScanLayout::kTwoBandsRefined:
+      return kTwoBandsRefined;
+    case ScanLayout::kSequential:
+      break;
   }
+  return {};
 }
 
 }  // namespace shrinkwell

@@ -13,8 +13,11 @@ struct ScanSpec {
   int Ss, Se, Ah, Al;
 };
 
-// The scan scripts the encoder may write three components in; index 0 is sequential (no
-// script).
-std::span<const ScanSpec> ScanScript(int index);
+// The layouts the encoder may write three components in: one sequential scan, or the
+// progressive scripts of jpeg_scans.cpp.
+enum class ScanLayout { kSequential, kFiveBands, kFourBands, kBandsRefined, kTwoBandsRefined };
+
+// The scans of `layout`; none for kSequential (libjpeg's single scan).
+std::span<const ScanSpec> ScanScript(ScanLayout layout);
 
 }  // namespace shrinkwell
