@@ -119,8 +119,10 @@ Blocks QuantiseDirectly(const Image& image, const JpegPlan& plan) {
   return blocks;
 }
 
-// What the quantiser chose is exactly what the file holds, block for block, whatever the
-// size, the chroma sampling or the scans.
+// What our quantiser chose is exactly what the file holds, block for block, whatever the
+// size, the chroma sampling or the scans; where libjpeg's own pipeline quantises instead
+// (the default plan), its levels are ours but for one step in a few coefficients (its DCT
+// is an integer approximation, its chroma means round differently).
 TEST(JpegCoefficients, ReachTheFileUnchanged) {
   for (const bool max_effort : {false, true}) {
     for (const auto& [w, h] : {std::pair{35, 39}, std::pair{64, 48}, std::pair{17, 130}}) {
@@ -129,8 +131,24 @@ TEST(JpegCoefficients, ReachTheFileUnchanged) {
       Bytes bytes;
       std::string error;
       ASSERT_TRUE(EncodeJpeg(scene, plan, bytes, error)) << error;
-      EXPECT_EQ(ReadBackCoefficients(bytes), QuantiseDirectly(scene, plan))
-          << w << "x" << h << (max_effort ? " max" : "");
+      const Blocks file = ReadBackCoefficients(bytes);
+      const Blocks ours = QuantiseDirectly(scene, plan);
+      const std::string name = std::to_string(w) + "x" + std::to_string(h);
+      if (max_effort) {
+        EXPECT_EQ(file, ours) << name;
+        continue;
+      }
+      ASSERT_EQ(file.size(), ours.size());
+      std::size_t levels = 0, differing = 0;
+      for (std::size_t c = 0; c < ours.size(); ++c) {
+        ASSERT_EQ(file[c].size(), ours[c].size()) << name << " component " << c;
+        for (std::size_t i = 0; i < ours[c].size(); ++i) {
+          ASSERT_LE(std::abs(file[c][i] - ours[c][i]), 1) << name << " component " << c;
+          differing += file[c][i] != ours[c][i];
+        }
+        levels += ours[c].size();
+      }
+      EXPECT_LE(differing * 50, levels) << name;  // at most 2 %
     }
   }
 }

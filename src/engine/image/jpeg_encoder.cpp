@@ -86,11 +86,12 @@ JDIMENSION WholeMcus(int blocks, int per_mcu) {
   return static_cast<JDIMENSION>((blocks + per_mcu - 1) / per_mcu * per_mcu);
 }
 
-void SetParameters(j_compress_ptr cinfo, const FileLayout* layout) {
+// The file's parameters, for input of YCbCr coefficients or of RGBX pixel rows.
+void SetParameters(j_compress_ptr cinfo, const FileLayout* layout, bool pixel_rows) {
   cinfo->image_width = layout->width;
   cinfo->image_height = layout->height;
-  cinfo->input_components = kComponents;
-  cinfo->in_color_space = JCS_YCbCr;
+  cinfo->input_components = pixel_rows ? 4 : kComponents;
+  cinfo->in_color_space = pixel_rows ? JCS_EXT_RGBX : JCS_YCbCr;
   jpeg_set_defaults(cinfo);
   cinfo->comp_info[0].h_samp_factor = layout->luma_samples;
   cinfo->comp_info[0].v_samp_factor = layout->luma_samples;
@@ -111,7 +112,7 @@ bool StartFile(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestinatio
   if (setjmp(state->jump)) return false;
   jpeg_create_compress(cinfo);
   cinfo->dest = &dest->pub;
-  SetParameters(cinfo, layout);
+  SetParameters(cinfo, layout, false);
   for (int c = 0; c < kComponents; ++c) {
     const ComponentBlocks& blocks = layout->blocks[c];
     const JDIMENSION wide = WholeMcus(blocks.wide, blocks.per_mcu);
@@ -132,6 +133,23 @@ bool StartFile(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestinatio
 bool FinishFile(j_compress_ptr cinfo, EncoderErrorState* state, CoefficientArrays* coefficients) {
   if (setjmp(state->jump)) return false;
   jpeg_write_coefficients(cinfo, coefficients->arrays);
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+// The whole file from pixel rows, through libjpeg's own colour conversion, downsampling, DCT
+// and quantisation.
+bool CompressRows(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestination* dest,
+                  const FileLayout* layout, const Image* image) {
+  if (setjmp(state->jump)) return false;
+  jpeg_create_compress(cinfo);
+  cinfo->dest = &dest->pub;
+  SetParameters(cinfo, layout, true);
+  jpeg_start_compress(cinfo, TRUE);
+  while (cinfo->next_scanline < cinfo->image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(image->Row(static_cast<int>(cinfo->next_scanline)));
+    jpeg_write_scanlines(cinfo, &row, 1);
+  }
   jpeg_finish_compress(cinfo);
   return true;
 }
@@ -213,8 +231,15 @@ struct CompressSession {
   CompressSession& operator=(const CompressSession&) = delete;
 };
 
-// Writes one file of `image` in the scans of `script`, its levels quantised on the way or
-// taken from `quantised`.
+// A plan that neither trellis-quantises nor sharpens chroma asks for what libjpeg's own
+// pipeline does: its SIMD colour conversion, downsampling and integer DCT give the levels
+// our float path would, but for one step in a few coefficients, in a fraction of the time.
+bool RoundsEveryCoefficient(const JpegPlan& plan) {
+  return plan.trellis_lambda <= 0 && plan.chroma_sharpening == 0;
+}
+
+// Writes one file of `image` in the scans of `script`, its levels quantised on the way (by
+// libjpeg when the plan allows) or taken from `quantised`.
 bool WriteJpegFile(const Image& image, const JpegPlan& plan, const CoefficientImage* quantised,
                    std::span<const ScanSpec> script, std::vector<std::uint8_t>& out,
                    std::string& error) {
@@ -228,11 +253,16 @@ bool WriteJpegFile(const Image& image, const JpegPlan& plan, const CoefficientIm
     error = "out of memory";
     return false;
   }
-  CoefficientArrays arrays{};
-  bool ok = StartFile(&session.cinfo, &session.state, &session.dest, &layout, &arrays);
-  if (ok) {
-    FillArrays(image, plan, quantised, arrays);
-    ok = FinishFile(&session.cinfo, &session.state, &arrays);
+  bool ok;
+  if (quantised == nullptr && RoundsEveryCoefficient(plan)) {
+    ok = CompressRows(&session.cinfo, &session.state, &session.dest, &layout, &image);
+  } else {
+    CoefficientArrays arrays{};
+    ok = StartFile(&session.cinfo, &session.state, &session.dest, &layout, &arrays);
+    if (ok) {
+      FillArrays(image, plan, quantised, arrays);
+      ok = FinishFile(&session.cinfo, &session.state, &arrays);
+    }
   }
   if (!ok) {
     error = session.state.message;
