@@ -21,8 +21,11 @@ both scores and the encoder's processor time, then medians and ratios side by si
 
 The wall-time part runs whole shrinks the way bench/compare.py does, in alternating rounds:
 the limit probe, shrinkwell-cli, and shrinkwell-cli --effort max; it prints medians and the
-ratio to the limit. --formats adds WebP and AVIF at their chosen-format default qualities
-(image_encoder.h) and at the qualities around them.
+ratio to the limit.
+
+--formats adds WebP and AVIF: for each, the lowest quality whose butteraugli and SSIMULACRA medians are no higher
+than the JPEG default's, found by halving the range of qualities, beside the chosen-format
+default quality (image_encoder.h).
 
 Needs: libjxl-devtools (butteraugli_main, ssimulacra_main), time; the build in build/.
 """
@@ -128,24 +131,45 @@ def bench_look(photos, scale, formats):
 
 
 def bench_formats(names, work, jpeg, pool_size):
-    """WebP and AVIF at and around their chosen-format default qualities."""
+    """WebP and AVIF: the lowest quality whose medians of both scores are no higher than the
+    JPEG default's, found by halving the range of qualities, beside the chosen-format
+    default qualities (image_encoder.h)."""
     defaults = {}
     header = open(os.path.join(ROOT, "src", "engine", "image", "image_encoder.h")).read()
     for fmt, const in (("webp", "kWebpDefaultQuality"), ("avif", "kAvifDefaultQuality")):
         defaults[fmt] = int(header.split(const + " = ")[1].split(";")[0])
+    target_b = statistics.median(x[2] for x in jpeg)
+    target_s = statistics.median(x[3] for x in jpeg)
+    jpeg_bytes = sum(x[0] for x in jpeg)
     print("\nother formats against the JPEG default (%d bytes, butteraugli median %.4f, "
-          "SSIMULACRA median %.5f):" % (sum(x[0] for x in jpeg), statistics.median(x[2] for x in jpeg),
-                                        statistics.median(x[3] for x in jpeg)))
+          "SSIMULACRA median %.5f):" % (jpeg_bytes, target_b, target_s))
     print("%-12s %12s %9s %12s %12s" % ("format", "bytes", "vs JPEG", "butt median", "ssim median"))
     with ThreadPoolExecutor(pool_size) as pool:
-        for fmt, q0 in defaults.items():
-            for q in (q0 - 5, q0 - 2, q0, q0 + 2, q0 + 5):
-                r = list(pool.map(lambda n: measure(work, n, fmt, ["q=%d" % q]), names))
-                total = sum(x[0] for x in r)
+        for fmt, default in defaults.items():
+            tried = {}
+
+            def at(q):
+                if q not in tried:
+                    r = list(pool.map(lambda n: measure(work, n, fmt, ["q=%d" % q]), names))
+                    tried[q] = (sum(x[0] for x in r), statistics.median(x[2] for x in r),
+                                statistics.median(x[3] for x in r))
+                return tried[q]
+
+            low, high = 1, 100  # the answer lies in (low, high]
+            while high - low > 1:
+                mid = (low + high) // 2
+                _, b, s = at(mid)
+                if b <= target_b and s <= target_s:
+                    high = mid
+                else:
+                    low = mid
+            at(default)
+            for q in sorted(tried):
+                total, b, s = tried[q]
+                mark = "   <- matches" if q == high else ""
+                mark += "   <- default" if q == default else ""
                 print("%-12s %12d %9s %12.4f %12.5f%s" % (
-                    "%s q%d" % (fmt, q), total, ratio(total, sum(x[0] for x in jpeg)),
-                    statistics.median(x[2] for x in r), statistics.median(x[3] for x in r),
-                    "   <- default" if q == q0 else ""))
+                    "%s q%d" % (fmt, q), total, ratio(total, jpeg_bytes), b, s, mark))
 
 
 def bench_time(photos, scale, rounds):

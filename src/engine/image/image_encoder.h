@@ -13,10 +13,11 @@ namespace shrinkwell {
 inline constexpr int kJpegQuality = 75;
 
 // The qualities of WebP and AVIF outputs written in a format chosen for them when no
-// quality is given: each gives about the look of the JPEG default on real photographs
-// (bench/README.md has the figures).
-inline constexpr int kWebpDefaultQuality = 75;  // provisional
-inline constexpr int kAvifDefaultQuality = 50;  // provisional
+// quality is given: the lowest whose butteraugli and SSIMULACRA medians on real photographs
+// at scales 0.5 and 0.25 are no worse than the JPEG default's (bench/README.md has the
+// figures).
+inline constexpr int kWebpDefaultQuality = 84;
+inline constexpr int kAvifDefaultQuality = 63;
 
 // Metadata that an encoder embeds itself. Only the formats whose container the encoding
 // library builds take it (HEIF and AVIF, through libheif); every other encoder ignores it,
