@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>  // after <cstdio>: it uses FILE and size_t
-
 #include "exact_average.h"
 #include "fixture_images.h"
 #include "image/area_resampler.h"
@@ -30,6 +28,7 @@
 #include "image/image_encoder.h"
 #include "image/jpeg_encoder.h"
 #include "image/orientation.h"
+#include "reference_jpeg.h"
 
 namespace {
 
@@ -80,34 +79,6 @@ double CpuMilliseconds() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The engine's encoder before the coefficient path: libjpeg-turbo's own pipeline.
-std::vector<std::uint8_t> LibjpegEncode(const Image& image) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = image.width;
-  c.image_height = image.height;
-  c.input_components = 4;
-  c.in_color_space = JCS_EXT_RGBX;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 75, TRUE);
-  c.optimize_coding = TRUE;
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(image.Row(static_cast<int>(c.next_scanline)));
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<std::uint8_t> bytes(out, out + size);
-  std::free(out);
-  jpeg_destroy_compress(&c);
-  return bytes;
-}
-
 // The default plan at quality q= (and max=1), changed by keys for trying other settings:
 // tl=λ (0: rounding), cp=sharpening passes, prog=scan layouts (jpeg_scans.h, by number) separated
 // by ':', s444=1.
@@ -151,7 +122,11 @@ int Encode(const std::string& in, const std::string& out, const std::string& var
     std::string error;
     bool ok = true;
     if (variant == "libjpeg") {
-      bytes = LibjpegEncode(image);
+      bytes = [&image] {
+        const std::vector<unsigned char> out =
+            bench::ReferenceJpeg(image.Row(0), image.width, image.height, image.Stride());
+        return std::vector<std::uint8_t>(out.begin(), out.end());
+      }();
     } else if (variant == "webp" || variant == "avif") {
       const int quality =
           argc > 0 && std::strncmp(argv[0], "q=", 2) == 0 ? std::atoi(argv[0] + 2) : 0;

@@ -3,7 +3,7 @@
 default and its max effort, and the wall time of whole runs beside the limit probe.
 
     bench/jpeg_encoder.py [--scales 0.5,0.25] [--photos 24] [--rounds 5] [--no-time]
-                          [--formats]
+                          [--no-look] [--formats]
 
 The photos are bench/compare.py's (Debian's wallpaper photographs, fetched with
 `apt-get download` into bench/photos/). For each scale, every photo is reduced the engine's
@@ -208,12 +208,14 @@ def main():
     parser.add_argument("--photos", type=int, default=24)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--no-time", action="store_true")
+    parser.add_argument("--no-look", action="store_true")
     parser.add_argument("--formats", action="store_true")
     args = parser.parse_args()
     ensure_tools()
     photos = compare.photo_set(args.photos)
     for scale in (float(s) for s in args.scales.split(",")):
-        bench_look(photos, scale, args.formats)
+        if not args.no_look:
+            bench_look(photos, scale, args.formats)
         if not args.no_time:
             bench_time(photos, scale, args.rounds)
 

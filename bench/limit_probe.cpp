@@ -1,6 +1,7 @@
 // The physical limit of a JPEG shrink on this machine: only decode each photo at the
 // reduced DCT scale that still leaves both sides at or above the target size, and encode
-// that at quality 75. Two threads, one process, no resample, nothing else.
+// that at quality 75 with optimised Huffman tables. Two threads, one process, no resample, nothing
+// else.
 //
 //   limit_probe SCALE OUTDIR PHOTO...
 #include <atomic>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <jpeglib.h>  // after <cstdio>: it uses FILE and size_t
+
+#include "reference_jpeg.h"
 
 namespace {
 
@@ -55,32 +58,13 @@ void Probe(const char* path, float scale, const std::string& out_dir) {
   }
   jpeg_finish_decompress(&d);
 
-  jpeg_compress_struct c{};
-  jpeg_error_mgr cerr{};
-  c.err = jpeg_std_error(&cerr);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-  jpeg_mem_dest(&c, &out, &out_size);
-  c.image_width = d.output_width;
-  c.image_height = d.output_height;
-  c.input_components = 4;
-  c.in_color_space = JCS_EXT_RGBX;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 75, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = pixels.data() + c.next_scanline * stride;
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
+  const std::vector<unsigned char> out = shrinkwell::bench::ReferenceJpeg(
+      pixels.data(), static_cast<int>(d.output_width), static_cast<int>(d.output_height), stride);
   const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
   if (FILE* f = std::fopen((out_dir + "/" + name).c_str(), "wb")) {
-    std::fwrite(out, 1, out_size, f);
+    std::fwrite(out.data(), 1, out.size(), f);
     std::fclose(f);
   }
-  std::free(out);
-  jpeg_destroy_compress(&c);
   jpeg_destroy_decompress(&d);
 }
 
