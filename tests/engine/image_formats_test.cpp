@@ -23,15 +23,6 @@ using testing::MaxDifference;
 
 Image Decode(const Bytes& bytes, std::string& error) { return testing::DecodeBytes(bytes, error); }
 
-double MeanDifference(const Image& a, const Image& b) {
-  if (a.width != b.width || a.height != b.height) return 256;
-  double sum = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-    if (i % 4 != 3) sum += std::abs(a.pixels[i] - b.pixels[i]);
-  }
-  return sum / (3.0 * a.width * a.height);
-}
-
 struct DecodeCase {
   const char* name;
   Bytes bytes;
@@ -300,7 +291,7 @@ TEST(ImageFormats, EncodersRoundTrip) {
     ASSERT_TRUE(EncodeImage(p, c.format, bytes, error)) << c.path << ": " << error;
     EXPECT_EQ(SniffFormat(bytes), c.format) << c.path;
     const Image decoded = Decode(bytes, error);
-    EXPECT_LE(MeanDifference(decoded, p), c.mean_tolerance) << c.path << ": " << error;
+    EXPECT_LE(testing::MeanDifference(decoded, p), c.mean_tolerance) << c.path << ": " << error;
   }
 }
 

@@ -34,14 +34,6 @@ Image DecodeOrFail(const Bytes& bytes) {
   return decoded;
 }
 
-// Mean absolute difference over R, G, B.
-double MeanDistance(const Image& a, const Image& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); i += 4)
-    for (int c = 0; c < 3; ++c) sum += std::abs(a.pixels[i + c] - b.pixels[i + c]);
-  return sum / (3.0 * a.width * a.height);
-}
-
 struct SizeCase {
   const char* name;
   int width;
@@ -64,7 +56,8 @@ TEST_P(JpegEncoderSizes, DecodesToTheSizeAndLookOfTheSource) {
   ASSERT_EQ(decoded.width, c.width);
   ASSERT_EQ(decoded.height, c.height);
   const Image before = DecodeOrFail(testing::JpegBytes(scene, testing::JpegKind::kBaseline, 75));
-  EXPECT_LE(MeanDistance(decoded, scene), 1.1 * MeanDistance(before, scene) + 0.1);
+  EXPECT_LE(testing::MeanDifference(decoded, scene),
+            1.1 * testing::MeanDifference(before, scene) + 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,7 +207,8 @@ TEST_P(JpegEncoderQualities, DecodeAndOrderBySize) {
   ASSERT_EQ(decoded.height, 72);
   const Image before = DecodeOrFail(testing::JpegBytes(scene, testing::JpegKind::kBaseline,
                                                        c.quality > 0 ? c.quality : kJpegQuality));
-  EXPECT_LE(MeanDistance(decoded, scene), 1.1 * MeanDistance(before, scene) + 0.1);
+  EXPECT_LE(testing::MeanDifference(decoded, scene),
+            1.1 * testing::MeanDifference(before, scene) + 0.1);
   const Bytes finest = EncodeJpegOrFail(scene, {100, c.max_effort});
   if (c.quality == 1) EXPECT_LT(bytes.size() * 4, finest.size());
 }

@@ -82,10 +82,7 @@ TEST(JpegTrellis, SavesBytesOnAPhotograph) {
   EXPECT_LT(with.size(), without.size());
   const Image decoded = testing::DecodeBytes(with, error);
   ASSERT_EQ(decoded.width, scene.width) << error;
-  double distance = 0;
-  for (std::size_t i = 0; i < scene.pixels.size(); i += 4)
-    for (int c = 0; c < 3; ++c) distance += std::abs(decoded.pixels[i + c] - scene.pixels[i + c]);
-  EXPECT_LE(distance / (3.0 * scene.width * scene.height), 6.0);
+  EXPECT_LE(testing::MeanDifference(decoded, scene), 6.0);
 }
 
 // What a decoder's fancy upsampling followed by a 2×2 box average does to a plane of

@@ -167,6 +167,15 @@ int MaxDifference(const Image& a, const Image& b) {
   return worst;
 }
 
+double MeanDifference(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return 256;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    if (i % 4 != 3) sum += std::abs(a.pixels[i] - b.pixels[i]);
+  }
+  return sum / (3.0 * a.width * a.height);
+}
+
 Image DecodeBytes(const std::vector<std::uint8_t>& bytes, std::string& error) {
   auto decoder = OpenImageDecoder(bytes, error);
   CollectingSink sink;

@@ -55,6 +55,8 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path);
 
 // The largest difference over R, G, B of any pixel; 256 when the sizes differ.
 int MaxDifference(const Image& a, const Image& b);
+// The mean absolute difference over R, G, B; 256 when the sizes differ.
+double MeanDifference(const Image& a, const Image& b);
 
 // Decodes with the engine's decoder, whole and at full size (orientation not applied); on
 // failure the image is empty and `error` says why.
