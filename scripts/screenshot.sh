@@ -56,26 +56,22 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 export LANG=C.UTF-8 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
-window_named() {  # waits for a window whose name starts with $1 and prints its id
-  local id=""
+# Waits for a visible window that `xdotool search --onlyvisible ARGS...` finds and prints
+# the id of the first (PICK head) or last (PICK tail) one; WHAT names it in the error.
+wait_for_window() {  # WHAT PICK ARGS...
+  local what=$1 pick=$2 id=""
+  shift 2
   for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | tail -n 1) && [[ -n "$id" ]] && break
+    id=$(xdotool search --onlyvisible "$@" 2>/dev/null | "$pick" -n 1) && [[ -n "$id" ]] && break
     sleep 0.1
   done
-  [[ -n "$id" ]] || { echo "no window named $1" >&2; cat "$work"/program*.log >&2; exit 1; }
+  [[ -n "$id" ]] || { echo "no $what" >&2; cat "$work"/program*.log >&2; exit 1; }
   echo "$id"
 }
+window_named() { wait_for_window "window named $1" tail --name "^$1"; }  # its last
 copies() { find "$1" -maxdepth 1 -name '*.small.jpg' | wc -l; }
 
-window_of_pid() {  # waits for the visible window of process $1 and prints its id
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1) && [[ -n "$id" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$id" ]] || { echo "no window of process $1" >&2; cat "$work"/program*.log >&2; exit 1; }
-  echo "$id"
-}
+window_of_pid() { wait_for_window "window of process $1" head --pid "$1"; }  # its first
 
 # Starts the window on folder $1 with scale 0.5, confirms the run (saving the box as $2 when
 # given) and leaves the window's id in $run_window. The focus starts in the extension field;

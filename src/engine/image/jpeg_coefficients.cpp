@@ -62,8 +62,7 @@ void ForEachBlock(const Image& image, const JpegPlan& plan, Visit&& visit) {
 
 }  // namespace
 
-CoefficientImage::CoefficientImage(int width, int height, ChromaSampling sampling)
-    : width_(width), height_(height), sampling_(sampling) {
+CoefficientImage::CoefficientImage(int width, int height, ChromaSampling sampling) {
   for (int c = 0; c < kComponents; ++c) {
     blocks_[c] = BlocksOf(width, height, sampling, c);
     const std::size_t row = static_cast<std::size_t>(blocks_[c].wide) * 64;
@@ -73,8 +72,7 @@ CoefficientImage::CoefficientImage(int width, int height, ChromaSampling samplin
 }
 
 CoefficientImage::CoefficientImage(int width, int height, ChromaSampling sampling,
-                                   const RowStarts rows[kComponents])
-    : width_(width), height_(height), sampling_(sampling) {
+                                   const RowStarts rows[kComponents]) {
   for (int c = 0; c < kComponents; ++c) {
     blocks_[c] = BlocksOf(width, height, sampling, c);
     rows_[c].assign(rows[c], rows[c] + blocks_[c].high);

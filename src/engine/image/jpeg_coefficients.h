@@ -23,9 +23,6 @@ class CoefficientImage {
   CoefficientImage(int width, int height, ChromaSampling sampling,
                    const RowStarts rows[kComponents]);
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  ChromaSampling sampling() const { return sampling_; }
   const ComponentBlocks& Blocks(int component) const { return blocks_[component]; }
   std::int16_t* Block(int component, int bx, int by) { return rows_[component][by] + 64 * bx; }
   const std::int16_t* Block(int component, int bx, int by) const {
@@ -33,9 +30,6 @@ class CoefficientImage {
   }
 
  private:
-  int width_;
-  int height_;
-  ChromaSampling sampling_;
   ComponentBlocks blocks_[kComponents];
   std::vector<std::int16_t*> rows_[kComponents];
   std::vector<std::int16_t, UninitializedAllocator<std::int16_t>> owned_[kComponents];

@@ -17,7 +17,7 @@ ComponentBlocks BlocksOf(int width, int height, ChromaSampling sampling, int com
 }
 
 McuRowSamples::McuRowSamples(const Image& image, ChromaSampling sampling, int sharpening)
-    : image_(image), sampling_(sampling), sharpening_(sharpening) {
+    : image_(image), sharpening_(sharpening) {
   mcu_height_ = sampling == ChromaSampling::k420 ? 16 : 8;
   mcu_rows_ = DivideRoundingUp(image.height, mcu_height_);
   luma_stride_ = DivideRoundingUp(image.width, mcu_height_) * mcu_height_;

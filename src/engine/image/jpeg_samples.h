@@ -36,7 +36,6 @@ class McuRowSamples {
  public:
   McuRowSamples(const Image& image, ChromaSampling sampling, int sharpening = 0);
 
-  ChromaSampling sampling() const { return sampling_; }
   int mcu_rows() const { return mcu_rows_; }
   const ComponentBlocks& Blocks(int component) const { return blocks_[component]; }
 
@@ -53,7 +52,6 @@ class McuRowSamples {
 
  private:
   const Image& image_;
-  ChromaSampling sampling_;
   int sharpening_;
   int mcu_height_ = 0;  // pixel rows of an MCU
   int mcu_rows_ = 0;
