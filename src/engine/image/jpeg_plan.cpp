@@ -21,11 +21,13 @@ JpegPlan PlanJpeg(int quality, bool max_effort) {
   plan.scan_layouts = {ScanLayout::kSequential, ScanLayout::kFiveBands, ScanLayout::kBandsRefined,
                        ScanLayout::kFourBands, ScanLayout::kTwoBandsRefined};
   // Trellis quantisation spends fewer bits than rounding at the same steps and gives up a
-  // little of the look; tables two qualities finer and sharpened chroma win that back.
-  // Above 98 there are no finer tables, and only the scan layouts are searched.
+  // little of the look. Chroma wins it back, and more, with the photo-tuned table three
+  // qualities finer and sharpened 4:2:0 planes; luma gives two qualities of it up again.
+  // Above 98 there is nothing finer to win it back with, and only the scan layouts are
+  // searched.
   if (quality > 98) return plan;
-  plan.luma = ScaleTable(kAnnexKLuma, quality + 2);
-  plan.chroma = ScaleTable(kAnnexKChroma, quality + 2);
+  plan.luma = ScaleTable(kAnnexKLuma, quality - 2);
+  plan.chroma = ScaleTable(kRobidouxTable, quality + 3);
   plan.chroma_sharpening = 1;
   plan.trellis_lambda = 0.08f;
   return plan;
