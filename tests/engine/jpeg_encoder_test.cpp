@@ -146,6 +146,35 @@ TEST(JpegCoefficients, ReachTheFileUnchanged) {
   }
 }
 
+// Our rounding runs inside libjpeg's pipeline on whole coefficients it computed with steps
+// of 1. With zones that round plainly it must give libjpeg's own levels but for a few that
+// lay within a hair of a boundary, one step off: rounding every whole coefficient exactly
+// halfway away from zero moved 0.5 % of a photo's levels, nearly all up.
+TEST(JpegCoefficients, OurRoundingInsideLibjpegMatchesItsOwn) {
+  const Image scene = testing::MakeScene(321, 243, 3);
+  JpegPlan own = PlanJpeg(kJpegQuality, false);
+  own.dead_zones = {};
+  JpegPlan ours = own;
+  ours.dead_zones.quiet = 0.5001f;  // not plain, so ours runs; rounds as plain does
+  Bytes own_bytes, our_bytes;
+  std::string error;
+  ASSERT_TRUE(EncodeJpeg(scene, own, own_bytes, error)) << error;
+  ASSERT_TRUE(EncodeJpeg(scene, ours, our_bytes, error)) << error;
+  const Blocks theirs = ReadBackCoefficients(own_bytes), mine = ReadBackCoefficients(our_bytes);
+  ASSERT_EQ(theirs.size(), mine.size());
+  std::size_t levels = 0, up = 0, down = 0;
+  for (std::size_t c = 0; c < mine.size(); ++c) {
+    ASSERT_EQ(theirs[c].size(), mine[c].size());
+    for (std::size_t i = 0; i < mine[c].size(); ++i) {
+      ASSERT_LE(std::abs(theirs[c][i] - mine[c][i]), 1) << "component " << c;
+      up += std::abs(mine[c][i]) > std::abs(theirs[c][i]);
+      down += std::abs(mine[c][i]) < std::abs(theirs[c][i]);
+    }
+    levels += mine[c].size();
+  }
+  EXPECT_LE((up + down) * 1000, levels) << up << " up, " << down << " down";  // at most 0.1 %
+}
+
 // A flat image is all DC: every pixel decodes within 2 levels of its colour, extremes
 // included, at every size.
 TEST(JpegCoefficients, KeepAFlatImage) {

@@ -4,21 +4,11 @@
 #include <cmath>
 
 #include "forward_dct.h"
+#include "jpeg_rounding.h"
 #include "jpeg_trellis.h"
 
 namespace shrinkwell {
 namespace {
-
-// Rounds each coefficient divided by its step to the nearest level, ties away from zero
-// (libjpeg's rounding); a loop g++ -O2 vectorises.
-void RoundLevels(const float* __restrict coefficients, const float* __restrict reciprocal,
-                 std::int16_t* __restrict out) {
-  for (int k = 0; k < 64; ++k) {
-    const float scaled = coefficients[k] * reciprocal[k];
-    const int level = static_cast<int>(std::fabs(scaled) + 0.5f);
-    out[k] = static_cast<std::int16_t>(scaled < 0 ? -level : level);
-  }
-}
 
 // What AC symbols cost under one quantisation table, learnt from the rounded levels of the
 // blocks seen so far and refreshed at the start of each row of blocks, so that one pass over
@@ -89,14 +79,14 @@ void QuantiseImage(const Image& image, const JpegPlan& plan, CoefficientImage& l
   ForEachBlock(image, plan, [&](int c, int by, int bx, const float* coefficients) {
     const int table = c == 0 ? 0 : 1;
     std::int16_t* out = levels.Block(c, bx, by);
-    RoundLevels(coefficients, reciprocal[table], out);
+    float scaled[64];
+    for (int k = 0; k < 64; ++k) scaled[k] = coefficients[k] * reciprocal[table][k];
+    RoundToLevels(scaled, plan.dead_zones, table == 1, out);
     if (plan.trellis_lambda <= 0) return;
     SymbolCosts& cost = costs[table];
     if (bx == 0) cost.StartRow();
     cost.Count(out);
     if (by == 0) return;  // nothing learnt yet: the first row of a component stays rounded
-    float scaled[64];
-    for (int k = 0; k < 64; ++k) scaled[k] = coefficients[k] * reciprocal[table][k];
     TrellisQuantise(scaled, cost.Bits(), plan.trellis_lambda, out);
   });
 }

@@ -1,8 +1,10 @@
 // libjpeg is driven in two small C-style steps, each with its own setjmp: the first sets the
 // file's parameters and hands out the coefficient arrays, the second writes them. Between the
 // two, our own code fills the arrays and calls nothing in libjpeg, so no longjmp ever crosses
-// a C++ frame. The compressed data goes into a malloc'd buffer that a destination manager of
-// our own grows; the buffer belongs to the caller's frame, so a codec error can leak nothing.
+// a C++ frame. Where libjpeg's own pipeline does the work, our rounding runs inside it
+// (libjpeg_rounding.h) as plain functions that hold nothing to release. The compressed data
+// goes into a malloc'd buffer that a destination manager of our own grows; the buffer belongs to
+// the caller's frame, so a codec error can leak nothing.
 #include "jpeg_encoder.h"
 
 #include <jerror.h>
@@ -16,6 +18,7 @@
 
 #include "jpeg_coefficients.h"
 #include "jpeg_scans.h"
+#include "libjpeg_rounding.h"
 
 namespace shrinkwell {
 namespace {
@@ -86,8 +89,10 @@ JDIMENSION WholeMcus(int blocks, int per_mcu) {
   return static_cast<JDIMENSION>((blocks + per_mcu - 1) / per_mcu * per_mcu);
 }
 
-// The file's parameters, for input of YCbCr coefficients or of RGBX pixel rows.
-void SetParameters(j_compress_ptr cinfo, const FileLayout* layout, bool pixel_rows) {
+// The file's parameters, for input of YCbCr coefficients or of RGBX pixel rows. With
+// `unit_steps`, libjpeg's quantiser divides by 1 and the tables go in later (UseOurRounding).
+void SetParameters(j_compress_ptr cinfo, const FileLayout* layout, bool pixel_rows,
+                   bool unit_steps = false) {
   cinfo->image_width = layout->width;
   cinfo->image_height = layout->height;
   cinfo->input_components = pixel_rows ? 4 : kComponents;
@@ -95,8 +100,8 @@ void SetParameters(j_compress_ptr cinfo, const FileLayout* layout, bool pixel_ro
   jpeg_set_defaults(cinfo);
   cinfo->comp_info[0].h_samp_factor = layout->luma_samples;
   cinfo->comp_info[0].v_samp_factor = layout->luma_samples;
-  jpeg_add_quant_table(cinfo, 0, layout->tables[0], 100, TRUE);
-  jpeg_add_quant_table(cinfo, 1, layout->tables[1], 100, TRUE);
+  jpeg_add_quant_table(cinfo, 0, unit_steps ? kUnitSteps.data() : layout->tables[0], 100, TRUE);
+  jpeg_add_quant_table(cinfo, 1, unit_steps ? kUnitSteps.data() : layout->tables[1], 100, TRUE);
   cinfo->optimize_coding = TRUE;
   if (layout->scans != nullptr) {
     cinfo->scan_info = layout->scans;
@@ -138,14 +143,15 @@ bool FinishFile(j_compress_ptr cinfo, EncoderErrorState* state, CoefficientArray
 }
 
 // The whole file from pixel rows, through libjpeg's own colour conversion, downsampling, DCT
-// and quantisation.
+// and quantisation, or our rounding of its coefficients when `rounding` is given.
 bool CompressRows(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestination* dest,
-                  const FileLayout* layout, const Image* image) {
+                  const FileLayout* layout, const Image* image, LibjpegRounding* rounding) {
   if (setjmp(state->jump)) return false;
   jpeg_create_compress(cinfo);
   cinfo->dest = &dest->pub;
-  SetParameters(cinfo, layout, true);
+  SetParameters(cinfo, layout, true, rounding != nullptr);
   jpeg_start_compress(cinfo, TRUE);
+  if (rounding != nullptr) UseOurRounding(cinfo, layout->tables, rounding);
   while (cinfo->next_scanline < cinfo->image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(image->Row(static_cast<int>(cinfo->next_scanline)));
     jpeg_write_scanlines(cinfo, &row, 1);
@@ -231,10 +237,10 @@ struct CompressSession {
   CompressSession& operator=(const CompressSession&) = delete;
 };
 
-// A plan that neither trellis-quantises nor sharpens chroma asks for what libjpeg's own
-// pipeline does: its SIMD colour conversion, downsampling and integer DCT give the levels
-// our float path would, but for one step in a few coefficients, in a fraction of the time.
-bool RoundsEveryCoefficient(const JpegPlan& plan) {
+// A plan that neither trellis-quantises nor sharpens chroma needs nothing but what libjpeg's
+// own pipeline does: its SIMD colour conversion, downsampling and integer DCT give the
+// coefficients our float path would, but for one step in a few, in a fraction of the time.
+bool LibjpegTransforms(const JpegPlan& plan) {
   return plan.trellis_lambda <= 0 && plan.chroma_sharpening == 0;
 }
 
@@ -254,8 +260,10 @@ bool WriteJpegFile(const Image& image, const JpegPlan& plan, const CoefficientIm
     return false;
   }
   bool ok;
-  if (quantised == nullptr && RoundsEveryCoefficient(plan)) {
-    ok = CompressRows(&session.cinfo, &session.state, &session.dest, &layout, &image);
+  if (quantised == nullptr && LibjpegTransforms(plan)) {
+    LibjpegRounding rounding{nullptr, plan.dead_zones, {}, {}};
+    ok = CompressRows(&session.cinfo, &session.state, &session.dest, &layout, &image,
+                      RoundsPlainly(plan.dead_zones) ? nullptr : &rounding);
   } else {
     CoefficientArrays arrays{};
     ok = StartFile(&session.cinfo, &session.state, &session.dest, &layout, &arrays);

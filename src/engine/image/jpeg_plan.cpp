@@ -14,8 +14,13 @@ QuantTable ScaleTable(const QuantTable& base, int quality) {
 
 JpegPlan PlanJpeg(int quality, bool max_effort) {
   JpegPlan plan;
+  // Luma keeps the standard tables at Q, which is what Q has always meant. Chroma takes the
+  // photo-tuned table one quality coarser, truer to colour than the standard one for its
+  // bytes; that buys room for the dead zones, which drop the small levels that cost the most
+  // bits for what they show.
   plan.luma = ScaleTable(kAnnexKLuma, quality);
-  plan.chroma = ScaleTable(kAnnexKChroma, quality);
+  plan.chroma = ScaleTable(kRobidouxTable, quality - 1);
+  plan.dead_zones = {.quiet = 0.65f, .busy = 0.5f, .chroma = 0.85f, .busy_levels = 5};
   plan.scan_layouts = {ScanLayout::kFiveBands};
   if (!max_effort) return plan;
   plan.scan_layouts = {ScanLayout::kSequential, ScanLayout::kFiveBands, ScanLayout::kBandsRefined,
@@ -26,6 +31,7 @@ JpegPlan PlanJpeg(int quality, bool max_effort) {
   // Above 98 there is nothing finer to win it back with, and only the scan layouts are
   // searched.
   if (quality > 98) return plan;
+  plan.dead_zones = {};  // the trellis chooses every level
   plan.luma = ScaleTable(kAnnexKLuma, quality - 2);
   plan.chroma = ScaleTable(kRobidouxTable, quality + 3);
   plan.chroma_sharpening = 1;

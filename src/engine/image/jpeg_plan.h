@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "jpeg_rounding.h"
 #include "jpeg_samples.h"
 #include "jpeg_scans.h"
 
@@ -24,14 +25,14 @@ inline constexpr QuantTable kAnnexKChroma = {
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
-// A table tuned on photographs by N. Robidoux, natural order; max effort quantises chroma
-// with it. Against Annex K's chroma table it keeps the low and middle frequencies finer and
-// the highest coarser, where chroma that was averaged over 2×2 pixels has little left.
+// A table tuned on photographs by N. Robidoux, natural order; chroma is quantised with it. Against
+// Annex K's chroma table it keeps the low and middle frequencies finer and the highest coarser,
+// where chroma that was averaged over 2×2 pixels has little left.
 inline constexpr QuantTable kRobidouxTable = {
-    16, 16, 16,  18,  25,  37,  56,  85,  16, 17, 20,  27,  34,  40,  53,  75,
-    16, 20, 24,  31,  43,  62,  91,  135, 18, 27, 31,  40,  53,  74,  106, 156,
-    25, 34, 43,  53,  69,  94,  131, 189, 37, 40, 62,  74,  94,  124, 169, 238,
-    56, 53, 91,  106, 131, 169, 226, 311, 85, 75, 135, 156, 189, 238, 311, 418};
+    16, 16, 16, 18,  25,  37,  56,  85,  16, 17, 20,  27,  34,  40,  53,  75,
+    16, 20, 24, 31,  43,  62,  91,  135, 18, 27, 31,  40,  53,  74,  106, 156,
+    25, 34, 43, 53,  69,  94,  131, 189, 37, 40, 62,  74,  94,  124, 169, 238,
+    56, 53, 91, 106, 131, 169, 226, 311, 85, 75, 135, 156, 189, 238, 311, 418};
 
 struct JpegPlan {
   ChromaSampling sampling = ChromaSampling::k420;
@@ -42,6 +43,8 @@ struct JpegPlan {
   // The scan layouts a file is written in; the smallest file is kept, the first among
   // equals.
   std::vector<ScanLayout> scan_layouts = {ScanLayout::kSequential};
+  // How levels are rounded where no trellis chooses them.
+  DeadZones dead_zones;
   // Above 0: trellis quantisation of the AC coefficients with this λ (see jpeg_trellis.h),
   // each symbol costed by how often the rounded levels of the blocks before used it.
   // 0: every coefficient is rounded on its own.
