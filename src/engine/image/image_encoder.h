@@ -17,7 +17,7 @@ inline constexpr int kJpegQuality = 75;
 // at scales 0.5 and 0.25 are no worse than the JPEG default's (bench/README.md has the
 // figures).
 inline constexpr int kWebpDefaultQuality = 84;
-inline constexpr int kAvifDefaultQuality = 63;
+inline constexpr int kAvifDefaultQuality = 65;
 
 // Metadata that an encoder embeds itself. Only the formats whose container the encoding
 // library builds take it (HEIF and AVIF, through libheif); every other encoder ignores it,
