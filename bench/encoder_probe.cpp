@@ -80,9 +80,10 @@ double CpuMilliseconds() {
 }
 
 // The default plan at quality q= (and max=1), changed by keys for trying other settings:
-// tl=λ (0: rounding), zq=, zb=, zc=, zn= (dead zones: quiet, busy, chroma; busy levels), lq=Q and
-// cq=Q (Annex K luma and chroma tables at Q), rc=Q (the photo-tuned chroma table at Q),
-// cp=sharpening passes, prog=scan layouts (jpeg_scans.h, by number) separated by ':', s444=1.
+// tl=λ (0: rounding); zq=, zb=, zr=, zc=, zn= (dead zones: quiet, busy, busy rise, chroma;
+// busy levels); lq=Q and cq=Q (Annex K luma and chroma tables at Q), rc=Q (the photo-tuned
+// chroma table at Q); cp=sharpening passes; prog=scan layouts (jpeg_scans.h, by number)
+// separated by ':'; s444=1.
 JpegPlan PlanFromKeys(int argc, char** argv) {
   int quality = 75;
   bool max = false;
@@ -100,6 +101,7 @@ JpegPlan PlanFromKeys(int argc, char** argv) {
     if (key == "cp") plan.chroma_sharpening = std::atoi(value);
     if (key == "zq") plan.dead_zones.quiet = std::strtof(value, nullptr);
     if (key == "zb") plan.dead_zones.busy = std::strtof(value, nullptr);
+    if (key == "zr") plan.dead_zones.busy_rise = std::strtof(value, nullptr);
     if (key == "zc") plan.dead_zones.chroma = std::strtof(value, nullptr);
     if (key == "zn") plan.dead_zones.busy_levels = std::atoi(value);
     if (key == "lq") plan.luma = ScaleTable(kAnnexKLuma, std::atoi(value));

@@ -1,5 +1,6 @@
 // How coefficients become levels where no trellis chooses: plain rounding as libjpeg
-// rounds, and the dead zones of quiet luma blocks and of chroma, which busy blocks escape.
+// rounds, and the dead zones of quiet luma blocks and of chroma, and of busy blocks, whose
+// zone stays narrow except towards the finest detail.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,7 +18,8 @@ namespace shrinkwell {
 namespace {
 
 constexpr DeadZones kPlain{};
-constexpr DeadZones kZoned{.quiet = 0.65f, .busy = 0.5f, .chroma = 0.85f, .busy_levels = 5};
+constexpr DeadZones kZoned{
+    .quiet = 0.8f, .busy = 0.55f, .busy_rise = 0.3f, .chroma = 1.0f, .busy_levels = 5};
 
 struct RoundingCase {
   const char* name;
@@ -53,24 +55,31 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {{0, 2.5f}, {1, -0.5f}, {2, 0.49f}, {3, 1.5f}, {4, -2.51f}, {5, 0.6f}},
                      {{0, 3}, {1, -1}, {2, 0}, {3, 2}, {4, -3}, {5, 1}}},
-        // A quiet luma block drops AC levels within 0.65 steps of zero, never DC, and
+        // A quiet luma block drops AC levels within 0.8 steps of zero, never DC, and
         // rounds everything else as before.
         RoundingCase{"QuietLuma",
                      kZoned,
                      false,
                      0,
-                     {{0, 0.6f}, {1, 0.6f}, {8, -0.64f}, {9, 0.66f}, {2, 1.4f}},
+                     {{0, 0.6f}, {1, 0.6f}, {8, -0.79f}, {9, 0.81f}, {2, 1.4f}},
                      {{0, 1}, {1, 0}, {8, 0}, {9, 1}, {2, 1}}},
-        // Five nonzero AC levels are still quiet; six make the block busy, which rounds.
+        // Five nonzero AC levels are still quiet; six make the block busy, whose zone is
+        // 0.55 steps at low frequencies and rises with the square of u + v to 0.8 at the
+        // highest (0.76 at u + v = 13).
         RoundingCase{"StillQuiet", kZoned, false, 4, {{1, 0.6f}}, {{1, 0}}},
-        RoundingCase{"Busy", kZoned, false, 5, {{1, 0.6f}, {2, 0.49f}}, {{1, 1}, {2, 0}}},
+        RoundingCase{"Busy",
+                     kZoned,
+                     false,
+                     5,
+                     {{1, 0.6f}, {2, 0.54f}, {8, -0.56f}, {63, 0.79f}, {62, 0.77f}, {55, -0.75f}},
+                     {{1, 1}, {2, 0}, {8, -1}, {63, 0}, {62, 1}, {55, 0}}},
         // Chroma has its own zone, busy or not.
         RoundingCase{"Chroma",
                      kZoned,
                      true,
                      8,
-                     {{0, 0.6f}, {1, 0.8f}, {2, -0.84f}, {3, 0.9f}},
-                     {{0, 1}, {1, 0}, {2, 0}, {3, 1}}}),
+                     {{0, 0.6f}, {1, 0.8f}, {2, -0.99f}, {3, 1.01f}, {63, 0.99f}},
+                     {{0, 1}, {1, 0}, {2, 0}, {3, 1}, {63, 0}}}),
     [](const ::testing::TestParamInfo<RoundingCase>& info) { return info.param.name; });
 
 // On a generated photo the default's dead zones save bytes for a look within a few per cent

@@ -3,9 +3,31 @@
 #include <algorithm>
 
 namespace shrinkwell {
-QuantTable ScaleTable(const QuantTable& base, int quality) {
+namespace {
+
+// libjpeg's scaling of a base table at a quality, in per cent.
+long QualityPercent(int quality) {
   quality = std::clamp(quality, 1, 100);
-  const long percent = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+  return quality < 50 ? 5000 / quality : 200 - 2 * quality;
+}
+
+// The dead zones were tuned at quality 75. Below it the steps grow, and a zone as wide in
+// steps would drop ever larger coefficients, so the part of each zone beyond plain rounding
+// narrows as the steps widen: the largest coefficient a zone drops stays where it is at 75.
+DeadZones ZonesAt(int quality) {
+  const float keep = std::min(1.0f, 50.0f / static_cast<float>(QualityPercent(quality)));
+  auto narrow = [keep](float zone) { return 0.5f + (zone - 0.5f) * keep; };
+  return {.quiet = narrow(0.8f),
+          .busy = narrow(0.55f),
+          .busy_rise = 0.3f * keep,
+          .chroma = narrow(1.0f),
+          .busy_levels = 5};
+}
+
+}  // namespace
+
+QuantTable ScaleTable(const QuantTable& base, int quality) {
+  const long percent = QualityPercent(quality);
   QuantTable table{};
   for (int k = 0; k < 64; ++k)
     table[k] = static_cast<std::uint16_t>(std::clamp((base[k] * percent + 50) / 100, 1L, 255L));
@@ -14,13 +36,14 @@ QuantTable ScaleTable(const QuantTable& base, int quality) {
 
 JpegPlan PlanJpeg(int quality, bool max_effort) {
   JpegPlan plan;
-  // Luma keeps the standard tables at Q, which is what Q has always meant. Chroma takes the
-  // photo-tuned table one quality coarser, truer to colour than the standard one for its
-  // bytes; that buys room for the dead zones, which drop the small levels that cost the most
-  // bits for what they show.
-  plan.luma = ScaleTable(kAnnexKLuma, quality);
+  // Luma takes the standard table one quality finer than Q, and chroma the photo-tuned table
+  // one quality coarser, truer to colour than the standard one for its bytes. The dead zones
+  // then drop the small levels that cost the most bits for what they show: more of them in
+  // quiet blocks and in chroma, and in busy blocks only towards the finest detail. Finer
+  // steps with wider zones keep more of the look per byte than the plain table at Q does.
+  plan.luma = ScaleTable(kAnnexKLuma, quality + 1);
   plan.chroma = ScaleTable(kRobidouxTable, quality - 1);
-  plan.dead_zones = {.quiet = 0.65f, .busy = 0.5f, .chroma = 0.85f, .busy_levels = 5};
+  plan.dead_zones = ZonesAt(quality);
   plan.scan_layouts = {ScanLayout::kFiveBands};
   if (!max_effort) return plan;
   plan.scan_layouts = {ScanLayout::kSequential, ScanLayout::kFiveBands, ScanLayout::kBandsRefined,

@@ -2,10 +2,27 @@
 
 #include <emmintrin.h>
 
+#include <array>
+
 namespace shrinkwell {
 
+namespace {
+
+// ((u + v) / 14)² for each coefficient, natural order: how far the busy zone has risen.
+constexpr auto kRise = [] {
+  std::array<float, 64> rise{};
+  for (int k = 0; k < 64; ++k) {
+    const float frequency = static_cast<float>((k >> 3) + (k & 7)) / 14.0f;
+    rise[k] = frequency * frequency;
+  }
+  return rise;
+}();
+
+}  // namespace
+
 bool RoundsPlainly(const DeadZones& zones) {
-  return zones.quiet <= 0.5f && zones.busy <= 0.5f && zones.chroma <= 0.5f;
+  return zones.quiet <= 0.5f && zones.busy <= 0.5f && zones.busy_rise <= 0.0f &&
+         zones.chroma <= 0.5f;
 }
 
 // Four at a time with SSE2 (every x86-64 has it): this runs for every block of every photo.
@@ -27,12 +44,15 @@ void RoundToLevels(const float scaled[64], const DeadZones& zones, bool chroma,
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes), zeros);
   const int zero_levels = -(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
   const int nonzero_ac = 64 - zero_levels - (_mm_cvtsi128_si32(signed_levels[0]) != 0 ? 1 : 0);
-  const float zone = chroma                           ? zones.chroma
-                     : nonzero_ac > zones.busy_levels ? zones.busy
-                                                      : zones.quiet;
-  if (zone > 0.5f) {
-    const __m128 limit = _mm_set1_ps(zone);
+  const bool busy = !chroma && nonzero_ac > zones.busy_levels;
+  const float zone = chroma ? zones.chroma : busy ? zones.busy : zones.quiet;
+  const float rise = busy ? zones.busy_rise : 0.0f;
+  if (zone > 0.5f || rise > 0.0f) {
+    const __m128 least = _mm_set1_ps(zone);
+    const __m128 rise_by = _mm_set1_ps(rise);
     for (int i = 0; i < 16; ++i) {
+      const __m128 limit = _mm_max_ps(
+          least, _mm_add_ps(half, _mm_mul_ps(rise_by, _mm_loadu_ps(kRise.data() + 4 * i))));
       __m128i inside = _mm_castps_si128(
           _mm_cmplt_ps(_mm_andnot_ps(sign_bit, _mm_loadu_ps(scaled + 4 * i)), limit));
       if (i == 0) inside = _mm_and_si128(inside, _mm_set_epi32(-1, -1, -1, 0));  // not DC

@@ -9,11 +9,14 @@ namespace shrinkwell {
 // Dead zones in quantiser steps; 0.5 is plain rounding. A lone small AC level costs a run,
 // a size and its own bits for little of the look, so quiet luma blocks drop levels a little
 // further from 0 than rounding would. A busy block (more than `busy_levels` AC levels that
-// round to nonzero) is texture, whose small levels are what the eye sees there; chroma,
+// round to nonzero) is texture, whose small levels at low and middle frequencies are what the
+// eye sees there: its zone starts near plain rounding and rises only towards the finest
+// detail, by `busy_rise` steps at the highest frequency (with the square of u + v). Chroma,
 // which the eye resolves least, loses the most.
 struct DeadZones {
   float quiet = 0.5f;
   float busy = 0.5f;
+  float busy_rise = 0.0f;
   float chroma = 0.5f;
   int busy_levels = 63;
 };
