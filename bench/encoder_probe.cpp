@@ -81,9 +81,9 @@ double CpuMilliseconds() {
 
 // The default plan at quality q= (and max=1), changed by keys for trying other settings:
 // tl=λ (0: rounding); zq=, zb=, zr=, zc=, zn= (dead zones: quiet, busy, busy rise, chroma;
-// busy levels); lq=Q and cq=Q (Annex K luma and chroma tables at Q), rc=Q (the photo-tuned
-// chroma table at Q); cp=sharpening passes; prog=scan layouts (jpeg_scans.h, by number)
-// separated by ':'; s444=1.
+// busy levels); lq=Q and cq=Q (Annex K luma and chroma tables at Q), rl=Q and rc=Q (the
+// photo-tuned table at Q for luma and for chroma); cp=sharpening passes; prog=scan layouts
+// (jpeg_scans.h, by number) separated by ':'; s444=1.
 JpegPlan PlanFromKeys(int argc, char** argv) {
   int quality = 75;
   bool max = false;
@@ -106,6 +106,7 @@ JpegPlan PlanFromKeys(int argc, char** argv) {
     if (key == "zn") plan.dead_zones.busy_levels = std::atoi(value);
     if (key == "lq") plan.luma = ScaleTable(kAnnexKLuma, std::atoi(value));
     if (key == "cq") plan.chroma = ScaleTable(kAnnexKChroma, std::atoi(value));
+    if (key == "rl") plan.luma = ScaleTable(kRobidouxTable, std::atoi(value));
     if (key == "rc") plan.chroma = ScaleTable(kRobidouxTable, std::atoi(value));
     if (key == "s444")
       plan.sampling = std::atoi(value) ? ChromaSampling::k444 : ChromaSampling::k420;
