@@ -78,6 +78,13 @@ bool NearestFolderTakesEntries(const std::filesystem::path& folder, std::string&
 
 }  // namespace
 
+ImageFormat OutputFormatOf(std::string_view photo_name, const ShrinkSettings& settings) {
+  if (settings.m_strOutputFolder.empty() && settings.m_bOverwrite) {
+    return EncoderForPath(photo_name);
+  }
+  return Chosen(settings.m_eFormat).format;
+}
+
 bool PlanOutputTarget(const PhotoLocation& photo, const ShrinkSettings& settings,
                       OutputTarget& target, std::string& error) {
   const ChosenFormat chosen = Chosen(settings.m_eFormat);
@@ -98,7 +105,7 @@ bool PlanOutputTarget(const PhotoLocation& photo, const ShrinkSettings& settings
     target.path = Join(target.path, target.name);
   } else if (settings.m_bOverwrite) {
     target.over_photo = true;
-    target.format = EncoderForPath(photo.name);
+    target.format = OutputFormatOf(photo.name, settings);
     target.name = photo.name;
     target.path = photo.path;
   } else {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dir_handle.h"
@@ -24,6 +25,10 @@ struct OutputTarget {
   bool in_output_folder = false;
   std::vector<std::string> folders;  // in the output folder: the folders under it, outermost first
 };
+
+// The format `photo_name`'s output is written in: its own extension's over the photo, the
+// chosen format otherwise. kUnknown when no encoder claims the extension.
+ImageFormat OutputFormatOf(std::string_view photo_name, const ShrinkSettings& settings);
 
 // Names the output of `photo`. False, with a reason, when an output folder is chosen and the
 // photo's path does not lie under m_strFolder.

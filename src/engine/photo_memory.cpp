@@ -4,16 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
 #include "image/decode_memory.h"
+#include "image/encode_memory.h"
 #include "image/image.h"
 
 namespace shrinkwell {
 
 std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::uint64_t file_size,
-                                  double scale) {
+                                  double scale, ImageFormat output, bool max_effort) {
   // Only regular files are opened: a device named like a photo is left for the photo step
   // to refuse.
   struct stat info {};
@@ -29,9 +31,12 @@ std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::u
   const DecodeMemory decode = EstimateDecodeMemory(
       std::span<const std::uint8_t>(head.data(), static_cast<std::size_t>(got)));
   if (!decode.known) return file_size;
-  const double reduced = static_cast<double>(decode.width) * scale *
-                         (static_cast<double>(decode.height) * scale) * kBytesPerPixel;
-  return file_size + decode.decoder_bytes + static_cast<std::uint64_t>(reduced > 0 ? reduced : 0);
+  const double pixels =
+      static_cast<double>(decode.width) * scale * (static_cast<double>(decode.height) * scale);
+  const auto reduced_pixels = static_cast<std::uint64_t>(pixels > 0 ? pixels : 0);
+  // The decoder is gone before the encoder begins.
+  return file_size + reduced_pixels * kBytesPerPixel +
+         std::max(decode.decoder_bytes, EstimateEncodeMemory(output, max_effort, reduced_pixels));
 }
 
 }  // namespace shrinkwell

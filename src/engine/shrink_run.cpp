@@ -14,6 +14,7 @@
 
 #include "atomic_write.h"
 #include "folder_entries.h"
+#include "output_target.h"
 #include "photo_count.h"
 #include "photo_memory.h"
 #include "photo_pool.h"
@@ -249,7 +250,9 @@ void ShrinkRun::Impl::HandleEntry(const std::string& path,
   }
   const std::uint64_t memory =
       window_ > 0 ? EstimatePhotoMemory(*dir, entry.d_name, static_cast<std::uint64_t>(own.st_size),
-                                        static_cast<double>(settings_.m_fScale))
+                                        static_cast<double>(settings_.m_fScale),
+                                        OutputFormatOf(entry.d_name, settings_),
+                                        settings_.m_eEffort == EncodeEffort::kMax)
                   : 0;
   Queue(PhotoLocation{dir, entry.d_name, child}, memory);
 }

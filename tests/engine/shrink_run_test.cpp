@@ -198,7 +198,8 @@ TEST(ShrinkRun, PhotosBegunTogetherStayWithinTheMemoryBudget) {
   for (int i = 0; i < 6; ++i)
     testing::WriteBytes(dir / ("small" + std::to_string(i) + ".jpg"), small);
   const auto folder = DirHandle::Open(dir.path());
-  const std::uint64_t big_memory = EstimatePhotoMemory(folder, "big0.jpg", big.size(), 1.0);
+  const std::uint64_t big_memory =
+      EstimatePhotoMemory(folder, "big0.jpg", big.size(), 1.0, ImageFormat::kJpeg, false);
   ASSERT_GT(big_memory, 1'000'000u);
 
   struct Case {

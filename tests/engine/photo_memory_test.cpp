@@ -1,0 +1,67 @@
+// What one photo is estimated to hold at its peak, before it is begun.
+#include "photo_memory.h"
+
+#include <gtest/gtest.h>
+
+#include "fixture_images.h"
+#include "image/decode_memory.h"
+#include "image/encode_memory.h"
+
+namespace shrinkwell {
+namespace {
+
+using testing::JpegKind;
+using testing::TempDir;
+
+// The decoder is gone before the encoder begins, so the larger of the two counts, beside the
+// file and the reduced image; which one depends on the file, the scale and the output.
+TEST(PhotoMemory, CountsTheDecoderOrTheEncoderWhicheverHoldsMore) {
+  TempDir dir;
+  const Image image = testing::MakePattern(640, 480);
+  const auto sequential = testing::JpegBytes(image, JpegKind::kBaseline);
+  const auto progressive = testing::JpegBytes(image, JpegKind::kProgressive);
+  testing::WriteBytes(dir / "sequential.jpg", sequential);
+  testing::WriteBytes(dir / "progressive.jpg", progressive);
+  const auto folder = DirHandle::Open(dir.path());
+
+  struct Case {
+    const char* name;
+    double scale;
+    ImageFormat output;
+    bool max_effort;
+    std::uint64_t reduced_pixels;
+    bool decoder_holds_more;
+  };
+  for (const Case& c : {
+           Case{"sequential.jpg", 1.0, ImageFormat::kJpeg, false, 640 * 480, false},
+           Case{"sequential.jpg", 0.5, ImageFormat::kAvif, false, 320 * 240, false},
+           Case{"progressive.jpg", 0.25, ImageFormat::kJpeg, false, 160 * 120, true},
+           Case{"progressive.jpg", 0.25, ImageFormat::kAvif, false, 160 * 120, false},
+           Case{"progressive.jpg", 1.0, ImageFormat::kJpeg, true, 640 * 480, false},
+       }) {
+    const auto& bytes = c.name[0] == 's' ? sequential : progressive;
+    const std::uint64_t file = bytes.size();
+    const std::uint64_t decoder =
+        EstimateDecodeMemory(std::span<const std::uint8_t>(bytes)).decoder_bytes;
+    const std::uint64_t encoder = EstimateEncodeMemory(c.output, c.max_effort, c.reduced_pixels);
+    EXPECT_EQ(c.decoder_holds_more, decoder > encoder) << c.name << " at " << c.scale;
+    const std::uint64_t expected =
+        file + c.reduced_pixels * kBytesPerPixel + (c.decoder_holds_more ? decoder : encoder);
+    EXPECT_EQ(EstimatePhotoMemory(folder, c.name, file, c.scale, c.output, c.max_effort), expected)
+        << c.name << " at " << c.scale;
+  }
+}
+
+// A progressive JPEG is written from every coefficient of the image, held at once: 4:2:0 keeps
+// 1.5 blocks of 64 two-byte coefficients for every 64 pixels. Max effort holds its own levels
+// besides.
+TEST(PhotoMemory, EncodersHoldAtLeastWhatTheirOutputNeeds) {
+  const std::uint64_t pixels = 4000 * 3000;
+  const std::uint64_t jpeg = EstimateEncodeMemory(ImageFormat::kJpeg, false, pixels);
+  EXPECT_GE(jpeg, pixels * 3);
+  EXPECT_GE(EstimateEncodeMemory(ImageFormat::kJpeg, true, pixels), 2 * jpeg);
+  EXPECT_GE(EstimateEncodeMemory(ImageFormat::kBmp, false, pixels), pixels * 3);  // whole file
+}
+
+}  // namespace
+}  // namespace shrinkwell
