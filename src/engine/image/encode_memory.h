@@ -11,7 +11,7 @@ namespace shrinkwell {
 // The encoder's own buffers and the output's bytes for an image of `pixels` pixels: the most
 // bench/encoder_memory_probe measured per pixel, on photographs and on generated images. A
 // progressive JPEG holds every coefficient of the image before it writes the first scan;
-// libaom's AV1 encoder holds the most, and up to five times more on generated images than on
+// libaom's AV1 encoder holds the most, and up to four times more on generated images than on
 // photographs. 0 for a format with no encoder.
 std::uint64_t EstimateEncodeMemory(ImageFormat format, bool max_effort, std::uint64_t pixels);
 
