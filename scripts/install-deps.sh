@@ -22,6 +22,14 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
 done
+# The window's texts are Chinese: without a font that has the glyphs they show as boxes. Any
+# installed one will do; where there is none, a small one.
+cjk_fonts=(fonts-noto-cjk fonts-wqy-microhei fonts-wqy-zenhei fonts-arphic-uming fonts-arphic-ukai)
+have_cjk=no
+for p in "${cjk_fonts[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' && have_cjk=yes
+done
+[ "$have_cjk" = yes ] || missing+=(fonts-wqy-microhei)
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
