@@ -79,10 +79,19 @@ double CpuMilliseconds() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// Bands of frequency u + v, for scaling a table's steps band by band: luma in seven, chroma
+// in four.
+int BandOf(int frequency, bool chroma) {
+  static constexpr int kLuma[15] = {0, 1, 2, 3, 3, 4, 4, 5, 5, 5, 6, 6, 6, 6, 6};
+  static constexpr int kChroma[15] = {0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+  return chroma ? kChroma[frequency] : kLuma[frequency];
+}
+
 // The default plan at quality q= (and max=1), changed by keys for trying other settings:
 // tl=λ (0: rounding); zq=, zb=, zr=, zc=, zn= (dead zones: quiet, busy, busy rise, chroma;
 // busy levels); lq=Q and cq=Q (Annex K luma and chroma tables at Q), rl=Q and rc=Q (the
-// photo-tuned table at Q for luma and for chroma); cp=sharpening passes; prog=scan layouts
+// photo-tuned table at Q for luma and for chroma); lb=G:F and cb=G:F (the luma or chroma
+// steps of band G times F; give them after any table key); cp=sharpening passes; prog=scan layouts
 // (jpeg_scans.h, by number) separated by ':'; s444=1.
 JpegPlan PlanFromKeys(int argc, char** argv) {
   int quality = 75;
@@ -108,6 +117,17 @@ JpegPlan PlanFromKeys(int argc, char** argv) {
     if (key == "cq") plan.chroma = ScaleTable(kAnnexKChroma, std::atoi(value));
     if (key == "rl") plan.luma = ScaleTable(kRobidouxTable, std::atoi(value));
     if (key == "rc") plan.chroma = ScaleTable(kRobidouxTable, std::atoi(value));
+    if (key == "lb" || key == "cb") {
+      QuantTable& table = key == "lb" ? plan.luma : plan.chroma;
+      const char* colon = std::strchr(value, ':');
+      if (colon == nullptr) throw std::runtime_error(std::string("not G:F: ") + argv[i]);
+      const int band = std::atoi(value);
+      const double factor = std::strtod(colon + 1, nullptr);
+      for (int k = 0; k < 64; ++k)
+        if (BandOf((k >> 3) + (k & 7), key == "cb") == band)
+          table[k] =
+              static_cast<std::uint16_t>(std::clamp(std::lround(table[k] * factor), 1L, 255L));
+    }
     if (key == "s444")
       plan.sampling = std::atoi(value) ? ChromaSampling::k444 : ChromaSampling::k420;
     if (key == "prog") {
