@@ -91,8 +91,8 @@ int BandOf(int frequency, bool chroma) {
 // tl=λ (0: rounding); zq=, zb=, zr=, zc=, zn= (dead zones: quiet, busy, busy rise, chroma;
 // busy levels); lq=Q and cq=Q (Annex K luma and chroma tables at Q), rl=Q and rc=Q (the
 // photo-tuned table at Q for luma and for chroma); lb=G:F and cb=G:F (the luma or chroma
-// steps of band G times F; give them after any table key); cp=sharpening passes; prog=scan layouts
-// (jpeg_scans.h, by number) separated by ':'; s444=1.
+// steps of band G times F; give them after any table key); cp=sharpening passes;
+// prog=scan layouts (jpeg_scans.h, by number) separated by ':'; s444=1.
 JpegPlan PlanFromKeys(int argc, char** argv) {
   int quality = 75;
   bool max = false;
