@@ -14,9 +14,9 @@ cannot: it is an upper bound for settings chosen per photo.
 four) and each dead zone a little wider, one at a time, and solves a linear program over
 them: the most bytes saved at the worse of the scales, with every photo within 1 % of before
 on both scores and each score's mean ratio to before no higher than the default's. It prints
-the answer for steps within 15 % and 32 % of today's, each change in units of its single
-step (a band: 1.15 times its steps per unit; a zone: its own widening per unit). Sums of single changes are the
-optimistic side: measure an answer with encoder_probe before trusting it.
+the answer for steps within 15 % and 32 % of today's, each change in units of its single step
+(a band: 1.15 times its steps per unit; a zone: its own widening per unit). Sums of single
+changes are the optimistic side: measure an answer with encoder_probe before trusting it.
 
 Needs what bench/jpeg_encoder.py needs, and python3-scipy for --bands.
 """
@@ -54,12 +54,13 @@ def per_photo(before, results):
             fits = [r[i] for r in results.values()
                     if r[i][2] <= b[2] * (1 + limit) and r[i][3] <= b[3] * (1 + limit)]
             chosen.append(min(fits) if fits else results[()][i])
+        def change(m):
+            return jpeg_encoder.ratio(statistics.median(c[m] for c in chosen),
+                                      statistics.median(b[m] for b in before))
         print("each photo within %4.1f %%: bytes %s, butteraugli median %s, SSIMULACRA median %s"
-              % (100 * limit, jpeg_encoder.ratio(sum(c[0] for c in chosen), sum(b[0] for b in before)),
-                 jpeg_encoder.ratio(statistics.median(c[2] for c in chosen),
-                                    statistics.median(b[2] for b in before)),
-                 jpeg_encoder.ratio(statistics.median(c[3] for c in chosen),
-                                    statistics.median(b[3] for b in before))))
+              % (100 * limit,
+                 jpeg_encoder.ratio(sum(c[0] for c in chosen), sum(b[0] for b in before)),
+                 change(2), change(3)))
 
 
 def linear_program(by_scale):
