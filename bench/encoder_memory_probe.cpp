@@ -3,10 +3,10 @@
 //
 //   encoder_memory_probe WIDTH HEIGHT | PHOTO
 //
-// Each encoder runs in a child process of its own, on a generated photograph of that size or
-// on the photo. The child resets
-// its peak resident size once the image is made, encodes, and reports how far the peak rose
-// above what it held before: the encoder's buffers and the output's bytes.
+// The image, a generated photograph of that size or the photo, is made once; each encoder
+// then runs in a child process of its own, which inherits it, resets its peak resident size,
+// encodes, and reports how far the peak rose above what it held before: the encoder's
+// buffers and the output's bytes.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,12 +46,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: encoder_memory_probe WIDTH HEIGHT | PHOTO\n");
     return 2;
   }
-  auto make = [argc, argv] {
-    return argc == 3 ? testing::MakeScene(std::atoi(argv[1]), std::atoi(argv[2]))
-                     : testing::DecodeFile(argv[1]);
-  };
-  const Image sample = make();
-  const int width = sample.width, height = sample.height;
+  const Image image = argc == 3 ? testing::MakeScene(std::atoi(argv[1]), std::atoi(argv[2]))
+                                : testing::DecodeFile(argv[1]);
+  const int width = image.width, height = image.height;
   const Encoder encoders[] = {
       {"jpeg", ImageFormat::kJpeg, false}, {"jpeg max", ImageFormat::kJpeg, true},
       {"png", ImageFormat::kPng, false},   {"webp", ImageFormat::kWebp, false},
@@ -63,7 +60,6 @@ int main(int argc, char** argv) {
   for (const Encoder& encoder : encoders) {
     const pid_t child = fork();
     if (child == 0) {
-      const Image image = make();
       std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
       const long before = StatusKib("VmRSS:");
       std::vector<std::uint8_t> out;
