@@ -9,6 +9,8 @@
 //       before this one), default, max, or plan (the default plan changed by the keys).
 //       Writes OUT.jpg and its decode OUT.ppm; prints "bytes milliseconds" (processor time, best of
 //       3).
+//   encoder_probe decode IN OUT                writes OUT.ppm, IN decoded as the engine
+//                                              decodes (for files of other encoders)
 #include <time.h>
 
 #include <algorithm>
@@ -190,6 +192,10 @@ int main(int argc, char** argv) {
       WritePpm(std::string(argv[4]) + ".ref.ppm",
                bench::RoundedImage(bench::ExactAverage(original, reduced.width, reduced.height),
                                    reduced.width, reduced.height));
+      return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "decode") == 0) {
+      WritePpm(std::string(argv[3]) + ".ppm", testing::DecodeFile(argv[2]));
       return 0;
     }
     if (argc >= 5 && std::strcmp(argv[1], "encode") == 0)
