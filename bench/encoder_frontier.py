@@ -20,7 +20,6 @@ changes are the optimistic side: measure an answer with encoder_probe before tru
 
 Needs what bench/jpeg_encoder.py needs, and python3-scipy for --bands.
 """
-import argparse
 import os
 import statistics
 import sys
@@ -105,10 +104,7 @@ def linear_program(by_scale):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--scales", default="0.5,0.25")
-    parser.add_argument("--photos", type=int, default=24)
+    parser = jpeg_encoder.photo_options(__doc__)
     parser.add_argument("--per-photo", action="store_true")
     parser.add_argument("--bands", action="store_true")
     args = parser.parse_args()

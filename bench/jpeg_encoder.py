@@ -201,11 +201,17 @@ def shrink(cli, files, scale, out, *extra):
     return [[cli, "--quiet", "--threshold", "1000", "--scale", str(scale), *extra, out]]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
+def photo_options(doc):
+    """A parser with the options the encoder scripts share: the scales and how many photos."""
+    parser = argparse.ArgumentParser(description=doc,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--scales", default="0.5,0.25")
     parser.add_argument("--photos", type=int, default=24)
+    return parser
+
+
+def main():
+    parser = photo_options(__doc__)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--no-time", action="store_true")
     parser.add_argument("--no-look", action="store_true")

@@ -10,7 +10,6 @@ mozjpeg's files are decoded as the engine decodes (encoder_probe decode) and sco
 the exact area average, as the engine's are. Needs what bench/jpeg_encoder.py needs, Node.js
 and npm; the package goes into bench/photos/npm.
 """
-import argparse
 import os
 import subprocess
 import sys
@@ -41,7 +40,8 @@ encode(Buffer.from(pixels), {width, height, channels: 3}, {quality: Number(quali
 
 def ensure_mozjpeg():
     if not compare.shutil.which("npm"):
-        compare.run(["apt-get", "install", "-y", "-qq", "nodejs", "npm"], stdout=subprocess.DEVNULL)
+        compare.run(["apt-get", "install", "-y", "-qq", "nodejs", "npm"],
+                    stdout=subprocess.DEVNULL)
     if not os.path.isdir(os.path.join(NPM, "node_modules", "@wasm-codecs", "mozjpeg")):
         os.makedirs(NPM, exist_ok=True)
         compare.run(["npm", "install", "--prefix", NPM, "--no-audit", "--no-fund", PACKAGE],
@@ -57,9 +57,7 @@ def measure_mozjpeg(script, work, name, quality):
     stem = os.path.join(work, name)
     out = "%s.mozjpeg%d" % (stem, quality)
     size = int(subprocess.run(["node", script, stem + ".ppm", out + ".jpg", str(quality)],
-                              capture_output=True, text=True, check=True,
-                              env=dict(os.environ, NODE_PATH=os.path.join(NPM, "node_modules")))
-               .stdout)
+                              capture_output=True, text=True, check=True).stdout)
     compare.run([jpeg_encoder.PROBE, "decode", out + ".jpg", out])
     b, s = jpeg_encoder.scores(stem + ".ref.ppm", out + ".ppm")
     os.remove(out + ".ppm")
@@ -67,10 +65,7 @@ def measure_mozjpeg(script, work, name, quality):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--scales", default="0.5,0.25")
-    parser.add_argument("--photos", type=int, default=24)
+    parser = jpeg_encoder.photo_options(__doc__)
     parser.add_argument("--qualities", default="76,77,78,79,80")
     args = parser.parse_args()
     qualities = [int(q) for q in args.qualities.split(",")]
@@ -80,7 +75,8 @@ def main():
     photos = compare.photo_set(args.photos)
     for scale in (float(s) for s in args.scales.split(",")):
         print("\nscale %g: %d photos" % (scale, len(photos)))
-        with tempfile.TemporaryDirectory(dir=os.path.join(compare.ROOT, "bench", "photos")) as work:
+        photos_dir = os.path.join(compare.ROOT, "bench", "photos")
+        with tempfile.TemporaryDirectory(dir=photos_dir) as work:
             names = jpeg_encoder.prepare(photos, scale, work)
             results = {}
             with ThreadPoolExecutor(2) as pool:
