@@ -117,14 +117,18 @@ def print_table(names, results, variants):
         "%s %.0f ms" % (v, sum(x[1] for x in results[v])) for v in variants))
 
 
+def measure_variants(pool, work, names):
+    """{variant: [measure() of each photo]} for before, the default and max effort."""
+    return {v: list(pool.map(lambda n: measure(work, n, PROBE_VARIANT[v]), names))
+            for v in VARIANTS}
+
+
 def bench_look(photos, scale, formats):
     print("\nscale %g: %d photos" % (scale, len(photos)))
     with tempfile.TemporaryDirectory(dir=os.path.join(ROOT, "bench", "photos")) as work:
         names = prepare(photos, scale, work)
-        results = {}
         with ThreadPoolExecutor(2) as pool:
-            for v in VARIANTS:
-                results[v] = list(pool.map(lambda n: measure(work, n, PROBE_VARIANT[v]), names))
+            results = measure_variants(pool, work, names)
         print_table(names, results, VARIANTS)
         if formats:
             bench_formats(names, work, results["default"], pool_size=2)

@@ -78,11 +78,8 @@ def main():
         photos_dir = os.path.join(compare.ROOT, "bench", "photos")
         with tempfile.TemporaryDirectory(dir=photos_dir) as work:
             names = jpeg_encoder.prepare(photos, scale, work)
-            results = {}
             with ThreadPoolExecutor(2) as pool:
-                for v in jpeg_encoder.VARIANTS:
-                    results[v] = list(pool.map(lambda n: jpeg_encoder.measure(
-                        work, n, jpeg_encoder.PROBE_VARIANT[v]), names))
+                results = jpeg_encoder.measure_variants(pool, work, names)
                 for q in qualities:
                     results["moz%d" % q] = list(pool.map(
                         lambda n: measure_mozjpeg(script, work, n, q), names))
