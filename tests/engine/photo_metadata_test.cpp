@@ -266,41 +266,46 @@ Bytes WithOwnNamespace(const Bytes& photo, int n) {
 
 // Several photos at once on their own threads, each turned its own way and with an XMP
 // namespace of its own, which their threads register with exiv2 at the same time; the first
-// XMP any of them touches starts exiv2's XMP toolkit.
+// XMP any of them touches starts exiv2's XMP toolkit. A namespace is new to the process only
+// once, so each round brings new ones: a race over the registry shows in some rounds only.
 TEST(PhotoMetadata, PhotosOnManyThreadsKeepTheirOwnMetadata) {
   constexpr int kThreads = 6;
-  std::vector<Bytes> photos, outputs(kThreads);
-  for (int i = 0; i < kThreads; ++i) {
-    photos.push_back(
-        WithOwnNamespace(testing::WithMetadata(testing::JpegBytes(testing::MakePattern(24, 16, i)),
-                                               24, 16, {.orientation = 1 + i}),
-                         i));
-  }
-  std::vector<std::string> errors(kThreads);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i) {
-    threads.emplace_back([&, i] {
-      PhotoMetadata metadata;
-      const ImageFormat format = i % 2 == 0 ? ImageFormat::kJpeg : ImageFormat::kWebp;
-      const bool swapped = 1 + i >= 5;
-      if (metadata.Read(photos[i], errors[i]) &&
-          metadata.Fit({format, swapped ? 8 : 12, swapped ? 12 : 8, i % 3 == 0}, errors[i]) &&
-          EncodeImage(testing::MakePattern(swapped ? 8 : 12, swapped ? 12 : 8), format, outputs[i],
-                      errors[i])) {
-        metadata.WriteInto(outputs[i], errors[i]);
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  for (int i = 0; i < kThreads; ++i) {
-    EXPECT_EQ(errors[i], "") << i;
-    const Tags tags = testing::MetadataOf(outputs[i]);
-    EXPECT_EQ(ValueOf(tags, "Xmp.shrinktest" + std::to_string(i) + ".Note"),
-              "photo " + std::to_string(i));
-    EXPECT_EQ(ValueOf(tags, "Xmp.xmp.Rating"), testing::kFixtureRating) << i;
-    EXPECT_EQ(ValueOf(tags, "Exif.Image.Orientation"), "1") << i;
-    EXPECT_EQ(ValueOf(tags, "Exif.Photo.PixelXDimension"), 1 + i >= 5 ? "8" : "12") << i;
-    EXPECT_EQ(KeysStartingWith(tags, "Exif.GPSInfo.").empty(), i % 3 == 0) << i;
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<Bytes> photos, outputs(kThreads);
+    for (int i = 0; i < kThreads; ++i) {
+      photos.push_back(WithOwnNamespace(
+          testing::WithMetadata(testing::JpegBytes(testing::MakePattern(24, 16, i)), 24, 16,
+                                {.orientation = 1 + i}),
+          round * kThreads + i));
+    }
+    std::vector<std::string> errors(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&, i] {
+        PhotoMetadata metadata;
+        const ImageFormat format = i % 2 == 0 ? ImageFormat::kJpeg : ImageFormat::kWebp;
+        const bool swapped = 1 + i >= 5;
+        if (metadata.Read(photos[i], errors[i]) &&
+            metadata.Fit({format, swapped ? 8 : 12, swapped ? 12 : 8, i % 3 == 0}, errors[i]) &&
+            EncodeImage(testing::MakePattern(swapped ? 8 : 12, swapped ? 12 : 8), format,
+                        outputs[i], errors[i])) {
+          metadata.WriteInto(outputs[i], errors[i]);
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < kThreads; ++i) {
+      const int n = round * kThreads + i;
+      EXPECT_EQ(errors[i], "") << n;
+      const Tags tags = testing::MetadataOf(outputs[i]);
+      EXPECT_EQ(ValueOf(tags, "Xmp.shrinktest" + std::to_string(n) + ".Note"),
+                "photo " + std::to_string(n));
+      EXPECT_EQ(ValueOf(tags, "Xmp.xmp.Rating"), testing::kFixtureRating) << n;
+      EXPECT_EQ(ValueOf(tags, "Exif.Image.Orientation"), "1") << n;
+      EXPECT_EQ(ValueOf(tags, "Exif.Photo.PixelXDimension"), 1 + i >= 5 ? "8" : "12") << n;
+      EXPECT_EQ(KeysStartingWith(tags, "Exif.GPSInfo.").empty(), i % 3 == 0) << n;
+    }
   }
 }
 

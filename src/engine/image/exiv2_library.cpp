@@ -18,6 +18,11 @@ void LockXmpRegistry(void* data, bool lock) {
 
 }  // namespace
 
+std::mutex& Exiv2Calls() {
+  static std::mutex calls;
+  return calls;
+}
+
 void EnsureExiv2Started() {
   static std::once_flag once;
   std::call_once(once, [] {

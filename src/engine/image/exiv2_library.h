@@ -1,10 +1,11 @@
 // libexiv2 made safe for worker threads: started once, its log silenced, and one boundary
-// where everything it throws becomes an answer.
+// where everything it throws becomes an answer and that one thread at a time goes through.
 #pragma once
 
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp>
 
+#include <mutex>
 #include <string>
 
 namespace shrinkwell {
@@ -14,11 +15,18 @@ namespace shrinkwell {
 // call before anything else of exiv2's.
 void EnsureExiv2Started();
 
-// Runs `work` (which may throw anything exiv2 or the standard library throws) and answers
-// whether it returned without throwing; otherwise `error` names what was thrown, prefixed
-// with `what` ("reading metadata: ...").
+// Held by whoever is inside CatchExiv2. The XMP toolkit keeps one namespace registry for the
+// process, and parsing or writing a packet registers and looks up namespaces in it without
+// the lock that exiv2 takes around its own registrations: two photos whose XMP declares a
+// namespace new to the process, read at once, could lose their XMP without an error.
+std::mutex& Exiv2Calls();
+
+// Runs `work` (which may throw anything exiv2 or the standard library throws) while no other
+// thread is inside exiv2 through here, and answers whether it returned without throwing;
+// otherwise `error` names what was thrown, prefixed with `what` ("reading metadata: ...").
 template <typename Work>
 bool CatchExiv2(const char* what, std::string& error, Work&& work) noexcept {
+  const std::lock_guard<std::mutex> one_at_a_time(Exiv2Calls());
   try {
     work();
     return true;
