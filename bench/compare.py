@@ -21,16 +21,8 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, "build")
-CACHE = os.path.join(ROOT, "bench", "photos", "wallpapers")
-PACKAGES = ["mate-backgrounds", "plasma-workspace-wallpapers"]
-
-
-def run(cmd, **kw):
-    return subprocess.run(cmd, check=True, **kw)
+from harness import BUILD, ROOT, photo_set, probe, run, timed
 
 
 def ensure_tools():
@@ -44,72 +36,6 @@ def ensure_tools():
         stdout=subprocess.DEVNULL)
 
 
-def jpeg_size(path):
-    """(width, height) from the first SOF marker, or None for a file that is not a JPEG."""
-    with open(path, "rb") as f:
-        data = f.read(1 << 20)
-    if data[:2] != b"\xff\xd8":
-        return None
-    i = 2
-    while i + 9 < len(data):
-        if data[i] != 0xFF:
-            i += 1
-            continue
-        marker = data[i + 1]
-        if marker in (0xC0, 0xC1, 0xC2):
-            h, w = struct.unpack(">HH", data[i + 5:i + 9])
-            return w, h
-        length = struct.unpack(">H", data[i + 2:i + 4])[0]
-        i += 2 + length
-    return None
-
-
-def photo_set(count):
-    os.makedirs(CACHE, exist_ok=True)
-    for pkg in PACKAGES:
-        root = os.path.join(CACHE, pkg)
-        if not os.path.isdir(root):
-            run(["apt-get", "download", pkg], cwd=CACHE, stdout=subprocess.DEVNULL)
-            deb = [f for f in os.listdir(CACHE) if f.startswith(pkg + "_") and f.endswith(".deb")][0]
-            run(["dpkg-deb", "-x", os.path.join(CACHE, deb), root])
-    best = {}  # wallpaper -> (pixels, path, size)
-    for dirpath, _, files in os.walk(CACHE):
-        for name in files:
-            if not name.lower().endswith((".jpg", ".jpeg")):
-                continue
-            path = os.path.join(dirpath, name)
-            size = jpeg_size(path)
-            if size is None or size[0] * size[1] < 2_000_000:
-                continue
-            key = dirpath.split("/contents/")[0] if "/contents/" in dirpath else path
-            if key not in best or size[0] * size[1] > best[key][0]:
-                best[key] = (size[0] * size[1], path, size)
-    chosen = sorted(best.values(), key=lambda e: e[1])[:count]
-    set_dir = os.path.join(ROOT, "bench", "photos", "set")
-    shutil.rmtree(set_dir, ignore_errors=True)
-    os.makedirs(set_dir)
-    photos = []
-    for i, (_, path, size) in enumerate(chosen):
-        dest = os.path.join(set_dir, "p%02d.jpg" % i)
-        shutil.copyfile(path, dest)
-        photos.append((dest, size))
-    return photos
-
-
-def timed(cmds):
-    """Runs the commands at once; answers (wall seconds, peak KiB summed over them)."""
-    start = time.monotonic()
-    procs = [subprocess.Popen(["/usr/bin/time", "-f", "%M", *c], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, text=True) for c in cmds]
-    peaks = []
-    for p in procs:
-        _, err = p.communicate()
-        if p.returncode != 0:
-            raise RuntimeError("failed: %s\n%s" % (" ".join(p.args), err))
-        peaks.append(int(err.strip().splitlines()[-1]))
-    return time.monotonic() - start, sum(peaks)
-
-
 def scaled(size, scale):
     f = struct.unpack("f", struct.pack("f", scale))[0]  # the engine holds the scale as a float
     return int(size[0] * f), int(size[1] * f)
@@ -118,7 +44,7 @@ def scaled(size, scale):
 def tools(photos, scale, work):
     """name -> (prepare(out_dir) -> list of commands, output path of photo i in out_dir)."""
     cli = os.path.join(BUILD, "src", "cli", "shrinkwell-cli")
-    probe = os.path.join(BUILD, "bench", "limit_probe")
+    limit_probe = probe("limit_probe")
     files = [p for p, _ in photos]
     names = [os.path.basename(p) for p in files]
     groups = {}
@@ -149,7 +75,7 @@ def tools(photos, scale, work):
         return [["mogrify", "-path", out, "-scale", "%g%%" % (scale * 100), "-quality", "75", *files]]
 
     return {
-        "limit probe": (lambda out: [[probe, str(scale), out, *files]], lambda out, i: os.path.join(out, names[i])),
+        "limit probe": (lambda out: [[limit_probe, str(scale), out, *files]], lambda out, i: os.path.join(out, names[i])),
         "shrinkwell-cli": shrinkwell(os.cpu_count()),
         "shrinkwell-cli --jobs 1": shrinkwell(1),
         "shrinkwell-cli --memory 112": shrinkwell(os.cpu_count(), "--memory", "112"),
@@ -160,7 +86,7 @@ def tools(photos, scale, work):
 
 
 def psnr(original, output):
-    q = os.path.join(BUILD, "bench", "quality_probe")
+    q = probe("quality_probe")
     return float(subprocess.run([q, original, output], check=True, capture_output=True, text=True).stdout)
 
 
@@ -180,7 +106,7 @@ def bench_scale(photos, scale, rounds):
             size = sum(os.path.getsize(o) for o in outputs)
             quality = statistics.mean(psnr(p, o) for (p, _), o in zip(photos, outputs))
             results[name] = (statistics.median(walls), max(peaks), size, quality)
-        ref = [subprocess.run([os.path.join(BUILD, "bench", "quality_probe"), "--reference", p, str(scale)],
+        ref = [subprocess.run([probe("quality_probe"), "--reference", p, str(scale)],
                               check=True, capture_output=True, text=True).stdout.split() for p, _ in photos]
     limit = results["limit probe"][0]
     print("%-26s %9s %9s %9s %10s %12s %9s" % ("tool", "median s", "photos/s", "x limit", "peak MiB", "output bytes", "PSNR dB"))
@@ -194,15 +120,6 @@ def bench_scale(photos, scale, rounds):
     print("shrinkwell-cli: %.2f x the limit, %.2f x faster than vipsthumbnail (better of x1, x2), "
           "%.1f %% fewer bytes than vipsthumbnail x1"
           % (ours / limit, vips_best / ours, 100 * (1 - results["shrinkwell-cli"][2] / results["vipsthumbnail x1"][2])))
-
-
-def run_options(doc):
-    """The options of a script that times runs of the tool on these photos at one scale."""
-    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--photos", type=int, default=24)
-    parser.add_argument("--scale", default="0.5")
-    return parser.parse_args()
 
 
 def main():

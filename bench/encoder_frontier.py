@@ -26,7 +26,7 @@ import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-import compare
+import harness
 import jpeg_encoder
 
 CHOICES = [["lq=78", "rc=76"], [], ["lq=74", "rc=72"], ["lq=72", "rc=70"], ["lq=70", "rc=68"],
@@ -112,13 +112,13 @@ def main():
         parser.error("give --per-photo, --bands or both")
     jpeg_encoder.ensure_tools()
     if args.bands and not os.path.exists("/usr/lib/python3/dist-packages/scipy"):
-        compare.run(["apt-get", "install", "-y", "-qq", "python3-scipy"])
+        harness.run(["apt-get", "install", "-y", "-qq", "python3-scipy"])
     os.environ["ROUNDS"] = "1"  # encoder_probe: one encode each, no timing wanted here
-    photos = compare.photo_set(args.photos)
+    photos = harness.photo_set(args.photos)
     by_scale = []
     for scale in (float(s) for s in args.scales.split(",")):
         print("\nscale %g: %d photos" % (scale, len(photos)))
-        with tempfile.TemporaryDirectory(dir=os.path.join(compare.ROOT, "bench", "photos")) as work:
+        with tempfile.TemporaryDirectory(dir=os.path.join(harness.ROOT, "bench", "photos")) as work:
             names = jpeg_encoder.prepare(photos, scale, work)
             with ThreadPoolExecutor(2) as pool:
                 before = list(pool.map(lambda n: jpeg_encoder.measure(work, n, "libjpeg"), names))

@@ -31,28 +31,29 @@ Needs: libjxl-devtools (butteraugli_main, ssimulacra_main), time; the build in b
 """
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-import compare
+import harness
 
-ROOT = compare.ROOT
-BUILD = compare.BUILD
-PROBE = os.path.join(BUILD, "bench", "encoder_probe")
+ROOT = harness.ROOT
+BUILD = harness.BUILD
+PROBE = harness.probe("encoder_probe")
 VARIANTS = ["before", "default", "max"]
 PROBE_VARIANT = {"before": "libjpeg", "default": "default", "max": "max"}
 
 
 def ensure_tools():
-    missing = [t for t in ("butteraugli_main", "ssimulacra_main") if not compare.shutil.which(t)]
+    missing = [t for t in ("butteraugli_main", "ssimulacra_main") if not shutil.which(t)]
     if missing:
-        compare.run(["apt-get", "install", "-y", "-qq", "libjxl-devtools"], stdout=subprocess.DEVNULL)
-    compare.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+        harness.run(["apt-get", "install", "-y", "-qq", "libjxl-devtools"], stdout=subprocess.DEVNULL)
+    harness.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
                 stdout=subprocess.DEVNULL)
-    compare.run(["cmake", "--build", BUILD, "-j2", "--target", "shrinkwell-cli", "limit_probe",
+    harness.run(["cmake", "--build", BUILD, "-j2", "--target", "shrinkwell-cli", "limit_probe",
                  "encoder_probe"], stdout=subprocess.DEVNULL)
 
 
@@ -79,7 +80,7 @@ def measure(work, name, variant, keys=()):
 def prepare(photos, scale, work):
     names = [os.path.splitext(os.path.basename(p))[0] for p, _ in photos]
     with ThreadPoolExecutor(2) as pool:
-        list(pool.map(lambda pn: compare.run([PROBE, "prepare", pn[0], str(scale),
+        list(pool.map(lambda pn: harness.run([PROBE, "prepare", pn[0], str(scale),
                                               os.path.join(work, pn[1])]),
                       zip((p for p, _ in photos), names)))
     return names
@@ -139,7 +140,7 @@ def bench_formats(names, work, jpeg, pool_size):
     JPEG default's, found by halving the range of qualities, beside the chosen-format
     default qualities (image_encoder.h)."""
     defaults = {}
-    header = open(os.path.join(ROOT, "src", "engine", "image", "image_encoder.h")).read()
+    header = open(os.path.join(ROOT, "src", "engine", "image", "codec", "image_encoder.h")).read()
     for fmt, const in (("webp", "kWebpDefaultQuality"), ("avif", "kAvifDefaultQuality")):
         defaults[fmt] = int(header.split(const + " = ")[1].split(";")[0])
     target_b = statistics.median(x[2] for x in jpeg)
@@ -178,7 +179,7 @@ def bench_formats(names, work, jpeg, pool_size):
 
 def bench_time(photos, scale, rounds):
     cli = os.path.join(BUILD, "src", "cli", "shrinkwell-cli")
-    probe = os.path.join(BUILD, "bench", "limit_probe")
+    probe = harness.probe("limit_probe")
     files = [p for p, _ in photos]
     runs = {
         "limit probe": lambda out: [[probe, str(scale), out, *files]],
@@ -191,7 +192,7 @@ def bench_time(photos, scale, rounds):
             for name, make in runs.items():  # alternating, so drift hits every row alike
                 out = os.path.join(work, "%s-%d" % (name.replace(" ", "_"), r))
                 os.makedirs(out)
-                walls[name].append(compare.timed(make(out))[0])
+                walls[name].append(harness.timed(make(out))[0])
     limit = statistics.median(walls["limit probe"])
     print("\nscale %g, wall time, median of %d alternating rounds:" % (scale, rounds))
     print("%-28s %9s %9s" % ("run", "median s", "x limit"))
@@ -222,7 +223,7 @@ def main():
     parser.add_argument("--formats", action="store_true")
     args = parser.parse_args()
     ensure_tools()
-    photos = compare.photo_set(args.photos)
+    photos = harness.photo_set(args.photos)
     for scale in (float(s) for s in args.scales.split(",")):
         if not args.no_look:
             bench_look(photos, scale, args.formats)

@@ -8,7 +8,7 @@ The photos are compare.py's set (Debian's wallpaper packages): real photographs,
 them with their camera's EXIF (maker notes, thumbnails, one with GPS, one with XMP and
 IPTC). Every round runs each mode on a fresh copy of the set, in rotating order, writing
 beside the photos. After each run with --keep-metadata every output is checked against its
-photo with bench/metadata_probe: the camera model kept, orientation 1, no thumbnail,
+photo with bench/probes/metadata_probe: the camera model kept, orientation 1, no thumbnail,
 PixelXDimension and PixelYDimension equal to the sides the output decodes to, XMP and IPTC
 kept where the photo had them, GPS kept or (with --strip-gps) gone. Prints the median wall
 time and CPU time (user and system) of each mode, their ratios, the outputs' bytes, and the carry-over alone (read, fit and
@@ -23,19 +23,19 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import compare  # noqa: E402  (the photo set and the build folder)
+import harness  # noqa: E402  (the photo set and the build folder)
 import rerun  # noqa: E402  (fresh trees)
 
-CLI = os.path.join(compare.BUILD, "src", "cli", "shrinkwell-cli")
-PROBE = os.path.join(compare.BUILD, "bench", "metadata_probe")
+CLI = os.path.join(harness.BUILD, "src", "cli", "shrinkwell-cli")
+PROBE = harness.probe("metadata_probe")
 MODES = {"without": [], "--keep-metadata": ["--keep-metadata"],
          "--keep-metadata --strip-gps": ["--keep-metadata", "--strip-gps"]}
 
 
 def build():
-    compare.run(["cmake", "-S", compare.ROOT, "-B", compare.BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+    harness.run(["cmake", "-S", harness.ROOT, "-B", harness.BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
                 stdout=subprocess.DEVNULL)
-    compare.run(["cmake", "--build", compare.BUILD, "-j2", "--target", "shrinkwell-cli", "metadata_probe"],
+    harness.run(["cmake", "--build", harness.BUILD, "-j2", "--target", "shrinkwell-cli", "metadata_probe"],
                 stdout=subprocess.DEVNULL)
 
 
@@ -90,9 +90,9 @@ def carry_seconds(photos, tree):
 
 
 def main():
-    args = compare.run_options(__doc__)
+    args = harness.run_options(__doc__)
     build()
-    photos = compare.photo_set(args.photos)
+    photos = harness.photo_set(args.photos)
     table = facts([p for p, _ in photos])
     print("%d photos, %.1f megapixels, %d with a camera's EXIF (%d with a thumbnail, %d with GPS, %d with XMP, "
           "%d with IPTC), scale %s, %d cores, median of %d rounds"
@@ -104,7 +104,7 @@ def main():
     walls = {mode: [] for mode in MODES}
     cpus = {mode: [] for mode in MODES}
     sizes = {}
-    with tempfile.TemporaryDirectory(dir=os.path.join(compare.ROOT, "bench", "photos")) as work:
+    with tempfile.TemporaryDirectory(dir=os.path.join(harness.ROOT, "bench", "photos")) as work:
         modes = list(MODES)
         for round_ in range(args.rounds):
             for mode in modes[round_ % 3:] + modes[:round_ % 3]:

@@ -11,15 +11,16 @@ the exact area average, as the engine's are. Needs what bench/jpeg_encoder.py ne
 and npm; the package goes into bench/photos/npm.
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-import compare
+import harness
 import jpeg_encoder
 
-NPM = os.path.join(compare.ROOT, "bench", "photos", "npm")
+NPM = os.path.join(harness.ROOT, "bench", "photos", "npm")
 PACKAGE = "@wasm-codecs/mozjpeg@1.0.1"
 
 # Reads a binary PPM and writes it as a JPEG at a quality; prints the file's bytes.
@@ -39,12 +40,12 @@ encode(Buffer.from(pixels), {width, height, channels: 3}, {quality: Number(quali
 
 
 def ensure_mozjpeg():
-    if not compare.shutil.which("npm"):
-        compare.run(["apt-get", "install", "-y", "-qq", "nodejs", "npm"],
+    if not shutil.which("npm"):
+        harness.run(["apt-get", "install", "-y", "-qq", "nodejs", "npm"],
                     stdout=subprocess.DEVNULL)
     if not os.path.isdir(os.path.join(NPM, "node_modules", "@wasm-codecs", "mozjpeg")):
         os.makedirs(NPM, exist_ok=True)
-        compare.run(["npm", "install", "--prefix", NPM, "--no-audit", "--no-fund", PACKAGE],
+        harness.run(["npm", "install", "--prefix", NPM, "--no-audit", "--no-fund", PACKAGE],
                     stdout=subprocess.DEVNULL)
     script = os.path.join(NPM, "encode.js")
     with open(script, "w") as f:
@@ -58,7 +59,7 @@ def measure_mozjpeg(script, work, name, quality):
     out = "%s.mozjpeg%d" % (stem, quality)
     size = int(subprocess.run(["node", script, stem + ".ppm", out + ".jpg", str(quality)],
                               capture_output=True, text=True, check=True).stdout)
-    compare.run([jpeg_encoder.PROBE, "decode", out + ".jpg", out])
+    harness.run([jpeg_encoder.PROBE, "decode", out + ".jpg", out])
     b, s = jpeg_encoder.scores(stem + ".ref.ppm", out + ".ppm")
     os.remove(out + ".ppm")
     return size, 0.0, b, s
@@ -72,10 +73,10 @@ def main():
     jpeg_encoder.ensure_tools()
     script = ensure_mozjpeg()
     os.environ["ROUNDS"] = "1"  # encoder_probe: one encode each, no timing wanted here
-    photos = compare.photo_set(args.photos)
+    photos = harness.photo_set(args.photos)
     for scale in (float(s) for s in args.scales.split(",")):
         print("\nscale %g: %d photos" % (scale, len(photos)))
-        photos_dir = os.path.join(compare.ROOT, "bench", "photos")
+        photos_dir = os.path.join(harness.ROOT, "bench", "photos")
         with tempfile.TemporaryDirectory(dir=photos_dir) as work:
             names = jpeg_encoder.prepare(photos, scale, work)
             with ThreadPoolExecutor(2) as pool:

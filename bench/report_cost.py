@@ -9,7 +9,7 @@ costs almost nothing but its report line, so the report's share is as large as i
 Each round runs both ways over fresh copies (hard links) of the set and the median wall
 time of each way is printed with their ratio and the report's size. On a shared machine
 the two medians differ by more than the report can cost, so the script also times the
-report lines alone (bench/report_probe) and gives their share of each set's wall time:
+report lines alone (bench/probes/report_probe) and gives their share of each set's wall time:
 lines x time a line / wall time, an upper bound, as the lines are written one at a time.
 """
 import argparse
@@ -21,15 +21,15 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import compare  # noqa: E402  (the photo set and the build folder)
+import harness  # noqa: E402  (the photo set and the build folder)
 
-PROBE = os.path.join(compare.BUILD, "bench", "report_probe")
-CLI = os.path.join(compare.BUILD, "src", "cli", "shrinkwell-cli")
-MAKE_PHOTO = os.path.join(compare.BUILD, "tests", "support", "make_photo")
+PROBE = harness.probe("report_probe")
+CLI = os.path.join(harness.BUILD, "src", "cli", "shrinkwell-cli")
+MAKE_PHOTO = os.path.join(harness.BUILD, "tests", "support", "make_photo")
 
 
 def small_set(count):
-    folder = os.path.join(compare.ROOT, "bench", "photos", "small-%d" % count)
+    folder = os.path.join(harness.ROOT, "bench", "photos", "small-%d" % count)
     os.makedirs(folder, exist_ok=True)
     first = os.path.join(folder, "s0.jpg")
     if not os.path.exists(first):
@@ -42,7 +42,7 @@ def small_set(count):
 
 
 def one_run(files, args, report):
-    with tempfile.TemporaryDirectory(dir=os.path.join(compare.ROOT, "bench")) as work:
+    with tempfile.TemporaryDirectory(dir=os.path.join(harness.ROOT, "bench")) as work:
         for f in files:
             os.link(f, os.path.join(work, os.path.basename(f)))
         extra = ["--report", os.path.join(report, "r.jsonl")] if report else []
@@ -84,7 +84,7 @@ def main():
     parser.add_argument("--photos", type=int, default=24)
     parser.add_argument("--small", type=int, default=2000)
     options = parser.parse_args()
-    photos = [p for p, _ in compare.photo_set(options.photos)]
+    photos = [p for p, _ in harness.photo_set(options.photos)]
     line_us = line_microseconds()
     print("%d cores, median of %d rounds, alternating; one report line alone: %.1f us" %
           (os.cpu_count(), options.rounds, line_us))

@@ -19,15 +19,15 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import compare  # noqa: E402  (the photo set and the build)
+import harness  # noqa: E402  (the photo set and the build)
 
-CLI = os.path.join(compare.BUILD, "src", "cli", "shrinkwell-cli")
+CLI = os.path.join(harness.BUILD, "src", "cli", "shrinkwell-cli")
 
 
 def ensure_cli():
-    compare.run(["cmake", "-S", compare.ROOT, "-B", compare.BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+    harness.run(["cmake", "-S", harness.ROOT, "-B", harness.BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
                 stdout=subprocess.DEVNULL)
-    compare.run(["cmake", "--build", compare.BUILD, "-j2", "--target", "shrinkwell-cli"], stdout=subprocess.DEVNULL)
+    harness.run(["cmake", "--build", harness.BUILD, "-j2", "--target", "shrinkwell-cli"], stdout=subprocess.DEVNULL)
 
 
 def supports(option):
@@ -97,14 +97,14 @@ def bench_dry_run(photos, work, args, rounds):
 
 
 def main():
-    args = compare.run_options(__doc__)
+    args = harness.run_options(__doc__)
     ensure_cli()
-    photos = compare.photo_set(args.photos)
+    photos = harness.photo_set(args.photos)
     print("%d photos, %.1f megapixels, scale %s, %d cores, median of %d rounds"
           % (len(photos), sum(w * h for _, (w, h) in photos) / 1e6, args.scale, os.cpu_count(), args.rounds))
     common = ["--threshold", "1000", "--scale", args.scale]
     print("%-12s %8s %12s %12s %9s" % ("mode", "[DONE]", "first s", "second s", "ratio"))
-    with tempfile.TemporaryDirectory(dir=os.path.join(compare.ROOT, "bench", "photos")) as work:
+    with tempfile.TemporaryDirectory(dir=os.path.join(harness.ROOT, "bench", "photos")) as work:
         for name, extra in (("beside", []), ("overwrite", ["--overwrite"])):
             first, second, done = bench_mode(photos, work, common + extra, args.rounds)
             print("%-12s %8d %12.3f %12.3f %8.1fx" % (name, done, first, second, first / second))

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import compare  # noqa: E402  (the photo set and the build)
+import harness  # noqa: E402  (the photo set and the build)
 import rerun  # noqa: E402  (building the tool, fresh trees)
 
 
@@ -49,14 +49,14 @@ def check_trash(photos, home):
 
 
 def main():
-    args = compare.run_options(__doc__)
+    args = harness.run_options(__doc__)
     rerun.ensure_cli()
-    photos = compare.photo_set(args.photos)
+    photos = harness.photo_set(args.photos)
     print("%d photos, %.1f megapixels, scale %s, %d cores, median of %d rounds"
           % (len(photos), sum(w * h for _, (w, h) in photos) / 1e6, args.scale, os.cpu_count(), args.rounds))
     common = ["--threshold", "1000", "--scale", args.scale, "--overwrite"]
     walls = {"overwrite": [], "overwrite --trash": []}
-    with tempfile.TemporaryDirectory(dir=os.path.join(compare.ROOT, "bench", "photos")) as work:
+    with tempfile.TemporaryDirectory(dir=os.path.join(harness.ROOT, "bench", "photos")) as work:
         for round_ in range(args.rounds):
             order = list(walls) if round_ % 2 == 0 else list(reversed(walls))
             for mode in order:

@@ -6,13 +6,13 @@
 Makes N photos of 1200 x 750 (default 5000; ImageMagick plasma pictures, 8 distinct ones
 copied) under bench/photos/window-N, then, R times (default 5) and alternating, shrinks them
 at scale 0.5, threshold 1000 with `shrinkwell-cli --quiet` and through the window
-(bench's window_run: the real dialog shown, the folder opened, Start pressed), removing the
-outputs between runs. The window runs on Qt's offscreen platform, or under Xvfb with
---xvfb. Prints each round and the medians: wall seconds, processor seconds, their ratio
+(bench/probes/window_probe: the real dialog shown, the folder opened, Start pressed),
+removing the outputs between runs. The window runs on Qt's offscreen platform, or under Xvfb
+with --xvfb. Prints each round and the medians: wall seconds, processor seconds, their ratio
 window / command line, the log lines of both, and how late the window's event loop got
 during the run (the wait a Stop would see). Then, with L empty files (default 20000), a run
-whose photos are passed by unread, so that L lines reach the window as fast as the walk finds
-names: the log's worst case, with the same figures.
+whose photos are passed by unread, so that L lines reach the window as fast as the walk
+finds names: the log's worst case, with the same figures.
 """
 import argparse
 import os
@@ -86,10 +86,10 @@ def main() -> int:
     args = parser.parse_args()
     build = Path(args.build)
     cli = build / "src/cli/shrinkwell-cli"
-    driver = build / "bench/window_run"
+    driver = build / "bench/probes/window_probe"
     for program in (cli, driver):
         if not program.exists():
-            sys.exit(f"missing {program}: cmake --build {build} --target shrinkwell-cli window_run")
+            sys.exit(f"missing {program}: cmake --build {build} --target shrinkwell-cli window_probe")
     folder = REPO / "bench/photos" / f"window-{args.photos}"
     make_photos(folder, args.photos)
 

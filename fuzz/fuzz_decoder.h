@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
+#include "image/codec/image_decoder.h"
 #include "image/decode_memory.h"
-#include "image/image_decoder.h"
 
 namespace shrinkwell {
 

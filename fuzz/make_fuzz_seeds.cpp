@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_encoder.h"
-#include "image/output_marker.h"
+#include "image/codec/image_encoder.h"
+#include "image/marker/output_marker.h"
 #include "metadata_seeds.h"
 
 // x265 keeps one allocation to the end of the process; it is not ours to free.

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_decoder.h"
-#include "image/output_marker.h"
+#include "image/codec/image_decoder.h"
+#include "image/marker/output_marker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace shrinkwell;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fuzz_decoder.h"
-#include "image/exiv2_library.h"
-#include "image/image_encoder.h"
-#include "image/photo_metadata.h"
+#include "image/codec/image_encoder.h"
+#include "image/metadata/exiv2_library.h"
+#include "image/metadata/photo_metadata.h"
 
 // x265 keeps one allocation to the end of the process; it is not ours to free.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "image/exiv2_library.h"
-#include "image/image_encoder.h"
+#include "image/codec/image_encoder.h"
+#include "image/metadata/exiv2_library.h"
 
 namespace shrinkwell {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "dialog_units.h"
+#include "run/shrink_run.h"
 #include "run_adapter.h"
-#include "shrink_run.h"
 #include "shrink_settings.h"
 
 class QLineEdit;

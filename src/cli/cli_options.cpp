@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "help_formatter.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 #include "value_checks.h"
 
 namespace shrinkwell::cli {

@@ -8,7 +8,7 @@
 
 #include "console_report.h"
 #include "report_file.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "photo_outcome.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 #include "shrink_settings.h"
 
 namespace shrinkwell::cli {

@@ -11,6 +11,7 @@
 #include "fake_message_boxes.h"
 #include "folder_tree.h"
 #include "options_dlg.h"
+#include "photo/photo_location.h"
 #include "resource_ids.h"
 #include "shrinkwell_dlg.h"
 

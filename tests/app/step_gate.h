@@ -5,7 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "shrink_run.h"
+#include "photo/photo_location.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell::app::testing {
 

@@ -1,4 +1,4 @@
-#include "image/area_resampler.h"
+#include "image/pixels/area_resampler.h"
 
 #include <gtest/gtest.h>
 

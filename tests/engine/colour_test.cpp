@@ -11,8 +11,8 @@
 
 #include "fixture_formats.h"
 #include "fixture_images.h"
-#include "image/colour_transform.h"
-#include "image/image_decoder.h"
+#include "image/codec/image_decoder.h"
+#include "image/pixels/colour_transform.h"
 
 namespace shrinkwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "extension_filter.h"
+#include "run/extension_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -11,14 +11,14 @@
 #include <csignal>
 #include <filesystem>
 
-#include "atomic_write.h"
 #include "fixture_images.h"
-#include "image/image_decoder.h"
+#include "fs/atomic_write.h"
+#include "fs/written_files.h"
+#include "image/codec/image_decoder.h"
+#include "photo/shrink_photo.h"
 #include "recording_report.h"
-#include "shrink_photo.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 #include "unprivileged_child.h"
-#include "written_files.h"
 
 namespace shrinkwell {
 namespace {

@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "fixture_images.h"
+#include "image/codec/image_decoder.h"
+#include "image/codec/image_encoder.h"
 #include "image/exif_orientation.h"
-#include "image/image_decoder.h"
-#include "image/image_encoder.h"
-#include "image/orientation.h"
+#include "image/pixels/orientation.h"
 
 namespace shrinkwell {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "fixture_formats.h"
 #include "fixture_images.h"
-#include "image/heif_encoder.h"
-#include "image/image_decoder.h"
-#include "image/image_encoder.h"
+#include "image/codec/heif_encoder.h"
+#include "image/codec/image_decoder.h"
+#include "image/codec/image_encoder.h"
 
 namespace shrinkwell {
 namespace {

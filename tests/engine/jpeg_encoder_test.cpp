@@ -11,9 +11,9 @@
 #include <jpeglib.h>  // after <cstdio>: it uses FILE and size_t
 
 #include "fixture_images.h"
-#include "image/image_encoder.h"
-#include "image/jpeg_coefficients.h"
-#include "image/jpeg_encoder.h"
+#include "image/codec/image_encoder.h"
+#include "image/jpeg_encoder/jpeg_coefficients.h"
+#include "image/jpeg_encoder/jpeg_encoder.h"
 
 namespace shrinkwell {
 namespace {

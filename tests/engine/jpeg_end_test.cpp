@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "fixture_images.h"
-#include "image/image_decoder.h"
-#include "shrink_photo.h"
+#include "image/codec/image_decoder.h"
+#include "photo/shrink_photo.h"
 
 namespace shrinkwell {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fixture_images.h"
-#include "image/jpeg_encoder.h"
-#include "image/jpeg_plan.h"
-#include "image/jpeg_rounding.h"
+#include "image/jpeg_encoder/jpeg_encoder.h"
+#include "image/jpeg_encoder/jpeg_plan.h"
+#include "image/jpeg_encoder/jpeg_rounding.h"
 
 namespace shrinkwell {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fixture_images.h"
-#include "image/chroma_planes.h"
-#include "image/jpeg_encoder.h"
-#include "image/jpeg_plan.h"
-#include "image/jpeg_trellis.h"
+#include "image/jpeg_encoder/jpeg_chroma_planes.h"
+#include "image/jpeg_encoder/jpeg_encoder.h"
+#include "image/jpeg_encoder/jpeg_plan.h"
+#include "image/jpeg_encoder/jpeg_trellis.h"
 
 namespace shrinkwell {
 namespace {

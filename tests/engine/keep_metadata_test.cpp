@@ -11,12 +11,12 @@
 #include "fixture_formats.h"
 #include "fixture_images.h"
 #include "fixture_metadata.h"
-#include "image/image_decoder.h"
-#include "image/orientation.h"
-#include "image/output_marker.h"
+#include "image/codec/image_decoder.h"
+#include "image/marker/output_marker.h"
+#include "image/pixels/orientation.h"
+#include "photo/shrink_photo.h"
 #include "recording_report.h"
-#include "shrink_photo.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell {
 namespace {

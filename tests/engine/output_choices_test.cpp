@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "fixture_images.h"
-#include "image/heif_encoder.h"
-#include "image/image_decoder.h"
-#include "image/output_marker.h"
+#include "image/codec/heif_encoder.h"
+#include "image/codec/image_decoder.h"
+#include "image/marker/output_marker.h"
+#include "photo/shrink_photo.h"
 #include "recording_report.h"
-#include "shrink_photo.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell {
 namespace {

@@ -1,6 +1,6 @@
 // The output marker: its text form, its place in every format the engine writes, and a
 // reader that finds it without decoding and gives nothing (never a crash) for anything else.
-#include "image/output_marker.h"
+#include "image/marker/output_marker.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 
 #include "fixture_formats.h"
 #include "fixture_images.h"
-#include "image/heif_encoder.h"
-#include "image/image_decoder.h"
-#include "image/image_encoder.h"
-#include "image/marker_source.h"
+#include "image/codec/heif_encoder.h"
+#include "image/codec/image_decoder.h"
+#include "image/codec/image_encoder.h"
+#include "image/marker/marker_source.h"
 
 namespace shrinkwell {
 namespace {

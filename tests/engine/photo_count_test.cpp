@@ -1,7 +1,7 @@
 // The count ahead of a run: under every rule of the walk it ends at exactly the number of
 // photos the run hands to the photo step, reports that last and once as complete, never
 // overlaps the run's other report calls, and ends without a complete report on a stop.
-#include "photo_count.h"
+#include "run/photo_count.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,9 @@
 #include <filesystem>
 
 #include "fixture_images.h"
+#include "photo/photo_location.h"
 #include "recording_report.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell {
 namespace {

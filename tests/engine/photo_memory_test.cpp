@@ -1,5 +1,5 @@
 // What one photo is estimated to hold at its peak, before it is begun.
-#include "photo_memory.h"
+#include "photo/photo_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,19 @@
 // The metadata layer on its own: a photo's EXIF, XMP and IPTC read, fitted to an output and
 // written into it, for every output format; photos without metadata; exiv2's failures as
 // answers; many photos at once.
-#include "image/photo_metadata.h"
+#include "image/metadata/photo_metadata.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <thread>
 
 #include "fixture_images.h"
 #include "fixture_metadata.h"
-#include "image/exiv2_library.h"
-#include "image/image_encoder.h"
+#include "image/codec/image_encoder.h"
+#include "image/metadata/exiv2_library.h"
 
 namespace shrinkwell {
 namespace {
@@ -31,6 +32,22 @@ std::vector<std::string> KeysStartingWith(const Tags& tags, const std::string& p
     if (key.compare(0, prefix.size(), prefix) == 0) keys.push_back(key);
   }
   return keys;
+}
+
+// The photo's metadata carried as the photo step carries it: read, fitted to `target`, then
+// written into a pattern of the target's sides encoded in its format. Empty, with the reason
+// in `error`, when a step fails.
+std::optional<Bytes> Carried(const Bytes& photo, const MetadataTarget& target,
+                             std::string& error) {
+  PhotoMetadata metadata;
+  Bytes output;
+  if (!metadata.Read(photo, error) || !metadata.Fit(target, error) ||
+      !EncodeImage(testing::MakePattern(target.width, target.height), target.format, output,
+                   error, EncodeSettings{.metadata = metadata.Embedded()}) ||
+      !metadata.WriteInto(output, error)) {
+    return std::nullopt;
+  }
+  return output;
 }
 
 bool HasIptcRoom(ImageFormat format) {
@@ -150,29 +167,21 @@ bool Holds(const Bytes& file, std::string_view text) {
 TEST(PhotoMetadata, APngOutputKeepsItsExifInTheExifChunk) {
   const Bytes photo = testing::WithMetadata(testing::JpegBytes(testing::MakePattern(20, 10)), 20,
                                             10, {.orientation = 6});
-  PhotoMetadata metadata;
   std::string error;
-  ASSERT_TRUE(metadata.Read(photo, error)) << error;
-  ASSERT_TRUE(metadata.Fit({ImageFormat::kPng, 10, 20, false}, error)) << error;
-  Bytes output;
-  ASSERT_TRUE(EncodeImage(testing::MakePattern(10, 20), ImageFormat::kPng, output, error));
-  ASSERT_TRUE(metadata.WriteInto(output, error)) << error;
-  EXPECT_TRUE(Holds(output, "eXIf"));
-  EXPECT_FALSE(Holds(output, "Raw profile type exif"));
-  EXPECT_EQ(ValueOf(testing::MetadataOf(output), "Exif.Image.Make"), testing::kFixtureMake);
+  const auto output = Carried(photo, {ImageFormat::kPng, 10, 20, false}, error);
+  ASSERT_TRUE(output) << error;
+  EXPECT_TRUE(Holds(*output, "eXIf"));
+  EXPECT_FALSE(Holds(*output, "Raw profile type exif"));
+  EXPECT_EQ(ValueOf(testing::MetadataOf(*output), "Exif.Image.Make"), testing::kFixtureMake);
 }
 
 TEST(PhotoMetadata, TheXmpOwnDescriptionWinsOverTheIptcCaptionFoldedIntoIt) {
   const Bytes photo = testing::WithMetadata(testing::JpegBytes(testing::MakePattern(20, 10)), 20,
                                             10, {.xmp_description = "In the XMP's own words"});
-  PhotoMetadata metadata;
   std::string error;
-  ASSERT_TRUE(metadata.Read(photo, error)) << error;
-  ASSERT_TRUE(metadata.Fit({ImageFormat::kWebp, 20, 10, false}, error)) << error;
-  Bytes output;
-  ASSERT_TRUE(EncodeImage(testing::MakePattern(20, 10), ImageFormat::kWebp, output, error));
-  ASSERT_TRUE(metadata.WriteInto(output, error)) << error;
-  const std::string description = ValueOf(testing::MetadataOf(output), "Xmp.dc.description");
+  const auto output = Carried(photo, {ImageFormat::kWebp, 20, 10, false}, error);
+  ASSERT_TRUE(output) << error;
+  const std::string description = ValueOf(testing::MetadataOf(*output), "Xmp.dc.description");
   EXPECT_NE(description.find("In the XMP's own words"), std::string::npos) << description;
   EXPECT_EQ(description.find(testing::kFixtureCaption), std::string::npos) << description;
 }
@@ -226,14 +235,10 @@ TEST(PhotoMetadata, AnEntryOfNoTiffTypeIsLeftOut) {
     io.read(photo.data(), static_cast<long>(photo.size()));
   }
   ASSERT_EQ(testing::MetadataOf(photo).count("Exif.Image.0x6669"), 1u);
-  PhotoMetadata metadata;
   std::string error;
-  ASSERT_TRUE(metadata.Read(photo, error)) << error;
-  ASSERT_TRUE(metadata.Fit({ImageFormat::kTiff, 20, 10, false}, error)) << error;
-  Bytes output;
-  ASSERT_TRUE(EncodeImage(testing::MakePattern(20, 10), ImageFormat::kTiff, output, error));
-  ASSERT_TRUE(metadata.WriteInto(output, error)) << error;
-  const Tags tags = testing::MetadataOf(output);
+  const auto output = Carried(photo, {ImageFormat::kTiff, 20, 10, false}, error);
+  ASSERT_TRUE(output) << error;
+  const Tags tags = testing::MetadataOf(*output);
   EXPECT_EQ(ValueOf(tags, "Exif.Image.Make"), testing::kFixtureMake);
   EXPECT_EQ(tags.count("Exif.Image.0x6669"), 0u);
   std::string decode_error;

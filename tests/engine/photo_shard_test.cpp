@@ -1,6 +1,6 @@
 // Shards: a stable split by relative path, every photo in exactly one shard, and shards run
 // at once over one tree doing exactly what one unsharded run does.
-#include "photo_shard.h"
+#include "run/photo_shard.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,9 @@
 #include <thread>
 
 #include "fixture_images.h"
+#include "photo/photo_location.h"
 #include "recording_report.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "fixture_images.h"
 #include "recording_report.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell {
 namespace {

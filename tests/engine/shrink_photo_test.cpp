@@ -1,6 +1,6 @@
 // One photo end to end: sizes, lines, outputs, formats, times and the failures that must
 // leave the photo as it was.
-#include "shrink_photo.h"
+#include "photo/shrink_photo.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "fixture_images.h"
-#include "image/image_decoder.h"
+#include "image/codec/image_decoder.h"
 #include "unprivileged_child.h"
 
 namespace shrinkwell {

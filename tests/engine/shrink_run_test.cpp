@@ -1,6 +1,6 @@
 // The batch: walk order, recursion, stop, links, the tally, and parallel photos. Most cases
 // inject the photo step so that no image is needed.
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@
 #include <thread>
 
 #include "fixture_images.h"
-#include "photo_memory.h"
+#include "photo/photo_location.h"
+#include "photo/photo_memory.h"
 #include "recording_report.h"
 
 namespace shrinkwell {
@@ -185,6 +186,37 @@ TEST(ShrinkRun, TallyIsExactWithParallelPhotos) {
   EXPECT_DOUBLE_EQ(shown.back(), expected);
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   EXPECT_EQ(run.Counts().done, 200);
+}
+
+// A photo whose step throws (running out of memory may) still gets its failure line and its
+// count, with one job and with several, and the photos around it are handled as usual.
+TEST(ShrinkRun, APhotoWhoseStepThrowsGetsItsLineAndCountsAsFailed) {
+  TempDir dir;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) testing::Touch(dir.path() / name);
+  for (const int jobs : {1, 2}) {
+    RecordingReport report;
+    ShrinkSettings settings;
+    settings.m_strFolder = dir.path();
+    ShrinkRun run(settings, report, jobs, [](const PhotoLocation& photo) {
+      if (photo.name == "b.jpg") throw std::bad_alloc();
+      return PassStep(photo);
+    });
+    run.WalkFolder(dir.path());
+    const auto lines = report.lines();
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "[ERROR] " + (dir / "b.jpg") + " Can not Read!"),
+        lines.end())
+        << jobs;
+    EXPECT_EQ(run.Counts().read_failed, 1) << jobs;
+    EXPECT_EQ(run.Counts().passed, 2) << jobs;
+    const auto outcomes = report.outcomes();
+    ASSERT_EQ(outcomes.size(), 3u);
+    const auto failed = std::find_if(outcomes.begin(), outcomes.end(), [](const PhotoOutcome& o) {
+      return o.status == PhotoStatus::kReadFailed;
+    });
+    ASSERT_NE(failed, outcomes.end());
+    EXPECT_EQ(failed->detail, "out of memory");
+  }
 }
 
 // Photos begun together never hold more than the budget by their estimate; one over it runs

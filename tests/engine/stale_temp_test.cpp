@@ -9,8 +9,9 @@
 #include <fstream>
 
 #include "fixture_images.h"
+#include "photo/photo_location.h"
 #include "recording_report.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell {
 namespace {

@@ -1,7 +1,7 @@
 // Which trash a photo goes to: the home trash by the environment, a volume's .Trash/$uid
 // only when .Trash passes its checks, .Trash-$uid otherwise, the home trash when a volume has
 // none; and a walk that never enters a trash while it trashes.
-#include "trash_dirs.h"
+#include "fs/trash_dirs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,11 +10,12 @@
 #include <filesystem>
 #include <mutex>
 
-#include "atomic_write.h"
 #include "fixture_images.h"
+#include "fs/atomic_write.h"
+#include "fs/trash.h"
+#include "photo/photo_location.h"
 #include "recording_report.h"
-#include "shrink_run.h"
-#include "trash.h"
+#include "run/shrink_run.h"
 #include "trash_fixture.h"
 
 namespace shrinkwell {

@@ -1,7 +1,7 @@
 // The Trash step of an overwrite: the original reaches the Trash whole, with a .trashinfo
 // that names it, before the shrunk file takes its name; every failure leaves the photo as it
 // was and nothing in the Trash.
-#include "trash.h"
+#include "fs/trash.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,10 +16,10 @@
 #include <random>
 #include <thread>
 
-#include "atomic_write.h"
 #include "fixture_images.h"
-#include "shrink_photo.h"
-#include "trash_dirs.h"
+#include "fs/atomic_write.h"
+#include "fs/trash_dirs.h"
+#include "photo/shrink_photo.h"
 #include "trash_fixture.h"
 
 namespace shrinkwell {

@@ -1,6 +1,6 @@
 // The output folder inside the walked tree is never walked: by its path, also before it
 // exists, and by its identity, under whatever name the walk meets it.
-#include "walk_rules.h"
+#include "run/walk_rules.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,8 +11,9 @@
 #include <mutex>
 
 #include "fixture_images.h"
+#include "photo/photo_location.h"
 #include "recording_report.h"
-#include "shrink_run.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell {
 namespace {

@@ -12,7 +12,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "image/image_decoder.h"
+#include "image/codec/image_decoder.h"
 
 namespace shrinkwell::testing {
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "fixture_images.h"
-#include "image/exiv2_library.h"
-#include "image/image_encoder.h"
+#include "image/codec/image_encoder.h"
+#include "image/metadata/exiv2_library.h"
 
 namespace shrinkwell::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "fixture_formats.h"
-#include "image/tiff_memory.h"
+#include "image/codec/tiff_memory.h"
 
 namespace shrinkwell::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "decode_bounds.h"
+#include "image/decode_bounds.h"
 
 namespace shrinkwell {
 

@@ -1,4 +1,4 @@
-#include "decode_memory.h"
+#include "image/decode_memory.h"
 
 #include <algorithm>
 

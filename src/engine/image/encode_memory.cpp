@@ -1,4 +1,4 @@
-#include "encode_memory.h"
+#include "image/encode_memory.h"
 
 namespace shrinkwell {
 

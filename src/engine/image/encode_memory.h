@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "image.h"
+#include "image/image.h"
 
 namespace shrinkwell {
 
 // The encoder's own buffers and the output's bytes for an image of `pixels` pixels: the most
-// bench/encoder_memory_probe measured per pixel, on photographs and on generated images. A
+// bench/probes/encoder_memory_probe measured per pixel, on photographs and on generated images. A
 // progressive JPEG holds every coefficient of the image before it writes the first scan;
 // libaom's AV1 encoder holds the most, and up to four times more on generated images than on
 // photographs. 0 for a format with no encoder.

@@ -1,4 +1,4 @@
-#include "exif_orientation.h"
+#include "image/exif_orientation.h"
 
 namespace shrinkwell {
 namespace {

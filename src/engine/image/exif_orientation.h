@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "image.h"
+#include "image/image.h"
 
 namespace shrinkwell {
 

@@ -1,0 +1,32 @@
+// Reading the entries of an open folder during a walk: the enumeration, the names every walk
+// skips, whether an entry leads to a folder, and the paths the walk shows.
+#pragma once
+
+#include <dirent.h>
+
+#include <memory>
+#include <string>
+
+#include "fs/dir_handle.h"
+
+namespace shrinkwell {
+
+// Closes the enumeration when its folder level returns.
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirStream = std::unique_ptr<DIR, DirCloser>;
+
+// An enumeration of `dir`'s entries on a descriptor of its own, so that `dir` stays usable
+// for openat()-style work on the entries; null when it cannot be opened.
+DirStream OpenEntries(const DirHandle& dir);
+
+bool IsDotOrDotDot(const char* name);
+
+// Whether `entry` of `dir` is a folder, a symbolic link being judged by its target.
+bool LeadsToFolder(const DirHandle& dir, const dirent& entry);
+
+// The path of `name` inside `folder`, with one slash between them.
+std::string JoinPath(const std::string& folder, const char* name);
+
+}  // namespace shrinkwell

@@ -1,0 +1,55 @@
+// Encodes an image in the format its output path names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/image.h"
+
+namespace shrinkwell {
+
+inline constexpr int kJpegQuality = 75;
+
+// The qualities of WebP and AVIF outputs written in a format chosen for them when no
+// quality is given: the lowest whose butteraugli and SSIMULACRA medians on real photographs
+// at scales 0.5 and 0.25 are no worse than the JPEG default's (bench/README.md has the
+// figures).
+inline constexpr int kWebpDefaultQuality = 84;
+inline constexpr int kAvifDefaultQuality = 65;
+
+// Metadata that an encoder embeds itself. Only the formats whose container the encoding
+// library builds take it (HEIF and AVIF, through libheif); every other encoder ignores it,
+// and their metadata is written into the encoded file afterwards (photo_metadata.h).
+struct EmbeddedMetadata {
+  std::vector<std::uint8_t> exif;  // from the TIFF header on; empty: none
+  std::string xmp;                 // one XMP packet; empty: none
+};
+
+// The encoder's choices: quality 1 to 100 for JPEG, WebP and HEIF/AVIF, 0 for each
+// format's default; effort for JPEG; metadata for HEIF/AVIF (null: none).
+struct EncodeSettings {
+  int quality = 0;
+  bool max_effort = false;
+  const EmbeddedMetadata* metadata = nullptr;
+  // The output's format was chosen for it (an output beside the photo or in an output
+  // folder) rather than kept from the photo it replaces. With quality 0, WebP then takes
+  // kWebpDefaultQuality and AVIF kAvifDefaultQuality; without it they keep their encoder's
+  // own default, as a photo overwritten in its own format always has. JPEG's default is
+  // kJpegQuality either way.
+  bool chosen_format = false;
+};
+
+// The format the extension of the path's file name names, ASCII letters in any case: ".jpg",
+// ".jpeg", ".jpe", ".jfif": JPEG; ".png": PNG; ".webp": WebP; ".tif", ".tiff": TIFF; ".bmp":
+// BMP; ".heic", ".heif": HEIF and ".avif": AVIF, when libheif has an encoder for them.
+// kUnknown when no encoder claims it (GIF among them: it cannot hold a photo's colours).
+ImageFormat EncoderForPath(std::string_view path);
+
+// Encodes into `out`. Answers false, with a reason in `error`, for kUnknown or a codec
+// failure; never throws from inside a codec.
+bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_t>& out,
+                 std::string& error, const EncodeSettings& settings = {});
+
+}  // namespace shrinkwell

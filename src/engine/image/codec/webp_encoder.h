@@ -1,0 +1,16 @@
+// WebP encoding over libwebp: lossy, at a given quality or the encoder's default.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+
+namespace shrinkwell {
+
+// `quality` 1 to 100, or 0 for the encoder's default (75).
+bool EncodeWebp(const Image& image, int quality, std::vector<std::uint8_t>& out,
+                std::string& error);
+
+}  // namespace shrinkwell

@@ -1,0 +1,20 @@
+// JPEG encoding: our own colour conversion, DCT and quantisation (see jpeg_plan.h) written
+// through libjpeg-turbo's coefficient interface, which adds its entropy coding with
+// optimised Huffman tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+#include "image/jpeg_encoder/jpeg_plan.h"
+
+namespace shrinkwell {
+
+// Encodes `image` under `plan` into `out`. Answers false, with a reason in `error`, for an
+// empty image or a codec failure (out of memory); nothing unwinds through libjpeg.
+bool EncodeJpeg(const Image& image, const JpegPlan& plan, std::vector<std::uint8_t>& out,
+                std::string& error);
+
+}  // namespace shrinkwell

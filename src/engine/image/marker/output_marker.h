@@ -1,0 +1,82 @@
+// The marker every file this program writes carries: that it wrote the file, from which
+// state of which photo, and at which scale. A later run reads it from a few of the file's
+// bytes, never decoding pixels, to pass by its own outputs and the photos whose output is
+// still up to date.
+//
+// Text form: "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5
+// out=2000x1500" (one line): the photo's upright sides, its size in bytes and modification
+// time (seconds and nanoseconds as the file system gives them), the scale as the float the
+// run used (nine significant digits, so that it reads back bit for bit), and the output's
+// upright sides. Only that exact form is a marker; anything else is text of someone else's.
+//
+// Where each format holds it, and why there:
+//   JPEG       a COM segment right after the APPn segments that follow SOI (JFIF and EXIF
+//              stay first, where readers look for them): within the first bytes.
+//   PNG        a tEXt chunk with the keyword "Software" right after IHDR: the first bytes.
+//   BMP        a block between the headers and the pixel array, which the file header's
+//              pixel offset steps over: "text NUL... size(4, little-endian) SHRK", its end
+//              at the pixel offset; the first bytes.
+//   WebP       a chunk "SHRK" at the end of an extended (VP8X) file, the one place the WebP
+//              container lets writers add chunks of their own (readers skip them); a simple
+//              file is made extended by libwebpmux. Found by hopping from chunk header to
+//              chunk header: the first bytes and one small pread at the end.
+//   TIFF       the Software tag (305) of the first IFD. The IFD is written anew at the end
+//              of the file and the header pointed at it (the old one is left unreferenced,
+//              as libtiff does when it rewrites a directory). Read through the header's IFD
+//              offset: two or three small preads.
+//   HEIF/AVIF  a top-level 'uuid' box, ISO BMFF's own way of carrying private data, after
+//              the last box. libheif cannot add an item to a file it has already written
+//              without losing its image data, and a box inside 'meta' would move every
+//              offset into 'mdat'; a box after 'mdat' moves nothing. Found by hopping over
+//              the top-level box headers: the first bytes and one small pread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs/dir_handle.h"
+#include "image/image.h"
+
+namespace shrinkwell {
+
+struct OutputMarker {
+  int source_width = 0;  // the photo's upright sides
+  int source_height = 0;
+  std::int64_t source_bytes = 0;
+  std::int64_t source_mtime_sec = 0;
+  std::int64_t source_mtime_nsec = 0;  // 0 to 999999999
+  float scale = 1.0f;
+  int output_width = 0;  // the output's upright sides
+  int output_height = 0;
+
+  bool operator==(const OutputMarker&) const = default;
+};
+
+// The longest text a marker can have; longer candidates are not read.
+inline constexpr std::size_t kMaxMarkerText = 200;
+
+std::string FormatOutputMarker(const OutputMarker& marker);
+// The marker `text` is, when it is exactly the form FormatOutputMarker gives.
+std::optional<OutputMarker> ParseOutputMarker(std::string_view text);
+
+// Places the marker into a file of `format` held in `encoded` (as the engine's encoders
+// write them), where that format holds it (see above), and proves that ReadOutputMarker
+// finds it there. Answers false, with a reason in `error` and `encoded` unchanged, for a
+// format that has no place or a file whose structure does not allow it.
+bool StampOutputMarker(std::vector<std::uint8_t>& encoded, ImageFormat format,
+                       const OutputMarker& marker, std::string& error);
+
+// The marker the file carries, if any, read from its first bytes and the few further places
+// its format needs. Never decodes pixels; any file, however damaged or hostile, gives a
+// marker or nothing. The opening never blocks, and only a regular file is read.
+std::optional<OutputMarker> ReadOutputMarker(const DirHandle& dir, const std::string& name);
+// The same for an open file of `size` bytes (its file position is not used).
+std::optional<OutputMarker> ReadOutputMarker(int fd, std::uint64_t size);
+// The same for a file held in memory.
+std::optional<OutputMarker> ReadOutputMarker(std::span<const std::uint8_t> bytes);
+
+}  // namespace shrinkwell

@@ -1,0 +1,195 @@
+#include "image/metadata/photo_metadata.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "image/codec/image_decoder.h"
+#include "image/metadata/exiv2_library.h"
+#include "image/metadata/heif_metadata.h"
+#include "image/metadata/metadata_fit.h"
+#include "image/metadata/png_exif.h"
+
+// exiv2 0.27 hands its images and streams over in std::auto_ptr (its AutoPtr types), which
+// C++11 deprecated; there is no other way to hold them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace shrinkwell {
+namespace {
+
+bool HasIptcRoom(ImageFormat format) {
+  return format == ImageFormat::kJpeg || format == ImageFormat::kPng ||
+         format == ImageFormat::kTiff;
+}
+
+bool IsHeif(ImageFormat format) {
+  return format == ImageFormat::kHeif || format == ImageFormat::kAvif;
+}
+
+// exiv2's own class for the format, over the bytes in memory. The class is chosen from our
+// reading of the leading bytes rather than exiv2's guess, so that only the parsers of the
+// formats we decode ever see a file (none of exiv2's raw or video parsers). Null for the
+// formats whose metadata is not exiv2's to read or write: HEIF and AVIF (libheif's), BMP
+// and GIF (none).
+Exiv2::Image::AutoPtr OpenExiv2Image(ImageFormat format, Exiv2::BasicIo::AutoPtr io) {
+  switch (format) {
+    case ImageFormat::kJpeg:
+      return Exiv2::Image::AutoPtr(new Exiv2::JpegImage(io, false));
+    case ImageFormat::kPng:
+      return Exiv2::Image::AutoPtr(new Exiv2::PngImage(io, false));
+    case ImageFormat::kWebp:
+      return Exiv2::Image::AutoPtr(new Exiv2::WebPImage(io));
+    case ImageFormat::kTiff:
+      return Exiv2::Image::AutoPtr(new Exiv2::TiffImage(io, false));
+    case ImageFormat::kHeif:
+    case ImageFormat::kAvif:
+    case ImageFormat::kBmp:
+    case ImageFormat::kGif:
+    case ImageFormat::kUnknown:
+      break;
+  }
+  return Exiv2::Image::AutoPtr();
+}
+
+Exiv2::BasicIo::AutoPtr MemoryOver(const std::uint8_t* bytes, std::size_t size) {
+  // MemIo reads the bytes where they are and copies them only when written to.
+  return Exiv2::BasicIo::AutoPtr(new Exiv2::MemIo(bytes, static_cast<long>(size)));
+}
+
+std::vector<std::uint8_t> ContentsOf(Exiv2::BasicIo& io) {
+  const long size = static_cast<long>(io.size());
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (io.seek(0, Exiv2::BasicIo::beg) != 0 || io.read(bytes.data(), size) != size) {
+    throw std::runtime_error("the written file could not be read back");
+  }
+  return bytes;
+}
+
+// Reads what exiv2 reads for the other formats: the EXIF and XMP blocks are decoded, and a
+// block that does not decode is set aside.
+void ReadHeifItems(std::span<const std::uint8_t> photo, Exiv2::ExifData& exif,
+                   Exiv2::XmpData& xmp) {
+  EmbeddedMetadata blocks;
+  std::string error;
+  if (!ReadHeifMetadata(photo, blocks, error)) throw std::runtime_error(error);
+  if (!blocks.exif.empty() &&
+      Exiv2::ExifParser::decode(exif, blocks.exif.data(),
+                                static_cast<std::uint32_t>(blocks.exif.size())) ==
+          Exiv2::invalidByteOrder) {
+    exif.clear();
+  }
+  if (!blocks.xmp.empty() && Exiv2::XmpParser::decode(xmp, blocks.xmp) != 0) xmp.clear();
+}
+
+// exiv2 rewrites the structure of the file it writes into (a TIFF's first directory, a WebP's
+// header), and a hostile photo's metadata can steer it into writing one that no longer
+// reads. What it wrote is kept only when it still opens as the encoded image did: the same
+// stored sides, upright.
+bool StillOpensAsBefore(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after) {
+  std::string ignored;
+  const auto original = OpenImageDecoder(before, ignored);
+  const auto written = OpenImageDecoder(after, ignored);
+  return original && written && written->Info().width == original->Info().width &&
+         written->Info().height == original->Info().height &&
+         written->Info().orientation == Orientation::kNormal;
+}
+
+}  // namespace
+
+struct PhotoMetadata::Data {
+  Exiv2::ExifData exif;
+  Exiv2::XmpData xmp;
+  Exiv2::IptcData iptc;
+  ImageFormat format = ImageFormat::kUnknown;  // of the output, once fitted
+  EmbeddedMetadata embedded;
+};
+
+PhotoMetadata::PhotoMetadata() : data_(std::make_unique<Data>()) {}
+PhotoMetadata::~PhotoMetadata() = default;
+PhotoMetadata::PhotoMetadata(PhotoMetadata&&) noexcept = default;
+PhotoMetadata& PhotoMetadata::operator=(PhotoMetadata&&) noexcept = default;
+
+bool PhotoMetadata::empty() const {
+  return data_->exif.empty() && data_->xmp.empty() && data_->iptc.empty();
+}
+
+bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error) {
+  const ImageFormat format = SniffFormat(photo);
+  if (format == ImageFormat::kBmp || format == ImageFormat::kGif) return true;
+  EnsureExiv2Started();
+  Data& data = *data_;
+  return CatchExiv2("reading metadata", error, [&] {
+    if (IsHeif(format)) return ReadHeifItems(photo, data.exif, data.xmp);
+    const Exiv2::Image::AutoPtr image =
+        OpenExiv2Image(format, MemoryOver(photo.data(), photo.size()));
+    if (image.get() == nullptr) throw std::runtime_error("not a photo");
+    image->readMetadata();
+    data.exif = std::move(image->exifData());
+    data.xmp = std::move(image->xmpData());
+    data.iptc = std::move(image->iptcData());
+  });
+}
+
+bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
+  Data& data = *data_;
+  data.format = target.format;
+  if (empty()) return true;
+  EnsureExiv2Started();
+  return CatchExiv2("preparing metadata", error, [&] {
+    FitExif(data.exif, target.width, target.height, target.strip_gps);
+    FitXmp(data.xmp, target.width, target.height, target.strip_gps);
+    if (!HasIptcRoom(target.format)) {
+      FoldIptcIntoXmp(data.iptc, data.xmp);
+      data.iptc.clear();
+    }
+    if (!IsHeif(target.format)) return;
+    if (!data.exif.empty()) {
+      Exiv2::Blob blob;
+      Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, data.exif);
+      data.embedded.exif.assign(blob.begin(), blob.end());
+    }
+    if (!data.xmp.empty() && Exiv2::XmpParser::encode(data.embedded.xmp, data.xmp) != 0) {
+      throw std::runtime_error("XMP could not be written");
+    }
+  });
+}
+
+const EmbeddedMetadata* PhotoMetadata::Embedded() const {
+  const EmbeddedMetadata& embedded = data_->embedded;
+  if (!IsHeif(data_->format) || (embedded.exif.empty() && embedded.xmp.empty())) return nullptr;
+  return &embedded;
+}
+
+bool PhotoMetadata::WriteInto(std::vector<std::uint8_t>& encoded, std::string& error) const {
+  const Data& data = *data_;
+  if (empty() || IsHeif(data.format) || data.format == ImageFormat::kBmp) return true;
+  EnsureExiv2Started();
+  std::vector<std::uint8_t> written;
+  const bool ok = CatchExiv2("writing metadata", error, [&] {
+    const Exiv2::Image::AutoPtr image =
+        OpenExiv2Image(data.format, MemoryOver(encoded.data(), encoded.size()));
+    if (image.get() == nullptr) throw std::runtime_error("no metadata writer for this format");
+    const bool png = data.format == ImageFormat::kPng;  // EXIF goes into eXIf, below
+    image->setExifData(png ? Exiv2::ExifData() : data.exif);
+    image->setXmpData(data.xmp);
+    image->setIptcData(data.iptc);
+    image->writeMetadata();
+    written = ContentsOf(image->io());
+    if (png && !data.exif.empty()) {
+      Exiv2::Blob tiff;
+      Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, data.exif);
+      if (!InsertPngExif(written, tiff)) throw std::runtime_error("no place for an eXIf chunk");
+    }
+  });
+  if (!ok) return false;
+  if (!StillOpensAsBefore(encoded, written)) {
+    error = "writing metadata: the written file no longer reads as the image";
+    return false;
+  }
+  encoded = std::move(written);
+  return true;
+}
+
+}  // namespace shrinkwell
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,24 @@
+// Recognises what earlier runs left, so that running again does no harm: a file this
+// program wrote is passed by with the sides its marker gives, and a photo whose output
+// carries a marker recording the photo as it is now (byte size and modification time to the
+// nanosecond) and this run's scale is passed by as up to date. Neither decodes anything, and
+// an up-to-date photo is not read at all.
+#pragma once
+
+#include <optional>
+
+#include "photo/output_target.h"
+#include "photo/photo_file.h"
+#include "photo/photo_location.h"
+#include "photo_outcome.h"
+#include "shrink_settings.h"
+
+namespace shrinkwell {
+
+// The [PASS] outcome for earlier work (kUpToDate or kOurOutput), or nothing when the photo
+// is to be handled. `target` is the photo's output, when it has one.
+std::optional<PhotoOutcome> PassByEarlierWork(const PhotoLocation& photo, const PhotoFile& file,
+                                              const ShrinkSettings& settings,
+                                              const OutputTarget* target);
+
+}  // namespace shrinkwell

@@ -1,0 +1,163 @@
+#include "photo/output_target.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "fs/atomic_write.h"
+#include "image/codec/image_encoder.h"
+
+namespace shrinkwell {
+namespace {
+
+struct ChosenFormat {
+  ImageFormat format;
+  const char* extension;
+};
+
+ChosenFormat Chosen(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kWebp:
+      return {ImageFormat::kWebp, ".webp"};
+    case OutputFormat::kAvif:
+      return {ImageFormat::kAvif, ".avif"};
+    case OutputFormat::kJpeg:
+      break;
+  }
+  return {ImageFormat::kJpeg, ".jpg"};
+}
+
+// The folders between m_strFolder and the photo, from the photo's path as the walk built it.
+bool FoldersUnder(const std::string& folder, const PhotoLocation& photo,
+                  std::vector<std::string>& folders) {
+  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+  if (folder.empty() || !photo.path.starts_with(prefix)) return false;
+  std::string_view rest = std::string_view(photo.path).substr(prefix.size());
+  for (std::size_t slash = rest.find('/'); slash != std::string_view::npos;
+       slash = rest.find('/')) {
+    const std::string_view piece = rest.substr(0, slash);
+    if (piece.empty() || piece == "." || piece == "..") return false;
+    folders.emplace_back(piece);
+    rest.remove_prefix(slash + 1);
+  }
+  return rest == photo.name;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool FolderTakesEntries(const DirHandle& folder, std::string& error) {
+  if (::faccessat(folder.fd(), ".", W_OK | X_OK, AT_EACCESS) == 0) return true;
+  error = ErrnoText("output folder not writable");
+  return false;
+}
+
+// The output folder does not exist yet: the nearest folder above it that does must take
+// new folders.
+bool NearestFolderTakesEntries(const std::filesystem::path& folder, std::string& error) {
+  std::filesystem::path nearest = folder;
+  std::error_code code;
+  while (nearest.has_relative_path() && !std::filesystem::is_directory(nearest, code)) {
+    nearest = nearest.parent_path();
+  }
+  const DirHandle existing = DirHandle::Open(nearest);
+  if (!existing.valid()) {
+    error = ErrnoText("output folder");
+    return false;
+  }
+  return FolderTakesEntries(existing, error);
+}
+
+}  // namespace
+
+ImageFormat OutputFormatOf(std::string_view photo_name, const ShrinkSettings& settings) {
+  if (settings.m_strOutputFolder.empty() && settings.m_bOverwrite) {
+    return EncoderForPath(photo_name);
+  }
+  return Chosen(settings.m_eFormat).format;
+}
+
+bool PlanOutputTarget(const PhotoLocation& photo, const ShrinkSettings& settings,
+                      OutputTarget& target, std::string& error) {
+  const ChosenFormat chosen = Chosen(settings.m_eFormat);
+  const std::string_view photo_folder =
+      std::string_view(photo.path).substr(0, photo.path.size() - photo.name.size());
+  target = OutputTarget{};
+  if (!settings.m_strOutputFolder.empty()) {
+    if (!FoldersUnder(settings.m_strFolder, photo, target.folders)) {
+      error = "the photo does not lie under the folder of the run";
+      return false;
+    }
+    target.in_output_folder = true;
+    target.format = chosen.format;
+    target.name =
+        EncoderForPath(photo.name) == chosen.format ? photo.name : photo.name + chosen.extension;
+    target.path = settings.m_strOutputFolder;
+    for (const std::string& folder : target.folders) target.path = Join(target.path, folder);
+    target.path = Join(target.path, target.name);
+  } else if (settings.m_bOverwrite) {
+    target.over_photo = true;
+    target.format = OutputFormatOf(photo.name, settings);
+    target.name = photo.name;
+    target.path = photo.path;
+  } else {
+    target.format = chosen.format;
+    target.name = photo.name + ".small" + chosen.extension;
+    target.path = std::string(photo_folder) + target.name;
+  }
+  std::string missing;
+  target.folder = OpenTargetFolder(photo, settings, target, false, missing);
+  return true;
+}
+
+std::shared_ptr<const DirHandle> OpenTargetFolder(const PhotoLocation& photo,
+                                                  const ShrinkSettings& settings,
+                                                  const OutputTarget& target, bool create,
+                                                  std::string& error) {
+  if (!target.in_output_folder) return photo.dir;
+  std::error_code ignored;
+  if (create) std::filesystem::create_directories(settings.m_strOutputFolder, ignored);
+  DirHandle folder = DirHandle::Open(settings.m_strOutputFolder);
+  for (const std::string& name : target.folders) {
+    if (!folder.valid()) break;
+    DirHandle child = folder.OpenChild(name);
+    if (!child.valid() && errno == ENOENT && create &&
+        (::mkdirat(folder.fd(), name.c_str(), 0777) == 0 || errno == EEXIST)) {
+      child = folder.OpenChild(name);  // made here, or by another job meanwhile
+    }
+    folder = std::move(child);
+  }
+  if (!folder.valid()) {
+    error = ErrnoText("output folder");
+    return nullptr;
+  }
+  return std::make_shared<const DirHandle>(std::move(folder));
+}
+
+bool TargetLooksWritable(const PhotoLocation& photo, const ShrinkSettings& settings,
+                         const OutputTarget& target, std::string& error) {
+  if (target.folder) return CanWriteTarget(*target.folder, target.name, error);
+  if (!target.in_output_folder) return CanWriteTarget(*photo.dir, target.name, error);
+  DirHandle folder = DirHandle::Open(settings.m_strOutputFolder);
+  if (!folder.valid()) return NearestFolderTakesEntries(settings.m_strOutputFolder, error);
+  for (const std::string& name : target.folders) {
+    DirHandle child = folder.OpenChild(name);
+    if (!child.valid() && errno != ENOENT) {
+      error = ErrnoText("output folder");
+      return false;
+    }
+    if (!child.valid()) return FolderTakesEntries(folder, error);  // the rest is to be made
+    folder = std::move(child);
+  }
+  return CanWriteTarget(folder, target.name, error);
+}
+
+}  // namespace shrinkwell

@@ -1,0 +1,242 @@
+#include "photo/shrink_photo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "fs/atomic_write.h"
+#include "fs/trash.h"
+#include "image/codec/image_decoder.h"
+#include "image/codec/image_encoder.h"
+#include "image/marker/output_marker.h"
+#include "image/metadata/photo_metadata.h"
+#include "image/pixels/area_resampler.h"
+#include "image/pixels/orientation.h"
+#include "photo/earlier_work.h"
+#include "photo/output_target.h"
+#include "photo/photo_file.h"
+
+namespace shrinkwell {
+namespace {
+
+PhotoOutcome Finish(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
+  outcome.status = status;
+  outcome.detail = std::move(detail);
+  return outcome;
+}
+
+// What decoding and reducing a photo gave: its outcome so far, with its sides and size
+// filled in, and, unless the photo ended there (its outcome then final), the reduced image,
+// upright, and the photo's metadata when it is kept.
+struct Reduction {
+  PhotoOutcome outcome;
+  std::optional<Image> image;
+  std::optional<PhotoMetadata> metadata;
+};
+
+Reduction Ended(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
+  return Reduction{Finish(std::move(outcome), status, std::move(detail)), std::nullopt,
+                   std::nullopt};
+}
+
+// Reads and decodes the photo and reduces it by the scale, upright; when metadata is kept,
+// reads it once the photo has decoded whole, before its bytes are let go. The photo ends
+// here when it is unreadable, under the threshold, would get a side of 0, or has metadata
+// that cannot be read (it is left as it is rather than given an output without it).
+Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
+                          PhotoOutcome outcome) {
+  std::string error;
+  ByteBuffer bytes;
+  if (!ReadPhotoBytes(file, bytes, error)) return Ended(outcome, PhotoStatus::kReadFailed, error);
+  auto decoder = OpenImageDecoder(bytes, error);
+  if (!decoder) return Ended(outcome, PhotoStatus::kReadFailed, error);
+
+  const ImageInfo image_info = decoder->Info();
+  outcome.width = image_info.UprightWidth();
+  outcome.height = image_info.UprightHeight();
+  outcome.old_kb = static_cast<double>(file.info.st_size) / 1024.0;
+  const int larger = outcome.height < outcome.width ? outcome.width : outcome.height;
+  const double scale = static_cast<double>(settings.m_fScale);
+  const int new_width = static_cast<int>(outcome.width * scale);
+  const int new_height = static_cast<int>(outcome.height * scale);
+
+  // A photo is judged only once it has decoded whole: a damaged one is a read failure even
+  // when it would be passed by. Decoding at the smallest size proves that cheaply.
+  if (larger < settings.m_nSideThreshold || new_width <= 0 || new_height <= 0) {
+    DiscardingSink discard;
+    if (!decoder->ReadRows(discard, 1, 1, error)) {
+      return Ended(outcome, PhotoStatus::kReadFailed, error);
+    }
+    if (larger >= settings.m_nSideThreshold) {
+      return Ended(outcome, PhotoStatus::kSaveFailed, "a side of the reduced photo is 0");
+    }
+    outcome.pass_reason = PassReason::kUnderThreshold;
+    return Ended(outcome, PhotoStatus::kPassed);
+  }
+
+  // Reduce as stored, then turn the small result upright.
+  const bool swap = SwapsSides(image_info.orientation);
+  const int stored_width = swap ? new_height : new_width;
+  const int stored_height = swap ? new_width : new_height;
+  AreaResampler resampler(stored_width, stored_height);
+  if (!decoder->ReadRows(resampler, stored_width, stored_height, error)) {
+    return Ended(outcome, PhotoStatus::kReadFailed, error);
+  }
+  decoder.reset();
+  Reduction reduction{outcome, std::nullopt, std::nullopt};
+  if (settings.m_bKeepMetadata) {
+    reduction.metadata.emplace();
+    if (!reduction.metadata->Read(bytes, error)) {
+      return Ended(outcome, PhotoStatus::kSaveFailed, error);
+    }
+  }
+  bytes = {};
+  reduction.image = ApplyOrientation(resampler.Take(), image_info.orientation);
+  reduction.outcome.new_width = reduction.image->width;
+  reduction.outcome.new_height = reduction.image->height;
+  return reduction;
+}
+
+// In an output folder, a file already at the target is replaced only when this program
+// wrote it. Where there is none, `create_only` asks the write to make sure that none has
+// appeared when ours is put in place.
+bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& error) {
+  create_only = false;
+  if (!target.in_output_folder) return true;
+  struct stat existing {};
+  if (!target.folder ||
+      ::fstatat(target.folder->fd(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    create_only = true;
+    return true;
+  }
+  if (ReadOutputMarker(*target.folder, target.name)) return true;
+  error = "a file this program did not write is in the way";
+  return false;
+}
+
+// The bytes of the output file: the encoded image, then the photo's metadata when it is kept
+// (`metadata` not null; HEIF and AVIF take it while encoding), then the marker, always last,
+// so that nothing placed later can move or hide it.
+bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
+                     const ShrinkSettings& settings, const OutputMarker& marker,
+                     PhotoMetadata* metadata, std::vector<std::uint8_t>& encoded,
+                     std::string& error) {
+  // Beside the photo or in an output folder the format was chosen (--format); over the photo
+  // it is the photo's own, whose encoder keeps its default quality.
+  EncodeSettings encode{.quality = settings.m_nQuality,
+                        .max_effort = settings.m_eEffort == EncodeEffort::kMax,
+                        .chosen_format = !target.over_photo};
+  if (metadata != nullptr) {
+    const MetadataTarget fit{target.format, reduced.width, reduced.height, settings.m_bStripGps};
+    if (!metadata->Fit(fit, error)) return false;
+    encode.metadata = metadata->Embedded();
+  }
+  if (!EncodeImage(reduced, target.format, encoded, error, encode)) return false;
+  if (metadata != nullptr && !metadata->WriteInto(encoded, error)) return false;
+  return StampOutputMarker(encoded, target.format, marker, error);
+}
+
+OutputMarker MarkerFor(const PhotoOutcome& outcome, const PhotoFile& file, float scale) {
+  return OutputMarker{outcome.width,
+                      outcome.height,
+                      static_cast<std::int64_t>(file.info.st_size),
+                      static_cast<std::int64_t>(file.info.st_mtim.tv_sec),
+                      static_cast<std::int64_t>(file.info.st_mtim.tv_nsec),
+                      scale,
+                      outcome.new_width,
+                      outcome.new_height};
+}
+
+// The photo's way once it is reduced: encode, then write (or, in a dry run, judge whether
+// the write could succeed).
+PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& settings,
+                          const PhotoFile& file, const OutputTarget& target, Reduction reduction,
+                          WrittenFiles& written) {
+  PhotoOutcome& outcome = reduction.outcome;
+  std::string error;
+  outcome.output_path = target.path;
+  bool create_only = false;
+  if (!MayTakeTarget(target, create_only, error)) {
+    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+  }
+  PhotoMetadata* kept = reduction.metadata ? &*reduction.metadata : nullptr;
+  std::vector<std::uint8_t> encoded;
+  if (!MakeOutputBytes(*reduction.image, target, settings,
+                       MarkerFor(outcome, file, settings.m_fScale), kept, encoded, error)) {
+    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+  }
+  reduction.image.reset();
+
+  if (settings.m_bSkipLarger && encoded.size() >= static_cast<std::uint64_t>(file.info.st_size)) {
+    outcome.pass_reason = PassReason::kNotSmaller;
+    outcome.new_width = outcome.new_height = 0;
+    outcome.output_path.clear();  // nothing is written
+    return Finish(outcome, PhotoStatus::kPassed);
+  }
+  if (settings.m_bDryRun) {
+    if (!TargetLooksWritable(photo, settings, target, error)) {
+      return Finish(outcome, PhotoStatus::kSaveFailed, error);
+    }
+    outcome.new_kb = static_cast<double>(encoded.size()) / 1024.0;
+    return Finish(outcome, PhotoStatus::kDone);
+  }
+  const auto folder =
+      target.folder ? target.folder : OpenTargetFolder(photo, settings, target, true, error);
+  if (!folder) return Finish(outcome, PhotoStatus::kSaveFailed, error);
+  // Over the photo with the Trash chosen, the original goes there before it is replaced.
+  TrashStep trash(UserTrashPlaces());
+  const bool trashing = target.over_photo && settings.m_bTrash;
+  const WriteResult write =
+      WriteFileAtomically(*folder, target.name, encoded, file.info, target.over_photo, written,
+                          trashing ? &trash : nullptr, create_only);
+  if (!write.ok) return Finish(outcome, PhotoStatus::kSaveFailed, write.error);
+  outcome.new_kb = static_cast<double>(write.size) / 1024.0;
+  return Finish(outcome, PhotoStatus::kDone);
+}
+
+const char* WhyThrown() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (...) {
+    return "an unexpected error";
+  }
+}
+
+}  // namespace
+
+PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                         WrittenFiles& written) {
+  PhotoOutcome outcome;
+  outcome.path = photo.path;
+  // What throws (running out of memory may) fails the photo where it was: until it is
+  // reduced it could not be read, after that it could not be saved.
+  PhotoStatus failing = PhotoStatus::kReadFailed;
+  try {
+    std::string error;
+    PhotoFile file;
+    if (!OpenPhotoFile(photo, file, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
+    OutputTarget target;
+    std::string target_error;
+    const bool has_target = PlanOutputTarget(photo, settings, target, target_error);
+    if (!settings.m_bReshrink) {
+      if (auto passed = PassByEarlierWork(photo, file, settings, has_target ? &target : nullptr)) {
+        return *passed;
+      }
+    }
+    Reduction reduction = DecodeAndReduce(file, settings, outcome);
+    if (!reduction.image) return reduction.outcome;
+    failing = PhotoStatus::kSaveFailed;
+    outcome = reduction.outcome;
+    if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
+    return WriteReduced(photo, settings, file, target, std::move(reduction), written);
+  } catch (...) {
+    return Finish(outcome, failing, WhyThrown());
+  }
+}
+
+}  // namespace shrinkwell

@@ -1,0 +1,22 @@
+// Handles one photo: pass it by when an earlier run wrote it or its output is up to date;
+// otherwise decode it, pass it by when its larger side is under the threshold, reduce it
+// by the scale, and write it where its output goes (see output_target.h), carrying the
+// photo's times over, its metadata when it is kept (see image/metadata/photo_metadata.h) and the
+// output marker in. A dry run does everything but the write.
+#pragma once
+
+#include "fs/written_files.h"
+#include "photo/photo_file.h"
+#include "photo/photo_location.h"
+#include "photo_outcome.h"
+#include "shrink_settings.h"
+
+namespace shrinkwell {
+
+// The outcome of one photo; the photo itself is never left changed unless the outcome is
+// kDone with overwriting. Nothing escapes: what throws (running out of memory may) fails the
+// photo, as unreadable until it is reduced and as unsaved after.
+PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                         WrittenFiles& written);
+
+}  // namespace shrinkwell

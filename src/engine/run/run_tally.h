@@ -1,0 +1,44 @@
+// The run's tally (its counts and the total saved) and the one lock through which every
+// call reaches the front's report. They share the lock: the engine serialises its calls to a
+// report (run_report.h), and a photo's line, its count and the saved total shown after it
+// must change together, whichever worker ended the photo.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "photo_outcome.h"
+#include "run_counts.h"
+#include "run_report.h"
+
+namespace shrinkwell {
+
+class RunTally {
+ public:
+  explicit RunTally(RunReport& report) : report_(report) {}
+
+  bool StopRequested() const;
+  void AddLine(const std::string& line);  // and a repaint
+  void Repaint();
+  void PhotosFound(long found, bool complete);
+
+  // The photo's line, its count, and for a written photo the saved total.
+  void Record(const PhotoOutcome& outcome);
+  // A photo, or an entry of the walk, whose handling threw instead of ending with an
+  // outcome: it counts as `status` (a failure) and gets its line, with `why` as the reason,
+  // whenever there is memory left for one.
+  void RecordThrown(const std::string& path, PhotoStatus status, const char* why) noexcept;
+
+  double SavedKB() const;
+  RunCounts Counts() const;
+
+ private:
+  void Count(const PhotoOutcome& outcome);  // under mutex_
+
+  RunReport& report_;
+  mutable std::mutex mutex_;
+  double saved_kb_ = 0.0;
+  RunCounts counts_;
+};
+
+}  // namespace shrinkwell

@@ -1,0 +1,175 @@
+#include "run/shrink_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <new>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "fs/atomic_write.h"
+#include "fs/written_files.h"
+#include "photo/output_target.h"
+#include "photo/photo_location.h"
+#include "photo/photo_memory.h"
+#include "photo/shrink_photo.h"
+#include "run/folder_walk.h"
+#include "run/photo_count.h"
+#include "run/photo_pool.h"
+#include "run/run_tally.h"
+#include "run/waiting_window.h"
+#include "run/walk_rules.h"
+
+namespace shrinkwell {
+namespace {
+
+constexpr std::size_t kLookahead = 64;
+
+const char* WhyThrown(const std::exception_ptr& thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (...) {
+    return "an unexpected error";
+  }
+}
+
+}  // namespace
+
+int DefaultJobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+std::uint64_t DefaultMemoryBudget() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 2;
+}
+
+// The run: its walk visits the folder (FolderVisitor), photos wait in the window and are
+// handled on the pool, and every outcome goes through the tally to the report.
+class ShrinkRun::Impl : private FolderVisitor {
+ public:
+  Impl(const ShrinkSettings& settings, RunReport& report, int jobs, PhotoStep step)
+      : settings_(settings),
+        tally_(report),
+        step_(std::move(step)),
+        pool_(jobs, DefaultMemoryBudget()),
+        window_(pool_, jobs > 1 ? kLookahead : 0,
+                [this](PhotoLocation photo, std::uint64_t memory) {
+                  HandPhoto(std::move(photo), memory);
+                }) {
+    if (!step_) {
+      step_ = [this](const PhotoLocation& photo) {
+        return ShrinkPhoto(photo, settings_, written_);
+      };
+    }
+  }
+
+  // The count ahead of the walk ends with the walk: early when the run stops or fails,
+  // otherwise by itself, so that its complete report comes before the run returns.
+  void WalkTop(const std::string& folder) {
+    PhotoCount count(
+        settings_, folder, written_,
+        [this](long found, bool complete) { tally_.PhotosFound(found, complete); },
+        [this] { return tally_.StopRequested(); });
+    bool walked = false;
+    try {
+      WalkRules rules(settings_, folder);
+      WalkFolderTree(folder, rules, *this);
+      window_.Drain([this] { return tally_.StopRequested(); });
+      walked = true;
+    } catch (...) {
+      // Only running out of memory gets here; the photos still waiting will not begin.
+      const char* why = WhyThrown(std::current_exception());
+      for (const PhotoLocation& photo : window_.TakeWaiting()) {
+        tally_.RecordThrown(photo.path, PhotoStatus::kReadFailed, why);
+      }
+    }
+    pool_.Wait();
+    if (walked && !tally_.StopRequested()) count.Wait();
+  }
+
+  void SetMemoryBudget(std::uint64_t bytes) { pool_.SetMemoryBudget(bytes); }
+  double SavedKB() const { return tally_.SavedKB(); }
+  RunCounts Counts() const { return tally_.Counts(); }
+
+ private:
+  bool Stopped() override { return tally_.StopRequested(); }
+  void FolderBegun(const std::string& path) override { tally_.AddLine(path); }
+  void FolderEnded(const std::string& /*path*/) override { tally_.Repaint(); }
+
+  // What a killed run left behind is cleared away, except in a dry run, which changes nothing.
+  void TempFile(const DirHandle& dir, const char* name) override {
+    if (!settings_.m_bDryRun) RemoveStaleTempFile(dir, name);
+  }
+
+  void Photo(const std::shared_ptr<const DirHandle>& dir, const char* name,
+             const std::string& path) override {
+    struct stat own {};
+    if (::fstatat(dir->fd(), name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+        written_.Contains(own.st_dev, own.st_ino)) {
+      return;  // this run wrote it
+    }
+    const std::uint64_t memory =
+        window_.Chooses() ? EstimatePhotoMemory(*dir, name, static_cast<std::uint64_t>(own.st_size),
+                                                static_cast<double>(settings_.m_fScale),
+                                                OutputFormatOf(name, settings_),
+                                                settings_.m_eEffort == EncodeEffort::kMax)
+                          : 0;
+    window_.Add(PhotoLocation{dir, name, path}, memory);
+  }
+
+  void EntryFailed(const std::string& path) override {
+    tally_.RecordThrown(path, PhotoStatus::kReadFailed, WhyThrown(std::current_exception()));
+  }
+
+  PhotoOutcome TimedStep(const PhotoLocation& photo) {
+    const auto begun = std::chrono::steady_clock::now();
+    PhotoOutcome outcome = step_(photo);
+    outcome.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+    return outcome;
+  }
+
+  void HandPhoto(PhotoLocation photo, std::uint64_t memory) {
+    pool_.Submit(
+        [this, photo = std::move(photo)] {
+          try {
+            tally_.Record(TimedStep(photo));
+          } catch (...) {
+            tally_.RecordThrown(photo.path, PhotoStatus::kReadFailed,
+                                WhyThrown(std::current_exception()));
+          }
+        },
+        memory, [this] { return !tally_.StopRequested(); });
+  }
+
+  const ShrinkSettings& settings_;
+  RunTally tally_;
+  PhotoStep step_;
+  WrittenFiles written_;
+  PhotoPool pool_;  // its destructor waits for tasks that use the members above
+  WaitingWindow window_;
+};
+
+ShrinkRun::ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs)
+    : ShrinkRun(settings, report, jobs, nullptr) {}
+
+ShrinkRun::ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs, PhotoStep step)
+    : impl_(std::make_unique<Impl>(settings, report, jobs, std::move(step))) {}
+
+ShrinkRun::~ShrinkRun() = default;
+
+void ShrinkRun::SetMemoryBudget(std::uint64_t bytes) { impl_->SetMemoryBudget(bytes); }
+void ShrinkRun::WalkFolder(const std::string& folder) { impl_->WalkTop(folder); }
+double ShrinkRun::SavedKB() const { return impl_->SavedKB(); }
+RunCounts ShrinkRun::Counts() const { return impl_->Counts(); }
+
+}  // namespace shrinkwell

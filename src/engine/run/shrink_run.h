@@ -1,0 +1,69 @@
+// One batch run: walks a folder and hands every matching file to the photo step, up to
+// `jobs` photos at once, reporting through a RunReport.
+//
+// Order: a folder's line is added before the lines of its photos; the walk is depth first.
+// Stop: read before every entry and before descending; photos already begun are finished
+// and logged, nothing further is started at any level.
+// What is walked and handed on (WalkRules): the output folder, when it lies inside the
+// folder, is not walked; with shards, every shard walks the whole tree and logs every
+// folder line, but hands on only the photos of its own shard, the others getting no line.
+// Beside the walk, a count of names ahead of it reports PhotosFound (PhotoCount).
+// A photo whose handling throws (running out of memory may) gets its failure line and
+// counts as failed, as does an entry of the walk whose handling throws.
+// Temporary files that killed runs left behind are removed as the walk meets them, except
+// in a dry run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "photo_outcome.h"
+#include "run_counts.h"
+#include "run_report.h"
+#include "shrink_settings.h"
+
+namespace shrinkwell {
+
+struct PhotoLocation;  // photo/photo_location.h
+
+// The handling of one photo. The default is ShrinkPhoto; tests inject their own.
+using PhotoStep = std::function<PhotoOutcome(const PhotoLocation&)>;
+
+// The number of photos handled at once when the caller does not say: the number of cores.
+int DefaultJobs();
+
+// The memory that the photos handled at once may hold together, by their estimate, when the
+// caller does not say: half of the machine's physical memory (no limit when unknown).
+std::uint64_t DefaultMemoryBudget();
+
+class ShrinkRun {
+ public:
+  // `settings` and `report` must outlive the run. jobs < 1 counts as 1.
+  ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs);
+  ShrinkRun(const ShrinkSettings& settings, RunReport& report, int jobs, PhotoStep step);
+  ~ShrinkRun();
+  ShrinkRun(const ShrinkRun&) = delete;
+  ShrinkRun& operator=(const ShrinkRun&) = delete;
+
+  // With several jobs, photos wait for others to end rather than go over `bytes` together
+  // (by their estimate; see EstimatePhotoMemory); a photo over it alone runs alone. 0 sets
+  // no limit. Call before WalkFolder; the default is DefaultMemoryBudget().
+  void SetMemoryBudget(std::uint64_t bytes);
+
+  // Walks `folder` (an absolute path, the settings' m_strFolder: shards and the output folder
+  // are judged relative to it) and returns when every photo begun has ended and the count
+  // ahead of the walk has ended. Never throws for anything a single entry does; the tally
+  // starts at 0. Each outcome's milliseconds are the wall time of its photo step.
+  void WalkFolder(const std::string& folder);
+
+  double SavedKB() const;
+  RunCounts Counts() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace shrinkwell
