@@ -3,18 +3,21 @@
 // data's last byte chooses; and fitted once more as the blocks handed to libheif for a HEIF
 // output, which are decoded again. What cannot be read or written must come back as an
 // answer; what is written must be a whole image, and the blocks must say orientation 1 and,
-// with strip-gps, nothing of the location.
+// with strip-gps, nothing of the location. A packet the XMP toolkit refuses travels as text:
+// with strip-gps, no name in it may be a GPS property.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_decoder.h"
 #include "image/codec/image_encoder.h"
 #include "image/metadata/exiv2_library.h"
 #include "image/metadata/photo_metadata.h"
+#include "image/metadata/xmp_tags.h"
 
 // x265 keeps one allocation to the end of the process; it is not ours to free.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -63,6 +66,35 @@ void CheckWritten(const std::vector<std::uint8_t>& written) {
   if (!decoder || !decoder->ReadRows(sink, 0, 0, error) || sink.rows() != kHeight) __builtin_trap();
 }
 
+bool StartsWithGps(std::string_view text) {
+  return text.size() >= 3 && (text[0] | 32) == 'g' && (text[1] | 32) == 'p' &&
+         (text[2] | 32) == 's';
+}
+
+// A qualified name (prefix:local) whose local part begins with GPS in any letter case.
+bool NamesGps(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon != std::string_view::npos && StartsWithGps(name.substr(colon + 1));
+}
+
+// A packet carried as text, with strip-gps: what can be read of it names no GPS property, and
+// one that cannot be read does not hold the letters at all.
+void CheckTextWithoutGps(const std::string& packet) {
+  const auto tags = ScanXmpTags(packet);
+  if (!tags) {
+    for (std::size_t i = 0; i + 3 <= packet.size(); ++i) {
+      if (StartsWithGps(std::string_view(packet).substr(i, 3))) __builtin_trap();
+    }
+    return;
+  }
+  for (const XmpTag& tag : *tags) {
+    if (NamesGps(tag.name)) __builtin_trap();
+    for (const XmpAttribute& attribute : tag.attributes) {
+      if (NamesGps(attribute.name)) __builtin_trap();
+    }
+  }
+}
+
 void CheckEmbedded(const EmbeddedMetadata* embedded, bool strip_gps) {
   if (embedded == nullptr) return;
   Exiv2::ExifData exif;
@@ -71,8 +103,10 @@ void CheckEmbedded(const EmbeddedMetadata* embedded, bool strip_gps) {
     if (!embedded->exif.empty())
       Exiv2::ExifParser::decode(exif, embedded->exif.data(),
                                 static_cast<std::uint32_t>(embedded->exif.size()));
-    if (!embedded->xmp.empty() && Exiv2::XmpParser::decode(xmp, embedded->xmp) != 0)
-      __builtin_trap();
+    if (!embedded->xmp.empty() && Exiv2::XmpParser::decode(xmp, embedded->xmp) != 0) {
+      if (strip_gps) CheckTextWithoutGps(embedded->xmp);
+      xmp.clear();
+    }
   } catch (const Exiv2::AnyError&) {
     __builtin_trap();
   }

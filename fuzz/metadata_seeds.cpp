@@ -6,6 +6,7 @@
 
 #include "image/codec/image_encoder.h"
 #include "image/metadata/exiv2_library.h"
+#include "image/metadata/jpeg_xmp.h"
 
 namespace shrinkwell {
 namespace {
@@ -38,6 +39,35 @@ Exiv2::XmpData SeedXmp() {
   xmp["Xmp.dc.description"] = "lang=x-default seed";
   xmp["Xmp.dc.subject"] = "one";
   return xmp;
+}
+
+// A packet the XMP toolkit refuses (xmp:Rating twice in one rdf:Description), with the
+// properties the output changes and a location in both the attribute and the element form.
+constexpr char kRefusedPacket[] =
+    "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+    "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+    "rdf:about='' xmlns:tiff='http://ns.adobe.com/tiff/1.0/' "
+    "xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+    "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' tiff:Orientation='6' "
+    "photoshop:City='Brest'><xmp:Rating>5</xmp:Rating><xmp:Rating>4</xmp:Rating>"
+    "<exif:PixelXDimension>13</exif:PixelXDimension><exif:GPSLatitude>48,20.1N"
+    "</exif:GPSLatitude></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+
+// Extended XMP: a main packet naming an extension of two segments.
+void InsertExtendedXmp(Bytes& jpeg) {
+  const std::string extension =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+      "xmlns:GDepth='http://ns.google.com/photos/1.0/depthmap/' GDepth:Data='" +
+      std::string(70000, 'Q') + "'/></rdf:RDF></x:xmpmeta>";
+  const std::string guid = ExtensionGuid(extension);
+  const std::string main =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+      "xmlns:xmpNote='http://ns.adobe.com/xmp/note/' xmpNote:HasExtendedXMP='" +
+      guid + "'/></rdf:RDF></x:xmpmeta>";
+  std::string error;
+  InsertJpegXmp(jpeg, main, guid, extension, error);
 }
 
 Bytes Contents(Exiv2::BasicIo& io) {
@@ -84,6 +114,14 @@ void WriteMetadataSeeds(const std::filesystem::path& folder) {
       Write(folder / kinds[i].first, Contents(file->io()));
     } catch (const Exiv2::AnyError&) {
     }
+  }
+  Bytes jpeg;
+  if (EncodeImage(image, ImageFormat::kJpeg, jpeg, error)) {
+    Bytes refused = jpeg;
+    InsertJpegXmp(refused, kRefusedPacket, {}, {}, error);
+    Write(folder / "jpeg-refused-xmp", refused);
+    InsertExtendedXmp(jpeg);
+    Write(folder / "jpeg-extended-xmp", jpeg);
   }
   EmbeddedMetadata embedded;
   Exiv2::Blob blob;

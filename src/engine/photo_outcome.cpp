@@ -16,16 +16,17 @@ double PhotoOutcome::TallyKB() const {
 }
 
 std::string FormatOutcomeLine(const PhotoOutcome& outcome) {
+  const std::string path = EscapeControls(outcome.path);
   switch (outcome.status) {
     case PhotoStatus::kReadFailed:
-      return "[ERROR] " + outcome.path + " Can not Read!";
+      return "[ERROR] " + path + " Can not Read!";
     case PhotoStatus::kSaveFailed:
-      return "[ERROR] " + outcome.path + " Can not Save!";
+      return "[ERROR] " + path + " Can not Save!";
     case PhotoStatus::kPassed:
-      return "[PASS] " + outcome.path + ", " + std::to_string(outcome.width) + ", " +
+      return "[PASS] " + path + ", " + std::to_string(outcome.width) + ", " +
              std::to_string(outcome.height);
     case PhotoStatus::kDone:
-      return "[DONE] " + outcome.path + ", " + std::to_string(outcome.width) + ", " +
+      return "[DONE] " + path + ", " + std::to_string(outcome.width) + ", " +
              std::to_string(outcome.height) + " => " + std::to_string(outcome.new_width) + ", " +
              std::to_string(outcome.new_height) + ", 节省: " + FormatFixed(outcome.SavingKB(), 3) +
              " KB";

@@ -33,6 +33,7 @@ struct PhotoOutcome {
   double old_kb = kSizeUnknown;  // bytes / 1024.0, or kSizeUnknown
   double new_kb = kSizeUnknown;
   std::string detail;  // why a read or save failed; never part of the log line
+  std::string note;    // what a written photo's output holds other than asked; not logged
   PassReason pass_reason = PassReason::kNone;
   std::string output_path;    // where the result was (or, in a dry run, would be) written
   double milliseconds = 0.0;  // time spent on the photo
@@ -43,7 +44,8 @@ struct PhotoOutcome {
   double TallyKB() const;
 };
 
-// The run-log line for the outcome; the path is placed unchanged.
+// The run-log line for the outcome; the path is placed with its control bytes escaped
+// (EscapeControls), so that the line stays one line.
 std::string FormatOutcomeLine(const PhotoOutcome& outcome);
 
 }  // namespace shrinkwell

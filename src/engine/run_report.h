@@ -31,6 +31,10 @@ class RunReport {
   // Every photo handed to the photo step, after its line was added.
   virtual void PhotoEnded(const PhotoOutcome& /*outcome*/) {}
 
+  // A folder the walk met but could not open or list whole (`reason`, as strerror gives
+  // it): its photos, or some of them, were not handled. Comes after the folder's line.
+  virtual void FolderFailed(const std::string& /*path*/, const std::string& /*reason*/) {}
+
   // The count-ahead walk of names: `found` photos the run will hand to the photo step so
   // far; `complete` once the count has ended. Comes while the run goes on.
   virtual void PhotosFound(long /*found*/, bool /*complete*/) {}

@@ -33,7 +33,7 @@ bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
     log.AddLine("没有选择文件夹将不进行处理.");
     return false;
   }
-  log.AddLine(settings.m_strFolder);
+  log.AddLine(EscapeControls(settings.m_strFolder));  // a name's control bytes would split it
   log.AddLine(settings.m_strExtensions);
 
   // The scale is held as a float and widened for every use; the float nearest 0.05 lies

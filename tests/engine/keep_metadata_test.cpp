@@ -11,6 +11,7 @@
 #include "fixture_formats.h"
 #include "fixture_images.h"
 #include "fixture_metadata.h"
+#include "fixture_xmp_packets.h"
 #include "image/codec/image_decoder.h"
 #include "image/marker/output_marker.h"
 #include "image/pixels/orientation.h"
@@ -278,10 +279,11 @@ Bytes PngWithDamagedXmp() {
   return photo;
 }
 
-// A PNG holds 70 KB of XMP; one JPEG segment holds 64 KiB, and the output beside is a JPEG.
+// A PNG holds 70 KB of XMP the XMP toolkit refuses; one JPEG segment holds 64 KiB, the output
+// beside is a JPEG, and a packet is split into Extended XMP only when it is parsed.
 Bytes PngWithXmpTooLargeForAJpeg() {
-  return testing::WithMetadata(testing::PngBytes(Quadrants(), {2, 8}), kWidth, kHeight,
-                               {.xmp_filler_bytes = 70000});
+  return testing::WithXmpPacket(testing::PngBytes(Quadrants(), {2, 8}),
+                                testing::DigikamXmp(70000).main);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string_view>
 #include <thread>
 
 #include "fixture_images.h"
 #include "fixture_metadata.h"
+#include "fixture_xmp_packets.h"
 #include "image/codec/image_encoder.h"
 #include "image/metadata/exiv2_library.h"
 
@@ -37,13 +39,12 @@ std::vector<std::string> KeysStartingWith(const Tags& tags, const std::string& p
 // The photo's metadata carried as the photo step carries it: read, fitted to `target`, then
 // written into a pattern of the target's sides encoded in its format. Empty, with the reason
 // in `error`, when a step fails.
-std::optional<Bytes> Carried(const Bytes& photo, const MetadataTarget& target,
-                             std::string& error) {
+std::optional<Bytes> Carried(const Bytes& photo, const MetadataTarget& target, std::string& error) {
   PhotoMetadata metadata;
   Bytes output;
   if (!metadata.Read(photo, error) || !metadata.Fit(target, error) ||
-      !EncodeImage(testing::MakePattern(target.width, target.height), target.format, output,
-                   error, EncodeSettings{.metadata = metadata.Embedded()}) ||
+      !EncodeImage(testing::MakePattern(target.width, target.height), target.format, output, error,
+                   EncodeSettings{.metadata = metadata.Embedded()}) ||
       !metadata.WriteInto(output, error)) {
     return std::nullopt;
   }
@@ -114,9 +115,22 @@ TEST_P(CarryMetadata, KeepsTheTagsAndMakesThemTrueOfTheOutput) {
   if (c.strip_gps) {
     EXPECT_EQ(KeysStartingWith(tags, "Exif.GPSInfo."), std::vector<std::string>{});
     EXPECT_EQ(KeysStartingWith(tags, "Xmp.exif.GPS"), std::vector<std::string>{});
+    EXPECT_EQ(KeysStartingWith(tags, "Xmp.iptcExt.Location"), std::vector<std::string>{});
+    for (const char* key : testing::kFixtureIptcPlaceKeys)
+      EXPECT_EQ(ValueOf(tags, key), "(absent)");
+    for (const char* key : testing::kFixtureXmpPlaceKeys) EXPECT_EQ(ValueOf(tags, key), "(absent)");
   } else {
     EXPECT_EQ(ValueOf(tags, "Exif.GPSInfo.GPSLatitude"), testing::kFixtureLatitude);
     EXPECT_NE(ValueOf(tags, "Xmp.exif.GPSLatitude"), "(absent)");
+    for (const char* key : testing::kFixtureXmpPlaceKeys)
+      EXPECT_NE(ValueOf(tags, key), "(absent)") << key;
+    EXPECT_EQ(ValueOf(tags, "Xmp.photoshop.City"), testing::kFixtureCity);
+    EXPECT_EQ(KeysStartingWith(tags, "Xmp.iptcExt.LocationShown[1]/").size(), 3u);
+    if (HasIptcRoom(c.format)) {
+      for (const char* key : testing::kFixtureIptcPlaceKeys)
+        EXPECT_NE(ValueOf(tags, key), "(absent)") << key;
+      EXPECT_EQ(ValueOf(tags, "Iptc.Application2.City"), testing::kFixtureCity);
+    }
   }
 
   // Writing the metadata leaves the encoded pixels as they were.
@@ -125,6 +139,52 @@ TEST_P(CarryMetadata, KeepsTheTagsAndMakesThemTrueOfTheOutput) {
   ASSERT_EQ(decode_error, "");
   EXPECT_EQ(testing::MaxDifference(written, testing::DecodeBytes(encoded, decode_error)), 0);
   EXPECT_EQ(written.width, 15);
+}
+
+// A tag of exiftool's ("Group:Tag") that names a place: by position (GPS*) or in words
+// (City, Sub-location, Province-State, Country*, Location*, State and the fields of the IPTC
+// Extension's location structures, which exiftool flattens into LocationShownCity, ...).
+bool IsPlaceTag(const std::string& group_and_tag) {
+  std::string tag = group_and_tag.substr(group_and_tag.find(':') + 1);
+  std::transform(tag.begin(), tag.end(), tag.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  for (const char* word : {"gps", "city", "location", "state", "country", "province"}) {
+    if (tag.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> PlaceTags(const Tags& tags) {
+  std::vector<std::string> places;
+  for (const auto& [tag, value] : tags) {
+    if (IsPlaceTag(tag)) places.push_back(tag + "=" + value);
+  }
+  return places;
+}
+
+// The same, read back by exiftool instead of exiv2: with strip-gps no place is left in any
+// block, and the make, rating and caption stay; without it the place is there in words.
+TEST_P(CarryMetadata, ExiftoolFindsNoPlaceAfterStripGpsAndTheRestKept) {
+  const CarryCase c = GetParam();
+  const Bytes photo = testing::WithMetadata(testing::JpegBytes(testing::MakePattern(40, 30)), 40,
+                                            30, {.orientation = 6});
+  std::string error;
+  const auto output = Carried(photo, {c.format, 15, 20, c.strip_gps}, error);
+  ASSERT_TRUE(output) << error;
+  const Tags tags = testing::ExiftoolTagsOf(*output);
+  EXPECT_EQ(ValueOf(tags, "IFD0:Make"), testing::kFixtureMake);
+  EXPECT_EQ(ValueOf(tags, "XMP-xmp:Rating"), testing::kFixtureRating);
+  const std::string caption = HasIptcRoom(c.format) ? ValueOf(tags, "IPTC:Caption-Abstract")
+                                                    : ValueOf(tags, "XMP-dc:Description");
+  EXPECT_EQ(caption, testing::kFixtureCaption);
+  if (c.strip_gps) {
+    EXPECT_EQ(PlaceTags(tags), std::vector<std::string>{});
+  } else {
+    EXPECT_NE(ValueOf(tags, "GPS:GPSLatitude"), "(absent)");
+    EXPECT_EQ(ValueOf(tags, "XMP-photoshop:City"), testing::kFixtureCity);
+    EXPECT_EQ(ValueOf(tags, "XMP-iptcExt:LocationShownCity"), testing::kFixtureCity);
+    if (HasIptcRoom(c.format)) EXPECT_EQ(ValueOf(tags, "IPTC:City"), testing::kFixtureCity);
+  }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<CarryCase>& info) { return info.param.name; }
@@ -199,9 +259,10 @@ TEST(PhotoMetadata, WhatExiv2CannotReadIsAnAnswer) {
 }
 
 TEST(PhotoMetadata, WhatExiv2CannotWriteIsAnAnswerAndLeavesTheOutput) {
-  // XMP beyond the 64 KiB of one JPEG segment: a PNG holds it, a JPEG cannot.
-  const Bytes photo = testing::WithMetadata(testing::PngBytes(testing::MakePattern(20, 10), {2, 8}),
-                                            20, 10, {.xmp_filler_bytes = 70000});
+  // A packet the XMP toolkit refuses, beyond the 64 KiB of one JPEG segment: a PNG holds it,
+  // a JPEG cannot (splitting it into Extended XMP needs it parsed).
+  const Bytes photo = testing::WithXmpPacket(
+      testing::PngBytes(testing::MakePattern(20, 10), {2, 8}), testing::DigikamXmp(70000).main);
   PhotoMetadata metadata;
   std::string error;
   ASSERT_TRUE(metadata.Read(photo, error)) << error;
@@ -242,7 +303,7 @@ TEST(PhotoMetadata, AnEntryOfNoTiffTypeIsLeftOut) {
   EXPECT_EQ(ValueOf(tags, "Exif.Image.Make"), testing::kFixtureMake);
   EXPECT_EQ(tags.count("Exif.Image.0x6669"), 0u);
   std::string decode_error;
-  EXPECT_EQ(testing::DecodeBytes(output, decode_error).width, 20) << decode_error;
+  EXPECT_EQ(testing::DecodeBytes(*output, decode_error).width, 20) << decode_error;
 }
 
 // `photo` with its XMP replaced by a packet declaring a namespace of its own, which no

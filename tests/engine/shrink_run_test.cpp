@@ -81,7 +81,8 @@ TEST(WalkFolder, PicksFilesByExtensionAndRecursesOnlyWhenAsked) {
   EXPECT_LT(at(dir / "sub"), at(dir / "sub/deeper"));
 }
 
-TEST(WalkFolder, PercentSignsAndOddNamesArePlacedUnchanged) {
+// Placed as they are, but for the newline, escaped so that the line stays one line.
+TEST(WalkFolder, PercentSignsAndOddNamesArePlacedUnchangedButForControlBytes) {
   TempDir dir;
   fs::create_directories(dir.path() / "100%" / "%s%d");
   const std::string odd = "-n\nam\xff e.jpg";  // leading dash, newline, invalid UTF-8
@@ -89,9 +90,10 @@ TEST(WalkFolder, PercentSignsAndOddNamesArePlacedUnchanged) {
   ShrinkSettings settings;
   settings.m_bRecursive = 1;
   RecordingReport report;
-  EXPECT_EQ(RunWalk(dir / "100%", settings, report),
-            (std::vector<std::string>{dir / "100%", dir / "100%/%s%d",
-                                      "[PASS] " + (dir / "100%/%s%d/") + odd + ", 0, 0"}));
+  EXPECT_EQ(
+      RunWalk(dir / "100%", settings, report),
+      (std::vector<std::string>{dir / "100%", dir / "100%/%s%d",
+                                "[PASS] " + (dir / "100%/%s%d/") + "-n\\nam\xff e.jpg, 0, 0"}));
 }
 
 TEST(WalkFolder, LinkedFoldersAreWalkedOnceAndLoopsEnd) {

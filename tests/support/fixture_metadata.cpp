@@ -2,9 +2,12 @@
 #include "fixture_metadata.h"
 
 #include <libheif/heif.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "fixture_images.h"
@@ -37,6 +40,46 @@ Exiv2::ExifData FixtureExif(int width, int height, const MetadataFixture& fixtur
   return exif;
 }
 
+// The place in words as photo managers write it into XMP, read from a packet as a file
+// carries it (see kFixtureXmpPlaceKeys): the XMP toolkit keeps one prefix per namespace for
+// the process, so paths inside the structures are named as it has them.
+void AddXmpPlace(Exiv2::XmpData& xmp) {
+  const std::string city = kFixtureCity;
+  const std::string packet =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+      "rdf:about=\"\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" "
+      "xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\" "
+      "xmlns:Iptc4xmpExt=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\" photoshop:City=\"" +
+      city +
+      "\" photoshop:State=\"Bretagne\" photoshop:Country=\"France\" "
+      "Iptc4xmpCore:Location=\"Phare du Petit Minou\" Iptc4xmpCore:CountryCode=\"FRA\">"
+      "<Iptc4xmpExt:LocationCreated><rdf:Bag><rdf:li rdf:parseType=\"Resource\">"
+      "<Iptc4xmpExt:City>" +
+      city +
+      "</Iptc4xmpExt:City><Iptc4xmpExt:CountryName>France</Iptc4xmpExt:CountryName>"
+      "</rdf:li></rdf:Bag></Iptc4xmpExt:LocationCreated>"
+      "<Iptc4xmpExt:LocationShown><rdf:Bag><rdf:li rdf:parseType=\"Resource\">"
+      "<Iptc4xmpExt:City>" +
+      city +
+      "</Iptc4xmpExt:City><Iptc4xmpExt:CountryName>France</Iptc4xmpExt:CountryName>"
+      "<Iptc4xmpExt:GPSLatitude>48,20.1N</Iptc4xmpExt:GPSLatitude>"
+      "</rdf:li></rdf:Bag></Iptc4xmpExt:LocationShown>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta>";
+  Exiv2::XmpData place;
+  if (Exiv2::XmpParser::decode(place, packet) != 0) throw std::runtime_error("XMP not decoded");
+  for (const Exiv2::Xmpdatum& datum : place) xmp.add(datum);
+}
+
+// The same place in IPTC; see kFixtureIptcPlaceKeys.
+void AddIptcPlace(Exiv2::IptcData& iptc) {
+  iptc["Iptc.Application2.City"] = kFixtureCity;
+  iptc["Iptc.Application2.SubLocation"] = "Phare du Petit Minou";
+  iptc["Iptc.Application2.ProvinceState"] = "Bretagne";
+  iptc["Iptc.Application2.CountryCode"] = "FRA";
+  iptc["Iptc.Application2.CountryName"] = "France";
+}
+
 Exiv2::XmpData FixtureXmp(int width, int height, const MetadataFixture& fixture) {
   Exiv2::XmpData xmp;
   xmp["Xmp.xmp.Rating"] = kFixtureRating;
@@ -45,6 +88,7 @@ Exiv2::XmpData FixtureXmp(int width, int height, const MetadataFixture& fixture)
   xmp["Xmp.exif.PixelYDimension"] = std::to_string(height);
   xmp["Xmp.exif.GPSLatitude"] = "48,51.494N";
   xmp["Xmp.exif.GPSLongitude"] = "4,29.1867W";
+  AddXmpPlace(xmp);
   const char* description = fixture.iptc ? fixture.xmp_description : kFixtureCaption;
   if (description != nullptr)
     xmp["Xmp.dc.description"] = std::string("lang=x-default ") + description;
@@ -106,6 +150,7 @@ std::vector<std::uint8_t> WithMetadata(const std::vector<std::uint8_t>& photo, i
   if (fixture.iptc) {
     Exiv2::IptcData iptc;
     iptc["Iptc.Application2.Caption"] = kFixtureCaption;
+    AddIptcPlace(iptc);
     image->setIptcData(iptc);
   }
   image->writeMetadata();
@@ -149,6 +194,30 @@ std::map<std::string, std::string> MetadataOf(const std::vector<std::uint8_t>& f
   for (const auto& datum : exif) tags[datum.key()] = datum.toString();
   for (const auto& datum : xmp) tags[datum.key()] = datum.toString();
   for (const auto& datum : iptc) tags[datum.key()] = datum.toString();
+  return tags;
+}
+
+std::map<std::string, std::string> ExiftoolTagsOf(const std::vector<std::uint8_t>& file) {
+  TempDir dir;
+  const std::string path = dir.path() / "photo";
+  WriteBytes(path, file);
+  const std::string command = "exiftool -j -G1 -a '" + path + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("exiftool could not be started");
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  // exiftool answers 1 when it finds nothing to report, 127 from the shell when it is missing.
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("exiftool failed (is libimage-exiftool-perl installed?): " + output);
+  }
+  const nlohmann::json answer = nlohmann::json::parse(output);
+  std::map<std::string, std::string> tags;
+  for (const auto& [tag, value] : answer.at(0).items()) {
+    tags[tag] = value.is_string() ? value.get<std::string>() : value.dump();
+  }
   return tags;
 }
 

@@ -2,6 +2,7 @@
 // which exiv2 cannot write), and a reader of what a file carries.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,6 +19,26 @@ inline constexpr char kFixtureRating[] = "4";  // Xmp.xmp.Rating
 inline constexpr char kFixtureCaption[] = "Harbour at dawn, seen from the lighthouse";
 inline constexpr char kFixtureLatitude[] = "48/1 51/1 2964/100";  // Exif.GPSInfo.GPSLatitude
 
+// The place the fixture names in words beside its GPS position, as photo managers write it:
+// in IPTC (where the fixture has IPTC) and in XMP, each key below holding kFixtureCity or
+// another part of the place. The IPTC Extension's LocationCreated and LocationShown are
+// bags of one structure each (city and country; LocationShown's also a GPS position),
+// whose fields exiv2 names "Xmp.iptcExt.LocationShown[1]/<prefix>:City".
+inline constexpr char kFixtureCity[] = "Brest";
+inline constexpr std::array<const char*, 5> kFixtureIptcPlaceKeys = {
+    "Iptc.Application2.City", "Iptc.Application2.SubLocation", "Iptc.Application2.ProvinceState",
+    "Iptc.Application2.CountryCode", "Iptc.Application2.CountryName"};
+inline constexpr std::array<const char*, 9> kFixtureXmpPlaceKeys = {
+    "Xmp.photoshop.City",
+    "Xmp.photoshop.State",
+    "Xmp.photoshop.Country",
+    "Xmp.iptc.Location",
+    "Xmp.iptc.CountryCode",
+    "Xmp.iptcExt.LocationCreated",
+    "Xmp.iptcExt.LocationCreated[1]",
+    "Xmp.iptcExt.LocationShown",
+    "Xmp.iptcExt.LocationShown[1]"};
+
 struct MetadataFixture {
   int orientation = 1;    // Exif.Image.Orientation and Xmp.tiff.Orientation
   bool thumbnail = true;  // a JPEG thumbnail in IFD1
@@ -33,11 +54,13 @@ struct MetadataFixture {
 // `photo` (a whole JPEG, PNG, WebP or TIFF file of `width` × `height` as stored) with the
 // fixture's metadata: make, model, orientation, pixel sizes (Exif.Photo.PixelX/YDimension,
 // Exif.Image.ImageWidth/ImageLength, Xmp.exif.PixelX/YDimension), ColorSpace "uncalibrated",
-// GPS position (EXIF and XMP), rating (XMP), caption and thumbnail.
+// GPS position (EXIF and XMP), the place in words (IPTC and XMP, above), rating (XMP),
+// caption and thumbnail.
 std::vector<std::uint8_t> WithMetadata(const std::vector<std::uint8_t>& photo, int width,
                                        int height, const MetadataFixture& fixture);
 
-// `image` encoded as HEIF or AVIF with the same metadata (EXIF and XMP; the caption in XMP).
+// `image` encoded as HEIF or AVIF with the same metadata (EXIF and XMP; the caption and the
+// place in XMP only).
 std::vector<std::uint8_t> HeifWithMetadata(const Image& image, ImageFormat format,
                                            const MetadataFixture& fixture);
 
@@ -45,5 +68,11 @@ std::vector<std::uint8_t> HeifWithMetadata(const Image& image, ImageFormat forma
 // (for a repeated key, the last): read by exiv2, or for HEIF and AVIF found by libheif and
 // decoded by exiv2. Throws when the file cannot be read.
 std::map<std::string, std::string> MetadataOf(const std::vector<std::uint8_t>& file);
+
+// Every tag `exiftool -j -G1 -a` finds in a file, a reader we did not write, as
+// "Group:Tag" (IFD0:Make, XMP-iptcExt:LocationShownCity, IPTC:City) with its value as JSON
+// text; structures come flattened into one tag per field. Throws when exiftool cannot be
+// run or answers no tags: a test that needs it fails where it is missing.
+std::map<std::string, std::string> ExiftoolTagsOf(const std::vector<std::uint8_t>& file);
 
 }  // namespace shrinkwell::testing

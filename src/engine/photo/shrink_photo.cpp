@@ -169,6 +169,7 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   }
   reduction.image.reset();
+  if (kept != nullptr) outcome.note = kept->note();
 
   if (settings.m_bSkipLarger && encoded.size() >= static_cast<std::uint64_t>(file.info.st_size)) {
     outcome.pass_reason = PassReason::kNotSmaller;

@@ -1,5 +1,7 @@
 #include "run/run_tally.h"
 
+#include <cstring>
+
 namespace shrinkwell {
 
 bool RunTally::StopRequested() const {
@@ -21,6 +23,13 @@ void RunTally::Repaint() {
 void RunTally::PhotosFound(long found, bool complete) {
   std::lock_guard lock(mutex_);
   report_.PhotosFound(found, complete);
+}
+
+void RunTally::FolderFailed(const std::string& path, int error) {
+  std::lock_guard lock(mutex_);
+  const std::string reason = std::strerror(error);
+  ++counts_.unreadable_folders;
+  report_.FolderFailed(path, reason);
 }
 
 void RunTally::Count(const PhotoOutcome& outcome) {

@@ -21,6 +21,8 @@ class RunTally {
   void AddLine(const std::string& line);  // and a repaint
   void Repaint();
   void PhotosFound(long found, bool complete);
+  // A folder the walk could not open or list whole; `error` is the errno.
+  void FolderFailed(const std::string& path, int error);
 
   // The photo's line, its count, and for a written photo the saved total.
   void Record(const PhotoOutcome& outcome);

@@ -22,6 +22,7 @@
 #include "run/run_tally.h"
 #include "run/waiting_window.h"
 #include "run/walk_rules.h"
+#include "text_format.h"
 
 namespace shrinkwell {
 namespace {
@@ -102,8 +103,11 @@ class ShrinkRun::Impl : private FolderVisitor {
 
  private:
   bool Stopped() override { return tally_.StopRequested(); }
-  void FolderBegun(const std::string& path) override { tally_.AddLine(path); }
+  void FolderBegun(const std::string& path) override { tally_.AddLine(EscapeControls(path)); }
   void FolderEnded(const std::string& /*path*/) override { tally_.Repaint(); }
+  void FolderUnreadable(const std::string& path, int error) override {
+    tally_.FolderFailed(path, error);
+  }
 
   // What a killed run left behind is cleared away, except in a dry run, which changes nothing.
   void TempFile(const DirHandle& dir, const char* name) override {

@@ -1,5 +1,6 @@
 #include "image/metadata/metadata_fit.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -80,7 +81,7 @@ bool IsLeftOut(const Exiv2::Exifdatum& datum, std::string_view key, bool strip_g
 // True when any step of the XMP path names a property beginning with "GPS":
 // "exif:GPSLatitude" in "Xmp.exif.GPSLatitude",
 // "Iptc4xmpExt:GPSLatitude" in "Xmp.iptcExt.LocationShown[1]/Iptc4xmpExt:GPSLatitude".
-bool IsXmpLocation(std::string_view path) {
+bool HasGpsStep(std::string_view path) {
   while (!path.empty()) {
     const std::size_t slash = path.find('/');
     std::string_view step = path.substr(0, slash);
@@ -94,9 +95,46 @@ bool IsXmpLocation(std::string_view path) {
   return false;
 }
 
+// The XMP properties that name a place in words, by exiv2's prefix for their namespace
+// (which it uses whatever prefix the file declares): Photoshop's, IPTC Core's and the
+// IPTC Extension's structures of where the photo was taken and what place it shows, whose
+// fields (Iptc4xmpExt:City, ...) go with them.
+struct XmpProperty {
+  std::string_view group, name;
+};
+constexpr std::array<XmpProperty, 7> kXmpPlaces = {{{"photoshop", "City"},
+                                                    {"photoshop", "State"},
+                                                    {"photoshop", "Country"},
+                                                    {"iptc", "Location"},
+                                                    {"iptc", "CountryCode"},
+                                                    {"iptcExt", "LocationCreated"},
+                                                    {"iptcExt", "LocationShown"}}};
+
+bool IsXmpLocation(KeyParts parts) {
+  // The top property: "LocationShown" of "LocationShown[1]/Iptc4xmpExt:City".
+  const std::string_view top = parts.tag.substr(0, parts.tag.find_first_of("[/"));
+  for (const XmpProperty& place : kXmpPlaces) {
+    if (parts.group == place.group && top == place.name) return true;
+  }
+  return HasGpsStep(parts.tag);
+}
+
 bool IsLeftOut(std::string_view key, bool strip_gps) {
   if (StartsWith(key, "Xmp.xmp.Thumbnails") || key == "Xmp.photoshop.ICCProfile") return true;
-  return strip_gps && IsXmpLocation(Split(key).tag);
+  return strip_gps && IsXmpLocation(Split(key));
+}
+
+// The IPTC datasets (IIM record 2) that name a place: the content's location code and
+// name, city, sub-location, province or state, country code and country name.
+constexpr std::array<std::uint16_t, 7> kIptcPlaces = {
+    Exiv2::IptcDataSets::LocationCode,  Exiv2::IptcDataSets::LocationName,
+    Exiv2::IptcDataSets::City,          Exiv2::IptcDataSets::SubLocation,
+    Exiv2::IptcDataSets::ProvinceState, Exiv2::IptcDataSets::CountryCode,
+    Exiv2::IptcDataSets::CountryName};
+
+bool IsIptcLocation(const Exiv2::Iptcdatum& datum) {
+  if (datum.record() != Exiv2::IptcDataSets::application2) return false;
+  return std::find(kIptcPlaces.begin(), kIptcPlaces.end(), datum.tag()) != kIptcPlaces.end();
 }
 
 // Keys given a value of the output's own, and whether each must already be there to get it.
@@ -162,6 +200,13 @@ void FitXmp(Exiv2::XmpData& xmp, int width, int height, bool strip_gps) {
                                 "1"};
   for (std::size_t i = 0; i < kReplaced.size(); ++i) {
     if (present[i]) xmp[kReplaced[i].key] = values[i];
+  }
+}
+
+void FitIptc(Exiv2::IptcData& iptc, bool strip_gps) {
+  if (!strip_gps) return;
+  for (auto it = iptc.begin(); it != iptc.end();) {
+    it = IsIptcLocation(*it) ? iptc.erase(it) : std::next(it);
   }
 }
 

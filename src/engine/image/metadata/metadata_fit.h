@@ -16,9 +16,16 @@ void FitExif(Exiv2::ExifData& exif, int width, int height, bool strip_gps);
 // The same for XMP, which only gets values where it has the property: tiff:Orientation,
 // exif:PixelXDimension, exif:PixelYDimension, tiff:ImageWidth, tiff:ImageLength,
 // exif:ColorSpace. Leaves out xmp:Thumbnails and photoshop:ICCProfile; with `strip_gps`,
-// every property whose name begins with "GPS" in any letter case, at any depth (exif:GPS*,
-// the location structures of IPTC Extension, drone makers' own).
+// every location: each property whose name begins with "GPS" in any letter case, at any
+// depth (exif:GPS*, drone makers' own), photoshop:City, State and Country,
+// Iptc4xmpCore:Location and CountryCode, and the IPTC Extension's LocationCreated and
+// LocationShown with all their fields.
 void FitXmp(Exiv2::XmpData& xmp, int width, int height, bool strip_gps);
+
+// With `strip_gps`, leaves out the IPTC datasets that name a place: City, SubLocation,
+// ProvinceState, CountryCode, CountryName and the content's LocationCode and LocationName.
+// Call before FoldIptcIntoXmp, so that none of them reaches the XMP.
+void FitIptc(Exiv2::IptcData& iptc, bool strip_gps);
 
 // For formats with no room for IPTC: adds the XMP form of every IPTC dataset (the IPTC Core
 // mapping) that the XMP does not already give. What the XMP gives wins.

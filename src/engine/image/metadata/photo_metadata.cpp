@@ -1,13 +1,16 @@
 #include "image/metadata/photo_metadata.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "image/codec/image_decoder.h"
 #include "image/metadata/exiv2_library.h"
 #include "image/metadata/heif_metadata.h"
+#include "image/metadata/jpeg_xmp.h"
 #include "image/metadata/metadata_fit.h"
 #include "image/metadata/png_exif.h"
+#include "image/metadata/raw_xmp.h"
 
 // exiv2 0.27 hands its images and streams over in std::auto_ptr (its AutoPtr types), which
 // C++11 deprecated; there is no other way to hold them.
@@ -67,8 +70,8 @@ std::vector<std::uint8_t> ContentsOf(Exiv2::BasicIo& io) {
 
 // Reads what exiv2 reads for the other formats: the EXIF and XMP blocks are decoded, and a
 // block that does not decode is set aside.
-void ReadHeifItems(std::span<const std::uint8_t> photo, Exiv2::ExifData& exif,
-                   Exiv2::XmpData& xmp) {
+void ReadHeifItems(std::span<const std::uint8_t> photo, Exiv2::ExifData& exif, Exiv2::XmpData& xmp,
+                   RawXmp& raw) {
   EmbeddedMetadata blocks;
   std::string error;
   if (!ReadHeifMetadata(photo, blocks, error)) throw std::runtime_error(error);
@@ -78,7 +81,10 @@ void ReadHeifItems(std::span<const std::uint8_t> photo, Exiv2::ExifData& exif,
           Exiv2::invalidByteOrder) {
     exif.clear();
   }
-  if (!blocks.xmp.empty() && Exiv2::XmpParser::decode(xmp, blocks.xmp) != 0) xmp.clear();
+  if (!blocks.xmp.empty() && Exiv2::XmpParser::decode(xmp, blocks.xmp) != 0) {
+    xmp.clear();
+    raw.packet = blocks.xmp;
+  }
 }
 
 // exiv2 rewrites the structure of the file it writes into (a TIFF's first directory, a WebP's
@@ -100,8 +106,10 @@ struct PhotoMetadata::Data {
   Exiv2::ExifData exif;
   Exiv2::XmpData xmp;
   Exiv2::IptcData iptc;
+  RawXmp raw;                                  // XMP the toolkit refused, carried as text
   ImageFormat format = ImageFormat::kUnknown;  // of the output, once fitted
   EmbeddedMetadata embedded;
+  std::string note;
 };
 
 PhotoMetadata::PhotoMetadata() : data_(std::make_unique<Data>()) {}
@@ -110,8 +118,11 @@ PhotoMetadata::PhotoMetadata(PhotoMetadata&&) noexcept = default;
 PhotoMetadata& PhotoMetadata::operator=(PhotoMetadata&&) noexcept = default;
 
 bool PhotoMetadata::empty() const {
-  return data_->exif.empty() && data_->xmp.empty() && data_->iptc.empty();
+  return data_->exif.empty() && data_->xmp.empty() && data_->iptc.empty() &&
+         data_->raw.packet.empty();
 }
+
+const std::string& PhotoMetadata::note() const { return data_->note; }
 
 bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error) {
   const ImageFormat format = SniffFormat(photo);
@@ -119,7 +130,7 @@ bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error
   EnsureExiv2Started();
   Data& data = *data_;
   return CatchExiv2("reading metadata", error, [&] {
-    if (IsHeif(format)) return ReadHeifItems(photo, data.exif, data.xmp);
+    if (IsHeif(format)) return ReadHeifItems(photo, data.exif, data.xmp, data.raw);
     const Exiv2::Image::AutoPtr image =
         OpenExiv2Image(format, MemoryOver(photo.data(), photo.size()));
     if (image.get() == nullptr) throw std::runtime_error("not a photo");
@@ -127,6 +138,10 @@ bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error
     data.exif = std::move(image->exifData());
     data.xmp = std::move(image->xmpData());
     data.iptc = std::move(image->iptcData());
+    if (format == ImageFormat::kJpeg) return TakeJpegXmp(photo, data.xmp, data.raw);
+    if (data.xmp.empty() && RefusedByToolkit(image->xmpPacket())) {
+      data.raw.packet = image->xmpPacket();
+    }
   });
 }
 
@@ -138,6 +153,11 @@ bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
   return CatchExiv2("preparing metadata", error, [&] {
     FitExif(data.exif, target.width, target.height, target.strip_gps);
     FitXmp(data.xmp, target.width, target.height, target.strip_gps);
+    FitIptc(data.iptc, target.strip_gps);
+    if (!data.raw.packet.empty()) {
+      FitRawXmp(data.raw, target, !data.iptc.empty() && !HasIptcRoom(target.format), data.note);
+      if (IsHeif(target.format)) data.embedded.xmp = data.raw.packet;
+    }
     if (!HasIptcRoom(target.format)) {
       FoldIptcIntoXmp(data.iptc, data.xmp);
       data.iptc.clear();
@@ -171,10 +191,30 @@ bool PhotoMetadata::WriteInto(std::vector<std::uint8_t>& encoded, std::string& e
     if (image.get() == nullptr) throw std::runtime_error("no metadata writer for this format");
     const bool png = data.format == ImageFormat::kPng;  // EXIF goes into eXIf, below
     image->setExifData(png ? Exiv2::ExifData() : data.exif);
-    image->setXmpData(data.xmp);
+    // A JPEG's XMP that is text, or too large for one segment, goes in by our own hand.
+    const std::optional<JpegXmpParts> own =
+        data.format == ImageFormat::kJpeg ? OwnJpegXmp(data.xmp, data.raw) : std::nullopt;
+    if (own) {
+      image->setXmpData(Exiv2::XmpData());
+    } else if (!data.raw.packet.empty()) {
+      // As the packet stands; a TIFF's writer takes it from the XMP data, the others from
+      // the image.
+      Exiv2::XmpData as_text;
+      as_text.setPacket(data.raw.packet);
+      as_text.usePacket(true);
+      image->setXmpData(as_text);
+      image->xmpPacket() = data.raw.packet;
+      image->writeXmpFromPacket(true);
+    } else {
+      image->setXmpData(data.xmp);
+    }
     image->setIptcData(data.iptc);
     image->writeMetadata();
     written = ContentsOf(image->io());
+    std::string failure;
+    if (own && !InsertJpegXmp(written, own->main, own->guid, own->extension, failure)) {
+      throw std::runtime_error(failure);
+    }
     if (png && !data.exif.empty()) {
       Exiv2::Blob tiff;
       Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, data.exif);

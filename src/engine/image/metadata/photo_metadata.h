@@ -61,6 +61,11 @@ class PhotoMetadata {
   // opens as the same image, upright; on failure `encoded` is as it was.
   bool WriteInto(std::vector<std::uint8_t>& encoded, std::string& error) const;
 
+  // After Fit: what was carried other than promised, for the photo's note (an XMP packet
+  // the toolkit refused, carried with a property it could not make true of the output); empty
+  // when nothing was.
+  const std::string& note() const;
+
  private:
   struct Data;
   std::unique_ptr<Data> data_;

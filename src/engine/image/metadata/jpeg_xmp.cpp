@@ -1,0 +1,163 @@
+#include "image/metadata/jpeg_xmp.h"
+
+#include <nettle/md5.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace shrinkwell {
+namespace {
+
+constexpr std::string_view kMainHeader{"http://ns.adobe.com/xap/1.0/\0", 29};
+constexpr std::string_view kExtensionHeader{"http://ns.adobe.com/xmp/extension/\0", 35};
+constexpr std::size_t kGuidSize = 32;
+constexpr std::size_t kExtensionPrefix = kExtensionHeader.size() + kGuidSize + 8;
+constexpr std::size_t kSegmentRoom = 65533;  // the length field counts itself
+constexpr std::size_t kChunkRoom = kSegmentRoom - kExtensionPrefix;
+
+struct Segment {
+  std::uint8_t marker;
+  std::size_t begin;  // at 0xFF
+  std::string_view payload;
+};
+
+// The segments from SOI to the image data (SOS), or to the first malformed one.
+std::vector<Segment> LeadingSegments(std::span<const std::uint8_t> jpeg) {
+  std::vector<Segment> segments;
+  if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return segments;
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+    const std::uint8_t marker = jpeg[at + 1];
+    if (marker == 0xDA || marker == 0xD9) break;
+    const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+    if (length < 2 || at + 2 + length > jpeg.size()) break;
+    const auto* payload = reinterpret_cast<const char*>(jpeg.data() + at + 4);
+    segments.push_back({marker, at, std::string_view(payload, length - 2)});
+    at += 2 + length;
+  }
+  return segments;
+}
+
+std::uint32_t BigEndian32(std::string_view bytes) {
+  std::uint32_t value = 0;
+  for (char c : bytes.substr(0, 4)) value = (value << 8) | static_cast<unsigned char>(c);
+  return value;
+}
+
+bool IsGuid(std::string_view text) {
+  return text.size() == kGuidSize && std::all_of(text.begin(), text.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+         });
+}
+
+// The extension of `guid`, from its segments; empty unless every byte is given.
+std::string Reassemble(const std::vector<Segment>& segments, std::string_view guid,
+                       std::size_t file_size) {
+  std::string whole;
+  std::vector<bool> given;
+  std::size_t missing = 0;
+  for (const Segment& segment : segments) {
+    const std::string_view payload = segment.payload;
+    if (segment.marker != 0xE1 || payload.size() <= kExtensionPrefix ||
+        payload.substr(0, kExtensionHeader.size()) != kExtensionHeader ||
+        payload.substr(kExtensionHeader.size(), kGuidSize) != guid) {
+      continue;
+    }
+    const std::size_t full = BigEndian32(payload.substr(kExtensionHeader.size() + kGuidSize));
+    const std::size_t offset = BigEndian32(payload.substr(kExtensionHeader.size() + kGuidSize + 4));
+    const std::string_view chunk = payload.substr(kExtensionPrefix);
+    if (full == 0 || full > file_size || (!whole.empty() && full != whole.size())) continue;
+    if (offset > full || chunk.size() > full - offset) continue;
+    if (whole.empty()) whole.assign(full, '\0'), given.assign(full, false), missing = full;
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+      if (!given[offset + i]) given[offset + i] = true, --missing;
+      whole[offset + i] = chunk[i];
+    }
+  }
+  return missing == 0 ? whole : std::string();
+}
+
+void AppendSegment(std::vector<std::uint8_t>& out, std::string_view header, std::string_view prefix,
+                   std::string_view body) {
+  const std::size_t length = 2 + header.size() + prefix.size() + body.size();
+  out.insert(out.end(), {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
+                         static_cast<std::uint8_t>(length & 0xFF)});
+  for (std::string_view part : {header, prefix, body})
+    out.insert(out.end(), part.begin(), part.end());
+}
+
+std::string BigEndian(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+}  // namespace
+
+std::string NamedGuid(std::string_view packet) {
+  const std::size_t name = packet.find("HasExtendedXMP");
+  if (name == std::string_view::npos) return {};
+  const std::size_t open = packet.find_first_of("\"'>", name);
+  if (open == std::string_view::npos) return {};
+  const std::string_view guid = packet.substr(open + 1, kGuidSize);
+  return IsGuid(guid) ? std::string(guid) : std::string();
+}
+
+JpegXmp ReadJpegXmp(std::span<const std::uint8_t> jpeg) {
+  JpegXmp xmp;
+  const std::vector<Segment> segments = LeadingSegments(jpeg);
+  for (const Segment& segment : segments) {
+    if (segment.marker == 0xE1 && segment.payload.substr(0, kMainHeader.size()) == kMainHeader) {
+      xmp.main = std::string(segment.payload.substr(kMainHeader.size()));
+      break;
+    }
+  }
+  xmp.guid = NamedGuid(xmp.main);
+  if (!xmp.guid.empty()) xmp.extension = Reassemble(segments, xmp.guid, jpeg.size());
+  return xmp;
+}
+
+std::string ExtensionGuid(std::string_view extension) {
+  md5_ctx md5;
+  md5_init(&md5);
+  md5_update(&md5, extension.size(), reinterpret_cast<const std::uint8_t*>(extension.data()));
+  std::uint8_t digest[MD5_DIGEST_SIZE];
+  md5_digest(&md5, MD5_DIGEST_SIZE, digest);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (std::uint8_t byte : digest) hex += {kHex[byte >> 4], kHex[byte & 15]};
+  return hex;
+}
+
+bool InsertJpegXmp(std::vector<std::uint8_t>& jpeg, std::string_view main, std::string_view guid,
+                   std::string_view extension, std::string& error) {
+  if (main.size() > kJpegXmpPacketRoom) {
+    error = "the XMP packet is too large for a JPEG segment and cannot be split";
+    return false;
+  }
+  if (!extension.empty() && (!IsGuid(guid) || extension.size() > 0xFFFFFFFFu)) {
+    error = "the extended XMP has no usable identifier";
+    return false;
+  }
+  const std::vector<Segment> segments = LeadingSegments(jpeg);
+  if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
+    error = "no place for XMP in the JPEG";
+    return false;
+  }
+  std::size_t at = 2;
+  for (const Segment& segment : segments) {
+    if (segment.marker != 0xE0 && segment.marker != 0xE1) break;
+    at = segment.begin + 4 + segment.payload.size();
+  }
+  std::vector<std::uint8_t> xmp;
+  AppendSegment(xmp, kMainHeader, {}, main);
+  const std::string full = BigEndian(static_cast<std::uint32_t>(extension.size()));
+  for (std::size_t offset = 0; offset < extension.size(); offset += kChunkRoom) {
+    const std::string prefix =
+        std::string(guid) + full + BigEndian(static_cast<std::uint32_t>(offset));
+    AppendSegment(xmp, kExtensionHeader, prefix, extension.substr(offset, kChunkRoom));
+  }
+  jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(at), xmp.begin(), xmp.end());
+  return true;
+}
+
+}  // namespace shrinkwell

@@ -1,0 +1,232 @@
+// XMP carried whole under --keep-metadata: packets the XMP toolkit refuses, carried as text
+// with only what the output changes edited; Extended XMP read from and written into JPEGs;
+// the whole XMP in every other format. Outputs are read back by exiftool, a reader we did
+// not write, as well as by our own code.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+#include "fixture_images.h"
+#include "fixture_metadata.h"
+#include "fixture_xmp_packets.h"
+#include "image/codec/image_encoder.h"
+#include "image/metadata/jpeg_xmp.h"
+#include "image/metadata/photo_metadata.h"
+#include "image/metadata/xmp_text.h"
+
+namespace shrinkwell {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Tags = std::map<std::string, std::string>;
+constexpr int kWidth = 40, kHeight = 30, kOutWidth = 20, kOutHeight = 15;
+
+std::optional<Bytes> Carried(const Bytes& photo, const MetadataTarget& target, std::string& error) {
+  PhotoMetadata metadata;
+  Bytes output;
+  if (!metadata.Read(photo, error) || !metadata.Fit(target, error) ||
+      !EncodeImage(testing::MakePattern(target.width, target.height), target.format, output, error,
+                   EncodeSettings{.metadata = metadata.Embedded()}) ||
+      !metadata.WriteInto(output, error)) {
+    return std::nullopt;
+  }
+  return output;
+}
+
+bool IsLocation(const std::string& key) {
+  for (const char* part : {":GPS", "City", "Location", "Country", "State"}) {
+    if (key.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The values the output must hold instead of the photo's, as exiftool prints them.
+const Tags kFitted = {{"XMP-tiff:Orientation", "Horizontal (normal)"},
+                      {"XMP-exif:ExifImageWidth", std::to_string(kOutWidth)},
+                      {"XMP-exif:ExifImageHeight", std::to_string(kOutHeight)}};
+
+struct PacketCase {
+  const char* name;
+  testing::XmpPacket (*packet)();
+};
+
+struct WholeCase {
+  PacketCase packet;
+  const char* format_name;
+  ImageFormat format;
+  bool strip_gps;
+};
+
+void PrintTo(const WholeCase& c, std::ostream* os) { *os << c.packet.name; }
+
+class WholeXmp : public ::testing::TestWithParam<WholeCase> {};
+
+// Every XMP property of the photo is in the output with the photo's value, but those the
+// output changes (with --strip-gps, the location leaves instead).
+TEST_P(WholeXmp, EveryPropertyIsCarried) {
+  const WholeCase c = GetParam();
+  const Bytes photo = testing::JpegWithXmp(
+      testing::JpegBytes(testing::MakePattern(kWidth, kHeight)), c.packet.packet());
+  const Tags source = testing::ExiftoolXmpOf(photo);
+  ASSERT_GE(source.size(), 4u);
+  std::string error;
+  const auto output = Carried(photo, {c.format, kOutWidth, kOutHeight, c.strip_gps}, error);
+  ASSERT_TRUE(output) << error;
+  const Tags carried = testing::ExiftoolXmpOf(*output);
+  for (const auto& [key, value] : source) {
+    if (key == "XMP-xmpNote:HasExtendedXMP") continue;  // names the extension as written
+    const auto at = carried.find(key);
+    if (c.strip_gps && IsLocation(key)) {
+      EXPECT_EQ(at, carried.end()) << key;
+      continue;
+    }
+    ASSERT_NE(at, carried.end()) << key;
+    const auto fitted = kFitted.find(key);
+    EXPECT_EQ(at->second, fitted == kFitted.end() ? value : fitted->second) << key;
+  }
+}
+
+std::vector<WholeCase> WholeCases() {
+  const PacketCase packets[] = {{"Digikam", [] { return testing::DigikamXmp(); }},
+                                {"Darktable", testing::DarktableXmp},
+                                {"Lightroom", testing::LightroomXmp},
+                                {"Apple", testing::AppleXmp},
+                                {"PixelPortrait", testing::PixelPortraitXmp}};
+  const std::pair<const char*, ImageFormat> formats[] = {
+      {"Jpeg", ImageFormat::kJpeg}, {"Png", ImageFormat::kPng},   {"Webp", ImageFormat::kWebp},
+      {"Tiff", ImageFormat::kTiff}, {"Heif", ImageFormat::kHeif}, {"Avif", ImageFormat::kAvif}};
+  std::vector<WholeCase> cases;
+  for (const PacketCase& packet : packets) {
+    for (const auto& [format_name, format] : formats) {
+      for (bool strip : {false, true}) {
+        if (strip && format != ImageFormat::kJpeg && format != ImageFormat::kWebp) continue;
+        cases.push_back({packet, format_name, format, strip});
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(PacketsAndFormats, WholeXmp, ::testing::ValuesIn(WholeCases()),
+                         [](const auto& info) {
+                           const WholeCase& c = info.param;
+                           return std::string(c.packet.name) + "To" + c.format_name +
+                                  (c.strip_gps ? "StripGps" : "");
+                         });
+
+// A JPEG output of an Extended XMP photo: the extension is read back whole by our reader,
+// and the main packet names it by its MD5.
+TEST(WholeXmp, AJpegOutputCarriesTheExtensionNamedByItsDigest) {
+  const Bytes photo = testing::JpegWithXmp(
+      testing::JpegBytes(testing::MakePattern(kWidth, kHeight)), testing::PixelPortraitXmp());
+  std::string error;
+  const auto output = Carried(photo, {ImageFormat::kJpeg, kOutWidth, kOutHeight, false}, error);
+  ASSERT_TRUE(output) << error;
+  const JpegXmp xmp = ReadJpegXmp(*output);
+  ASSERT_FALSE(xmp.extension.empty());
+  EXPECT_EQ(xmp.guid, testing::Md5Hex(xmp.extension));
+  EXPECT_LE(xmp.main.size(), kJpegXmpPacketRoom);
+  EXPECT_NE((xmp.main + xmp.extension).find("GDepth:Data"), std::string::npos);
+  EXPECT_NE((xmp.main + xmp.extension).find("GImage:Data"), std::string::npos);
+}
+
+struct ChunkCase {
+  const char* name;
+  std::vector<int> order;  // of 30000-byte chunks of a 90 KB extension
+  bool whole;
+};
+
+class ExtensionChunks : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(ExtensionChunks, AreJoinedWhenEveryByteIsGiven) {
+  const ChunkCase& c = GetParam();
+  const testing::XmpPacket packet = testing::PixelPortraitXmp();
+  const Bytes photo =
+      testing::JpegWithXmp(testing::JpegBytes(testing::MakePattern(8, 8)), packet, 30000, c.order);
+  EXPECT_EQ(ReadJpegXmp(photo).extension, c.whole ? packet.extension : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ExtensionChunks,
+                         ::testing::Values(ChunkCase{"InOrder", {0, 1, 2, 3}, true},
+                                           ChunkCase{"Shuffled", {2, 0, 3, 1}, true},
+                                           ChunkCase{"Repeated", {0, 1, 1, 2, 3}, true},
+                                           ChunkCase{"OneMissing", {0, 1, 3}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TextCase {
+  const char* name;
+  const char* properties;  // inside one rdf:Description
+  bool strip_gps;
+  bool refused;
+  std::vector<const char*> kept;  // texts the result must hold
+  std::vector<const char*> gone;  // and must not
+};
+
+class XmpTextEdits : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(XmpTextEdits, ChangeOnlyWhatTheOutputChanges) {
+  const TextCase& c = GetParam();
+  std::string packet =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+      "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' xmlns:T='http://ns.adobe.com/tiff/1.0/' "
+      "xmlns:exif='http://ns.adobe.com/exif/1.0/' "
+      "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' "
+      "xmlns:xmp='http://ns.adobe.com/xap/1.0/'";
+  packet += std::string(c.properties) + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+  std::string note;
+  const XmpTextFit fit = FitXmpText(packet, {20, 15, c.strip_gps}, note);
+  ASSERT_EQ(fit == XmpTextFit::kRefused, c.refused) << note;
+  if (c.refused) return;
+  for (const char* text : c.kept) EXPECT_NE(packet.find(text), std::string::npos) << text;
+  for (const char* text : c.gone) EXPECT_EQ(packet.find(text), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmpTextEdits,
+    ::testing::Values(
+        TextCase{"Attribute",
+                 " tiff:Orientation=\"6\" xmp:Rating='5'>",
+                 false,
+                 false,
+                 {"tiff:Orientation=\"1\"", "xmp:Rating='5'"},
+                 {"\"6\""}},
+        TextCase{"Element",
+                 "><tiff:Orientation>8</tiff:Orientation><exif:PixelXDimension>40"
+                 "</exif:PixelXDimension><xmp:Rating>5</xmp:Rating><xmp:Rating>2</xmp:Rating>",
+                 false,
+                 false,
+                 {"<tiff:Orientation>1<", "<exif:PixelXDimension>20<", ">5<", ">2<"},
+                 {">8<"}},
+        TextCase{
+            "OtherPrefix", " T:Orientation='3'>", false, false, {"T:Orientation='1'"}, {"'3'"}},
+        TextCase{"LocationLeaves",
+                 " photoshop:City='Brest'><exif:GPSLatitude>48,20.1N</exif:GPSLatitude>"
+                 "<xmp:Rating>5</xmp:Rating>",
+                 true,
+                 false,
+                 {"<xmp:Rating>5<"},
+                 {"Brest", "GPS"}},
+        TextCase{"LocationKeptWithoutTheChoice",
+                 " photoshop:City='Brest'>",
+                 false,
+                 false,
+                 {"Brest"},
+                 {}},
+        TextCase{"UnreadableTextWithALocation",
+                 "><!-- x --><exif:GPSLatitude>1</exif:GPSLatitude>",
+                 true,
+                 true,
+                 {},
+                 {}},
+        TextCase{"UnreadableTextWithoutALocation",
+                 "><!-- x --><xmp:Rating>5</xmp:Rating>",
+                 true,
+                 false,
+                 {"<!-- x -->", "<xmp:Rating>5<"},
+                 {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace shrinkwell
