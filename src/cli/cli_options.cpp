@@ -1,12 +1,16 @@
 #include "cli_options.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "help_formatter.h"
+#include "image/codec/image_encoder.h"
 #include "run/shrink_run.h"
+#include "usage_words.h"
 #include "value_checks.h"
 
 namespace shrinkwell::cli {
@@ -22,6 +26,7 @@ struct RawValues {
   bool reshrink = false;
   bool skip_larger = false;
   bool dry_run = false;
+  bool version = false;
   std::vector<std::string> folders;
   std::string output;
   std::string shard;
@@ -37,11 +42,16 @@ void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                  "a photo is shrunk when its larger side is at least N pixels (N >= 1000)")
       ->type_name("N")
       ->default_str(std::to_string(s.m_nSideThreshold))
-      ->transform(DecimalNumber());
+      // The limit of 1000 is the settings check's, which logs it; here only what an int32
+      // cannot hold is refused.
+      ->transform(WholeNumber(std::numeric_limits<std::int32_t>::min(),
+                              std::numeric_limits<std::int32_t>::max(), false));
   app.add_option("-e,--extensions", s.m_strExtensions,
-                 "extensions separated by '|', compared without regard to ASCII case")
+                 "extensions separated by '|' or ',', compared without regard to ASCII case; "
+                 "'jpg' and '*.jpg' stand for '.jpg'")
       ->type_name("LIST")
-      ->default_str(s.m_strExtensions);
+      ->default_str(s.m_strExtensions)
+      ->transform(ExtensionList());
   app.add_flag("--overwrite", raw.overwrite,
                "write over the photo, in the format its own extension names")
       ->default_str("off, beside the photo as <photo>.small.jpg");
@@ -49,16 +59,14 @@ void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_option("-j,--jobs", options.jobs, "photos handled at once, 1 to 1024")
       ->type_name("N")
       ->default_str("the number of cores, " + std::to_string(DefaultJobs()))
-      ->transform(DecimalNumber())
-      ->check(CLI::Range(1, 1024).description(""));
+      ->transform(WholeNumber(1, 1024));
   app.add_option("--memory", options.memory_mib,
                  "what the photos handled at once may hold together, by their estimate; "
                  "a photo that needs more runs alone; 0: no limit")
       ->type_name("MIB")
       ->default_str("half of the physical memory, " + std::to_string(DefaultMemoryBudget() >> 20) +
                     " MiB")
-      ->transform(DecimalNumber())
-      ->check(CLI::Range(0LL, 1LL << 24).description(""));
+      ->transform(WholeNumber(0, 1LL << 24));
   app.add_flag("-q,--quiet", options.quiet, "no progress bar on standard error")
       ->default_str("off");
   app.add_flag("-n,--dry-run", raw.dry_run,
@@ -76,9 +84,10 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_option("--quality", s.m_nQuality,
                  "quality of JPEG, WebP, AVIF and HEIC outputs, 1 to 100")
       ->type_name("Q")
-      ->default_str("75")
-      ->transform(DecimalNumber())
-      ->check(CLI::Range(1, 100).description(""));
+      ->default_str(std::to_string(kJpegQuality) + " for JPEG, " +
+                    std::to_string(kWebpDefaultQuality) + " for WebP, " +
+                    std::to_string(kAvifDefaultQuality) + " for AVIF")
+      ->transform(WholeNumber(1, 100));
   app.add_option("--format", s.m_eFormat,
                  "format of outputs beside the photo or under --output; not with --overwrite")
       ->type_name("jpeg|webp|avif")
@@ -94,7 +103,9 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_flag("--keep-metadata", raw.keep_metadata,
                "carry EXIF, XMP and IPTC over to the output, orientation set upright")
       ->default_str("off, nothing kept");
-  app.add_flag("--strip-gps", raw.strip_gps, "with --keep-metadata: drop the location")
+  app.add_flag("--strip-gps", raw.strip_gps,
+               "with --keep-metadata: drop every location: GPS, and the city, state and "
+               "country in IPTC and XMP")
       ->default_str("off");
   app.add_flag("--trash", raw.trash, "with --overwrite: the original goes to the Trash, restorable")
       ->default_str("off, the original is replaced");
@@ -131,8 +142,11 @@ std::unique_ptr<CLI::App> MakeParser(CliOptions& options, RawValues& raw) {
   app->formatter(std::make_shared<HelpFormatter>());
   app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app->set_help_flag("-h,--help", "print this help and exit");
-  app->set_version_flag("-V,--version", std::string("shrinkwell-cli ") + kVersion,
-                        "print the version and exit");
+  // A plain flag rather than CLI11's version flag, which ends the parse where it stands:
+  // so that help wins over the version whatever their order ("-hV").
+  app->add_flag("-V,--version", raw.version, "print the version and exit");
+  // Unknown options are kept rather than thrown, so that the error can name a near option.
+  app->allow_extras();
   AddRunOptions(*app, options, raw);
   AddOutputOptions(*app, options, raw);
   AddScriptingOptions(*app, options, raw);
@@ -178,6 +192,8 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
     return "--shard takes I/N with 0 <= I < N, not '" + raw.shard + "'";
   }
   if (app.count("--report") > 0 && options.report_path.empty()) return "--report needs a file";
+  // Standard output carries the log, which a report there would be mixed into.
+  if (options.report_path == "-") return "--report - is refused: standard output carries the log";
   // An overwritten photo keeps the format its extension names, so any --format is a
   // contradiction there, even the default one.
   if (s.m_bOverwrite && app.count("--format") > 0) return "--format does not go with --overwrite";
@@ -187,18 +203,16 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   return CheckOutputChoices(s);
 }
 
-// CLI11's messages may span lines; a usage error is one line.
-std::string OneLine(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 std::string AbsoluteFolder(const std::string& folder, const std::string& cwd) {
   if (folder.empty()) return folder;
-  std::string path = folder.front() == '/' ? folder : (cwd == "/" ? "/" : cwd + "/") + folder;
+  const std::filesystem::path given(folder);
+  // Lexically: ".." takes away the name before it even where that name is a symbolic link,
+  // as a shell's cd does.
+  std::string path = (given.is_absolute() ? given : std::filesystem::path(cwd) / given)
+                         .lexically_normal()
+                         .string();
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
@@ -213,11 +227,19 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args, const std::str
   } catch (const CLI::CallForHelp&) {
     result.options.action = CliOptions::Action::kHelp;
     return result;
-  } catch (const CLI::CallForVersion&) {
+  } catch (const CLI::ParseError& error) {
+    result.error = UsageWords(error);
+    return result;
+  }
+  if (raw.version) {
     result.options.action = CliOptions::Action::kVersion;
     return result;
-  } catch (const CLI::ParseError& error) {
-    result.error = OneLine(error.what());
+  }
+  // CLI11 counts the "--" that ends the options among the extras; it is none.
+  std::vector<std::string> extras = app->remaining();
+  std::erase(extras, "--");
+  if (!extras.empty()) {
+    result.error = UnknownOptionWords(*app, extras);
     return result;
   }
   result.error = ApplyRawValues(*app, raw, cwd, result.options);

@@ -1,25 +1,24 @@
 #include "cli_run.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 
 #include "console_report.h"
+#include "folder_checks.h"
 #include "report_file.h"
 #include "run/shrink_run.h"
+#include "run_notes.h"
+#include "text_format.h"
 
 namespace shrinkwell::cli {
 namespace {
 
-bool IsFolder(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
+// The message names a folder or file as given; its control bytes are escaped, so that the
+// error stays one line.
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "shrinkwell-cli: %s\n", message.c_str());
+  std::fprintf(stderr, "shrinkwell-cli: %s\n", EscapeControls(message).c_str());
   return kExitUsage;
 }
 
@@ -28,19 +27,64 @@ std::uint64_t MemoryBudget(const CliOptions& options) {
                                  : DefaultMemoryBudget();
 }
 
+// What needs no photo to be found wrong: FOLDER, the output folder and the report file.
+// Answers the usage error, or "".
+std::string WhyRefusedBeforeTheWalk(const CliOptions& options,
+                                    std::unique_ptr<ReportFile>& report_file) {
+  const ShrinkSettings& settings = options.settings;
+  // An empty FOLDER is no folder chosen: the settings check refuses it in the log.
+  if (!settings.m_strFolder.empty()) {
+    if (std::string why = WhyFolderRefused(settings.m_strFolder, options.folder_argument);
+        !why.empty()) {
+      return why;
+    }
+  }
+  if (!settings.m_strOutputFolder.empty()) {
+    if (std::string why = WhyOutputRefused(settings.m_strOutputFolder, !settings.m_bDryRun);
+        !why.empty()) {
+      return why;
+    }
+  }
+  std::string error;
+  if (!options.report_path.empty()) report_file = ReportFile::Open(options.report_path, error);
+  return error;
+}
+
+void PrintNotes(const std::vector<std::string>& lines) {
+  std::fflush(stdout);  // after the log, where both go to one place
+  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The report file's summary, and what the end of a run says on standard error; answers
+// the exit status.
+int EndRun(const CliOptions& options, const RunSummary& summary, ReportFile* report_file) {
+  const RunCounts& counts = summary.counts;
+  const bool stopped = summary.end == RunEnd::kStopped;
+  if (counts.Photos() == 0 && !stopped) {
+    PrintNotes({NothingFoundHint(options.settings, HasSubfolder(options.settings.m_strFolder))});
+  }
+  if (!options.quiet) {
+    PrintNotes(EndSummary(options.settings, counts, summary.wall_seconds, stopped));
+  }
+  int status = counts.Failed() ? kExitErrors : kExitDone;
+  if (report_file) {
+    report_file->WriteSummary(summary);
+    if (!report_file->write_error().empty()) {
+      std::fprintf(stderr, "shrinkwell-cli: the report %s is incomplete: %s\n",
+                   EscapeControls(options.report_path).c_str(), report_file->write_error().c_str());
+      status = kExitErrors;
+    }
+  }
+  return stopped ? kExitStopped : status;
+}
+
 }  // namespace
 
 int RunShrink(const CliOptions& options, const std::atomic<bool>& stop) {
   const ShrinkSettings& settings = options.settings;
-  // An empty FOLDER is no folder chosen: the settings check below refuses it in the log.
-  if (!settings.m_strFolder.empty() && !IsFolder(settings.m_strFolder)) {
-    return UsageError("no such folder: " + options.folder_argument);
-  }
   std::unique_ptr<ReportFile> report_file;
-  if (!options.report_path.empty()) {
-    std::string error;
-    report_file = ReportFile::Open(options.report_path, error);
-    if (!report_file) return UsageError(error);
+  if (const std::string why = WhyRefusedBeforeTheWalk(options, report_file); !why.empty()) {
+    return UsageError(why);
   }
 
   const auto started = std::chrono::steady_clock::now();
@@ -49,6 +93,7 @@ int RunShrink(const CliOptions& options, const std::atomic<bool>& stop) {
   ConsoleReport report(stop, report_file.get());
   if (!CheckShrinkSettings(settings, report)) {
     report.Finish(0.0);
+    PrintNotes({RefusalNote(settings)});
     summary.end = RunEnd::kRefused;
     if (report_file) report_file->WriteSummary(summary);
     return kExitUsage;
@@ -64,16 +109,7 @@ int RunShrink(const CliOptions& options, const std::atomic<bool>& stop) {
   summary.wall_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   summary.end = stop.load() ? RunEnd::kStopped : RunEnd::kCompleted;
-  int status = summary.counts.Errors() > 0 ? kExitErrors : kExitDone;
-  if (report_file) {
-    report_file->WriteSummary(summary);
-    if (!report_file->write_error().empty()) {
-      std::fprintf(stderr, "shrinkwell-cli: the report %s is incomplete: %s\n",
-                   options.report_path.c_str(), report_file->write_error().c_str());
-      status = kExitErrors;
-    }
-  }
-  return stop.load() ? kExitStopped : status;
+  return EndRun(options, summary, report_file.get());
 }
 
 }  // namespace shrinkwell::cli

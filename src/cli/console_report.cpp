@@ -10,7 +10,7 @@ ConsoleReport::ConsoleReport(const std::atomic<bool>& stop, ReportFile* report_f
     : stop_(stop), report_file_(report_file) {}
 
 void ConsoleReport::StartProgress(bool lines_on_terminal) {
-  bar_ = std::make_unique<ProgressBar>(lines_on_terminal);
+  bar_ = std::make_unique<ProgressBar>(lines_on_terminal, stop_);
 }
 
 void ConsoleReport::AddLine(const std::string& line) {
@@ -30,11 +30,17 @@ bool ConsoleReport::StopRequested() const { return stop_.load(); }
 
 void ConsoleReport::PhotoEnded(const PhotoOutcome& outcome) {
   if (report_file_ != nullptr) report_file_->WritePhoto(outcome);
+  if (const std::string note = notes_.Note(outcome); !note.empty()) WriteNote(note);
   if (bar_) bar_->PhotoEnded();
 }
 
 void ConsoleReport::PhotosFound(long found, bool complete) {
   if (bar_) bar_->PhotosFound(found, complete);
+}
+
+void ConsoleReport::FolderFailed(const std::string& path, const std::string& reason) {
+  WriteNote("shrinkwell-cli: cannot open folder " + EscapeControls(path) + ": " + reason);
+  if (report_file_ != nullptr) report_file_->WriteFolder(path, reason);
 }
 
 void ConsoleReport::Finish(double savedKB) {
@@ -43,6 +49,16 @@ void ConsoleReport::Finish(double savedKB) {
   std::fwrite(summary.data(), 1, summary.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+  for (const std::string& line : notes_.HeldBack()) WriteNote(line);
+}
+
+void ConsoleReport::WriteNote(const std::string& line) {
+  if (bar_) {
+    bar_->WriteLine(line, stderr);
+    return;
+  }
+  std::fflush(stdout);  // after the log line it is about, where both go to one place
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace shrinkwell::cli

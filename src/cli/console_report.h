@@ -1,5 +1,6 @@
 // The tool's RunReport: run-log lines to standard output, one per line, in the order the
-// run adds them; the progress bar on a terminal; and each photo to the --report file.
+// run adds them; a note on standard error for each photo that failed and each folder that
+// could not be opened; the progress bar on a terminal; and each photo to the --report file.
 #pragma once
 
 #include <atomic>
@@ -7,6 +8,7 @@
 
 #include "progress_bar.h"
 #include "report_file.h"
+#include "run_notes.h"
 #include "run_report.h"
 
 namespace shrinkwell::cli {
@@ -26,13 +28,20 @@ class ConsoleReport final : public RunReport {
   bool StopRequested() const override;
   void PhotoEnded(const PhotoOutcome& outcome) override;
   void PhotosFound(long found, bool complete) override;
+  // One line on standard error, and a line in the --report file.
+  void FolderFailed(const std::string& path, const std::string& reason) override;
 
-  // Clears the progress bar and prints the summary line.
+  // Clears the progress bar, prints the summary line and, on standard error, the notes
+  // that were held back.
   void Finish(double savedKB);
 
  private:
+  // One line on standard error, above the bar.
+  void WriteNote(const std::string& line);
+
   const std::atomic<bool>& stop_;
   ReportFile* const report_file_;
+  FailureNotes notes_;  // the engine serialises its calls, so no lock
   std::unique_ptr<ProgressBar> bar_;
 };
 

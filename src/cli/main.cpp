@@ -11,20 +11,31 @@
 
 #include "cli_options.h"
 #include "cli_run.h"
+#include "progress_bar.h"
+#include "text_format.h"
 
 namespace {
 
 std::atomic<bool> g_stop{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// The first Ctrl-C stops the run after the photos already begun; a second one ends the
-// process at once, which the atomic writes make safe.
-void OnStopSignal(int) { g_stop.store(true); }
+// The first Ctrl-C stops the run after the photos already begun, and the bar says so at
+// once; a second one clears the bar and ends the process by the signal, which the atomic
+// writes make safe. The signal raised here is held until the handler returns.
+void OnStopSignal(int signal_number) {
+  if (!g_stop.exchange(true)) {
+    shrinkwell::cli::ShowStoppingNow();
+    return;
+  }
+  shrinkwell::cli::ClearBarNow();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
 
 void InstallStopHandler() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = 0;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
@@ -56,7 +67,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const cli::ParseResult parsed = cli::ParseCliOptions(args, CurrentDirectory());
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "shrinkwell-cli: %s (see --help)\n", parsed.error.c_str());
+    // An argument quoted in the message may hold control bytes; the error stays one line.
+    std::fprintf(stderr, "shrinkwell-cli: %s (see --help)\n", EscapeControls(parsed.error).c_str());
     return cli::kExitUsage;
   }
   const cli::CliOptions& options = parsed.options;

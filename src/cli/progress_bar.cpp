@@ -10,6 +10,22 @@ namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 constexpr int kFallbackColumns = 80;
+constexpr char kClear[] = "\r\033[K";
+
+// What a signal handler may look at: whether a bar is on the terminal, and whether it was
+// cleared for good (no thread draws it again then).
+std::atomic<bool> g_on_screen{false};
+std::atomic<bool> g_cleared_for_good{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void WriteNow(const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(STDERR_FILENO, text, size);
+    if (written <= 0) return;
+    text += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
 
 int TerminalWidth() {
   struct winsize size {};
@@ -19,8 +35,9 @@ int TerminalWidth() {
 
 }  // namespace
 
-ProgressBar::ProgressBar(bool lines_on_terminal)
+ProgressBar::ProgressBar(bool lines_on_terminal, const std::atomic<bool>& stop)
     : lines_on_terminal_(lines_on_terminal),
+      stop_(stop),
       started_(std::chrono::steady_clock::now()),
       redraw_([this](std::stop_token stop) { RedrawUntilStopped(stop); }) {}
 
@@ -42,14 +59,16 @@ void ProgressBar::PhotosFound(long found, bool complete) {
   state_.counted = complete;
 }
 
-void ProgressBar::WriteLine(const std::string& line) {
+void ProgressBar::WriteLine(const std::string& line, std::FILE* to) {
   std::lock_guard lock(mutex_);
-  const bool redraw = shown_ && lines_on_terminal_;
+  // The bar is on standard error: a line there always goes before it.
+  const bool redraw = shown_ && (lines_on_terminal_ || to == stderr);
   if (redraw) ClearLocked();
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  if (to == stderr) std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), to);
+  std::fputc('\n', to);
   if (redraw) {
-    std::fflush(stdout);  // the line before the bar, whatever the buffering
+    std::fflush(to);  // the line before the bar, whatever the buffering
     DrawLocked();
   }
 }
@@ -71,20 +90,34 @@ void ProgressBar::RedrawUntilStopped(std::stop_token stop) {
 }
 
 void ProgressBar::DrawLocked() {
-  if (stopped_) return;
+  if (stopped_ || g_cleared_for_good.load()) return;
   state_.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-  const std::string text = "\r\033[K" + FormatProgressLine(state_, TerminalWidth());
+  state_.stopping = stop_.load();
+  const std::string text = kClear + FormatProgressLine(state_, TerminalWidth());
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
   shown_ = true;
+  g_on_screen.store(true);
 }
 
 void ProgressBar::ClearLocked() {
   if (!shown_) return;
-  std::fputs("\r\033[K", stderr);
+  g_on_screen.store(false);
+  std::fputs(kClear, stderr);
   std::fflush(stderr);
   shown_ = false;
+}
+
+void ShowStoppingNow() {
+  if (!g_on_screen.load() || g_cleared_for_good.load()) return;
+  WriteNow(kClear, sizeof kClear - 1);
+  WriteNow(kStoppingText, sizeof kStoppingText - 1);
+}
+
+void ClearBarNow() {
+  g_cleared_for_good.store(true);
+  if (g_on_screen.load()) WriteNow(kClear, sizeof kClear - 1);
 }
 
 }  // namespace shrinkwell::cli

@@ -1,10 +1,13 @@
 // The progress bar on standard error (a terminal): redrawn a few times a second by a thread
 // of its own, kept below the log lines when they go to the same terminal, and cleared at
-// the end.
+// the end. From the first Ctrl-C on it says that the run is stopping; a second one clears
+// it before the process ends.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,8 +19,9 @@ namespace shrinkwell::cli {
 class ProgressBar {
  public:
   // `lines_on_terminal`: standard output is a terminal too, so that a log line must take
-  // the bar's place and the bar be drawn again below it.
-  explicit ProgressBar(bool lines_on_terminal);
+  // the bar's place and the bar be drawn again below it. `stop` is the flag the first
+  // Ctrl-C raises; it must outlive the bar.
+  ProgressBar(bool lines_on_terminal, const std::atomic<bool>& stop);
   ~ProgressBar();
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
@@ -26,8 +30,8 @@ class ProgressBar {
   void ShowSaved(double saved_kb);
   void PhotosFound(long found, bool complete);
 
-  // Writes `line` and a newline to standard output.
-  void WriteLine(const std::string& line);
+  // Writes `line` and a newline to `to`, standard output or standard error.
+  void WriteLine(const std::string& line, std::FILE* to = stdout);
 
   // Clears the bar for good.
   void Stop();
@@ -38,6 +42,7 @@ class ProgressBar {
   void ClearLocked();
 
   const bool lines_on_terminal_;
+  const std::atomic<bool>& stop_;
   const std::chrono::steady_clock::time_point started_;
   std::mutex mutex_;
   std::condition_variable_any wake_;
@@ -46,5 +51,12 @@ class ProgressBar {
   bool stopped_ = false;
   std::jthread redraw_;  // last: it starts once everything it reads is there
 };
+
+// For the handler of the stop signal, and so async-signal-safe: they act only when a bar is
+// on the terminal. ShowStoppingNow draws kStoppingText in its place at once, rather than at
+// the next redraw, which may never come when the photos in progress end first. ClearBarNow
+// clears it for good, for a process that is about to end.
+void ShowStoppingNow();
+void ClearBarNow();
 
 }  // namespace shrinkwell::cli

@@ -48,8 +48,13 @@ std::string Join(const std::vector<std::string>& fields, std::size_t count) {
 
 std::string FormatProgressLine(const ProgressState& state, int columns) {
   const long total = std::max(state.found, state.handled);
-  const std::vector<std::string> fields = Fields(state, total);
   const int room = columns - 1;
+  if (state.stopping) {
+    std::string line = kStoppingText + ("  " + std::to_string(state.handled) + " handled");
+    if (TerminalColumns(line) > room) line.resize(static_cast<std::size_t>(std::max(room, 0)));
+    return line;
+  }
+  const std::vector<std::string> fields = Fields(state, total);
   std::size_t count = fields.size();
   while (count > 1 && TerminalColumns(Join(fields, count)) > room) --count;
   std::string line = Join(fields, count);

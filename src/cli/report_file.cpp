@@ -26,6 +26,10 @@ void ReportFile::WritePhoto(const PhotoOutcome& outcome) {
   WriteLine(JsonLine(PhotoRecord(outcome)));
 }
 
+void ReportFile::WriteFolder(const std::string& path, const std::string& reason) {
+  WriteLine(JsonLine(FolderRecord(path, reason)));
+}
+
 void ReportFile::WriteSummary(const RunSummary& summary) {
   WriteLine(JsonLine(SummaryRecord(summary)));
 }

@@ -20,6 +20,7 @@ class ReportFile {
   ReportFile& operator=(const ReportFile&) = delete;
 
   void WritePhoto(const PhotoOutcome& outcome);
+  void WriteFolder(const std::string& path, const std::string& reason);
   void WriteSummary(const RunSummary& summary);
 
   // Why a line could not be written (the first failure), or "" when every line was.

@@ -129,17 +129,31 @@ nlohmann::ordered_json PhotoRecord(const PhotoOutcome& outcome) {
   PutSides(record, outcome);
   PutSizes(record, outcome);
   if (!outcome.output_path.empty()) PutFileText(record, "output_path", outcome.output_path);
+  if (!outcome.note.empty()) record["note"] = outcome.note;
   record["ms"] = std::round(outcome.milliseconds * 1000.0) / 1000.0;
+  return record;
+}
+
+nlohmann::ordered_json FolderRecord(const std::string& path, const std::string& reason) {
+  nlohmann::ordered_json record = {{"type", "folder"}};
+  PutFileText(record, "path", path);
+  record["outcome"] = "ERROR";
+  record["error"] = "Open";
+  record["detail"] = reason;
   return record;
 }
 
 nlohmann::ordered_json SummaryRecord(const RunSummary& summary) {
   const RunCounts& counts = summary.counts;
+  nlohmann::ordered_json errors = {{"Read", counts.read_failed}, {"Save", counts.save_failed}};
+  // Only a run that met an unreadable folder says so, so that other runs' summaries stay as
+  // they were.
+  if (counts.unreadable_folders > 0) errors["Folder"] = counts.unreadable_folders;
   return {{"type", "summary"},
           {"status", EndName(summary.end)},
           {"settings", SettingsRecord(summary)},
           {"counts", {{"DONE", counts.done}, {"PASS", counts.passed}, {"ERROR", counts.Errors()}}},
-          {"errors", {{"Read", counts.read_failed}, {"Save", counts.save_failed}}},
+          {"errors", errors},
           {"saved_bytes", Bytes(summary.saved_kb)},
           {"saved_mb", summary.saved_kb / 1024.0},
           {"wall_ms", std::round(summary.wall_seconds * 1e6) / 1e3}};

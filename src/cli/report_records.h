@@ -26,6 +26,9 @@ struct RunSummary {
 };
 
 nlohmann::ordered_json PhotoRecord(const PhotoOutcome& outcome);
+// A folder the walk could not open or list whole: {"type": "folder", "path", "outcome":
+// "ERROR", "error": "Open", "detail": the reason}.
+nlohmann::ordered_json FolderRecord(const std::string& path, const std::string& reason);
 nlohmann::ordered_json SummaryRecord(const RunSummary& summary);
 
 }  // namespace shrinkwell::cli

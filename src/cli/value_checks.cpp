@@ -1,22 +1,50 @@
 #include "value_checks.h"
 
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 namespace shrinkwell::cli {
+namespace {
 
-CLI::Validator DecimalNumber() {
+// The checks' messages quote what was given; CLI11 puts the option's name before them.
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One item of an extension list in the "|" form, or "" when it names no extension.
+std::string NormalItem(std::string item) {
+  while (!item.empty() && IsBlank(item.back())) item.pop_back();
+  std::size_t first = 0;
+  while (first < item.size() && IsBlank(item[first])) ++first;
+  if (first < item.size() && item[first] == '*') ++first;
+  item.erase(0, first);
+  if (item.empty()) return item;
+  return item.front() == '.' ? item : "." + item;
+}
+
+}  // namespace
+
+CLI::Validator WholeNumber(long long min, long long max, bool say_range) {
   return CLI::Validator(
-      [](std::string& text) -> std::string {
+      [=](std::string& text) -> std::string {
         const std::size_t digits = !text.empty() && text.front() == '-' ? 1 : 0;
         if (text.size() == digits ||
             text.find_first_not_of("0123456789", digits) != std::string::npos) {
-          return "'" + text + "' is not a whole number";
+          return Quoted(text) + " is not a whole number";
         }
         const std::size_t first = text.find_first_not_of('0', digits);
         text.erase(digits, (first == std::string::npos ? text.size() - 1 : first) - digits);
-        return {};
+        errno = 0;
+        const long long value = std::strtoll(text.c_str(), nullptr, 10);
+        if (errno != ERANGE && value >= min && value <= max) return {};
+        if (say_range) {
+          return Quoted(text) + " is not from " + std::to_string(min) + " to " +
+                 std::to_string(max);
+        }
+        return Quoted(text) + (digits == 1 ? " is too small" : " is too large");
       },
       "");
 }
@@ -26,9 +54,35 @@ CLI::Validator FiniteNumber() {
       [](std::string& text) -> std::string {
         char* end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || !std::isfinite(value)) {
-          return "'" + text + "' is not a number";
+        if (text.empty() || *end != '\0' || std::isnan(value)) {
+          return Quoted(text) + " is not a number";
         }
+        if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+          return Quoted(text) + " is too large";
+        }
+        return {};
+      },
+      "");
+}
+
+std::string NormalExtensionList(const std::string& text) {
+  std::string list;
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of("|,", begin), text.size());
+    const std::string item = NormalItem(text.substr(begin, end - begin));
+    if (!item.empty()) list += (list.empty() ? "" : "|") + item;
+    begin = end + 1;
+  }
+  return list;
+}
+
+CLI::Validator ExtensionList() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        std::string list = NormalExtensionList(text);
+        if (list.empty() && !text.empty()) return Quoted(text) + " names no extension";
+        text = std::move(list);
         return {};
       },
       "");

@@ -1,5 +1,6 @@
 // Checks CLI11 runs on option values before it converts them, with messages a user can act
-// on.
+// on, and the forms of a value the command line accepts turned into the one the settings
+// hold.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -9,12 +10,23 @@
 
 namespace shrinkwell::cli {
 
-// A whole number written in decimal digits with an optional minus sign. Leading zeros are
-// dropped, since CLI11 would otherwise read "010" as octal and "0x10" as hexadecimal.
-CLI::Validator DecimalNumber();
+// A whole number from `min` to `max` written in decimal digits with an optional minus sign.
+// Leading zeros are dropped, since CLI11 would otherwise read "010" as octal and "0x10" as
+// hexadecimal. With `say_range` the message names the range; without, it says only that
+// the number is too large or too small (for a range that is the type's own, where a check
+// of the settings names the limits that matter).
+CLI::Validator WholeNumber(long long min, long long max, bool say_range = true);
 
-// A number that is finite: "nan" and "inf" are refused.
+// A number that is finite and fits a float: "nan", "inf" and "1e300" are refused.
 CLI::Validator FiniteNumber();
+
+// The extension list in any of the forms the command line takes, turned into the "|" form:
+// items may be separated by "|" or ",", with blanks around them; an item may lack its dot
+// ("jpg") or carry a leading "*" ("*.jpg"). Empty items are dropped. "jpg, *.PNG" becomes
+// ".jpg|.PNG"; the empty list stays empty (it counts as ".jpg"). A list that is not empty
+// but names no extension at all ("," or "*") is refused.
+CLI::Validator ExtensionList();
+std::string NormalExtensionList(const std::string& text);
 
 // One of `names`, turned into the number of its value, which CLI11 then converts to the
 // enumeration.

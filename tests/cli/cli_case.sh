@@ -3,26 +3,39 @@
 # checks the exit status and the lines on standard output.
 #
 #   cli_case.sh CLI MAKE_PHOTO FIXTURE STATUS [--expect RE]... [--absent RE]... [--ordered]
-#               [--error RE] -- ARGS...
+#               [--error RE] [--note RE]... [--no-note RE]... [--as-nobody] [--vmem KB]
+#               -- ARGS...
 #
 # In ARGS, @DIR@ stands for the fixture folder, @REL@ for its name relative to the
 # working directory (its parent), @WORK@ for that working directory and @EMPTY@ for an
 # empty argument. REs are extended regular expressions matched against whole lines, after
 # @DIR@ and @WORK@ in them are replaced. With --ordered the --expect lines must appear in the
-# order given. With --error, standard error must be exactly one line, matching RE.
+# order given. With --error, standard error must be exactly one line, matching RE; --note
+# and --no-note say that some line of standard error matches RE, or that none does.
+#
+# --as-nobody runs the tool as the user nobody when the test runs as root (whom folder
+# permissions do not stop); --vmem limits its address space (ulimit -v) and is skipped
+# (status 77) under AddressSanitizer, which reserves far more than any such limit.
 #
 # Fixtures: none (an empty folder), photos (a.jpg 2400x1800, b.png 1200x900, x.jpg that is
-# no photo, sub/c.jpg 2400x1800), dash (the folder is @WORK@/-h, holding a.jpg 2400x1800).
+# no photo, sub/c.jpg 2400x1800), dash (the folder is @WORK@/-h, holding a.jpg 2400x1800),
+# locked (a.jpg 2400x1800 and locked/c.jpg 2400x1800 in a folder of mode 000), lockedtop
+# (a.jpg 2400x1800 in a folder of mode 000 itself), huge (a.jpg 2400x1800 and big.jpg
+# 12000x9000, which cannot be decoded in 150 MB).
 set -u
 cli=$1 maker=$2 fixture=$3 want_status=$4
 shift 4
-expects=() absents=() ordered=0 error_re=""
+expects=() absents=() notes=() no_notes=() ordered=0 error_re="" as_nobody=0 vmem=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case $1 in
     --expect) expects+=("$2"); shift 2 ;;
     --absent) absents+=("$2"); shift 2 ;;
     --ordered) ordered=1; shift ;;
     --error) error_re=$2; shift 2 ;;
+    --note) notes+=("$2"); shift 2 ;;
+    --no-note) no_notes+=("$2"); shift 2 ;;
+    --as-nobody) as_nobody=1; shift ;;
+    --vmem) vmem=$2; shift 2 ;;
     *) echo "cli_case: bad option $1" >&2; exit 2 ;;
   esac
 done
@@ -46,8 +59,28 @@ case $fixture in
     mkdir -p "$dir"
     "$maker" "$dir/a.jpg" 2400 1800
     ;;
+  locked | lockedtop)
+    "$maker" "$dir/a.jpg" 2400 1800
+    mkdir -p "$dir/locked"
+    "$maker" "$dir/locked/c.jpg" 2400 1800
+    chmod -R a+rwX "$work"
+    if [ "$fixture" = locked ]; then chmod 000 "$dir/locked"; else chmod 000 "$dir"; fi
+    trap 'chmod -R u+rwX "$work"; rm -rf "$work"' EXIT
+    ;;
+  huge)
+    "$maker" "$dir/a.jpg" 2400 1800
+    "$maker" "$dir/big.jpg" 12000 9000
+    ;;
   *) echo "cli_case: unknown fixture $fixture" >&2; exit 2 ;;
 esac
+run_as=()
+if [ "$as_nobody" = 1 ] && [ "$(id -u)" = 0 ]; then
+  run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+if [ -n "$vmem" ]; then
+  if [ -n "${ASAN_OPTIONS:-}" ]; then echo "skipped: an address-space limit under AddressSanitizer"; exit 77; fi
+  ulimit -v "$vmem"
+fi
 
 args=()
 for a in "$@"; do
@@ -56,8 +89,9 @@ for a in "$@"; do
   a=${a//@WORK@/$work}
   args+=("${a//@REL@/photos}")
 done
-out=$work/stdout
-(cd "$work" && "$cli" "${args[@]}" >"$out" 2>"$work/stderr" </dev/null)
+out=$(mktemp -d)/stdout
+trap 'chmod -R u+rwX "$work"; rm -rf "$work" "${out%/stdout}"' EXIT
+(cd "$work" && "${run_as[@]}" "$cli" "${args[@]}" >"$out" 2>"${out%/stdout}/stderr" </dev/null)
 status=$?
 
 fail=0
@@ -84,15 +118,24 @@ for re in "${absents[@]}"; do
   re=$(replace "$re")
   if grep -q -x -E -- "$re" "$out"; then echo "unexpected line: $re"; fail=1; fi
 done
+err=${out%/stdout}/stderr
+for re in "${notes[@]}"; do
+  re=$(replace "$re")
+  grep -q -x -E -- "$re" "$err" || { echo "no line of standard error matches: $re"; fail=1; }
+done
+for re in "${no_notes[@]}"; do
+  re=$(replace "$re")
+  if grep -q -x -E -- "$re" "$err"; then echo "unexpected line on standard error: $re"; fail=1; fi
+done
 if [ -n "$error_re" ]; then
   error_re=$(replace "$error_re")
-  lines=$(wc -l <"$work/stderr")
-  if [ "$lines" != 1 ] || ! grep -q -x -E -- "$error_re" "$work/stderr"; then
+  lines=$(wc -l <"${out%/stdout}/stderr")
+  if [ "$lines" != 1 ] || ! grep -q -x -E -- "$error_re" "${out%/stdout}/stderr"; then
     echo "standard error is not the one line: $error_re"; fail=1
   fi
 fi
 if [ "$fail" != 0 ]; then
-  echo "--- stdout"; cat "$out"; echo "--- stderr"; cat "$work/stderr"
+  echo "--- stdout"; cat "$out"; echo "--- stderr"; cat "${out%/stdout}/stderr"
   exit 1
 fi
 echo "ok"

@@ -1,12 +1,16 @@
-// Every flag reaches its settings field, and only that field; FOLDER is made absolute.
+// Every flag reaches its settings field, and only that field; FOLDER is made absolute and
+// lexically normal; the extension list's forms become the "|" form; every usage error is one
+// line of the tool's own words.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "cli_options.h"
+#include "value_checks.h"
 
 namespace shrinkwell::cli {
 namespace {
@@ -53,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](CliOptions& o) { o.settings.m_nSideThreshold = 3000; }},
         FlagCase{"Extensions", V{"-e", ".heic", "photos"},
                  [](CliOptions& o) { o.settings.m_strExtensions = ".heic"; }},
+        FlagCase{"ExtensionsInAnyForm", V{"-e", "jpg, *.png", "photos"},
+                 [](CliOptions& o) { o.settings.m_strExtensions = ".jpg|.png"; }},
         FlagCase{"Overwrite", V{"--overwrite", "photos"},
                  [](CliOptions& o) { o.settings.m_bOverwrite = 1; }},
         FlagCase{"Recursive", V{"-r", "photos"},
@@ -115,6 +121,102 @@ TEST(CliFolder, HelpAndVersionNeedNoFolder) {
   EXPECT_EQ(ParseCliOptions({"-h"}, kCwd).options.action, CliOptions::Action::kHelp);
   EXPECT_EQ(ParseCliOptions({"--version"}, kCwd).options.action, CliOptions::Action::kVersion);
 }
+
+TEST(CliFolder, HelpWinsOverTheVersion) {
+  for (const V& args : {V{"-hV"}, V{"-Vh"}, V{"--version", "--help"}, V{"-V", "-s", "2", "-h"}}) {
+    EXPECT_EQ(ParseCliOptions(args, kCwd).options.action, CliOptions::Action::kHelp)
+        << testing::PrintToString(args);
+  }
+}
+
+TEST(CliFolder, IsLexicallyNormal) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"rp/../t1/./sub/", "/home/me/t1/sub"},
+      {"./photos", "/home/me/photos"},
+      {"..", "/home"},
+      {"../../..", "/"},
+      {"/srv//a/./b/../c/", "/srv/a/c"},
+      {".", "/home/me"},
+  };
+  for (const auto& [given, folder] : cases) {
+    EXPECT_EQ(AbsoluteFolder(given, kCwd), folder) << given;
+  }
+  EXPECT_EQ(AbsoluteFolder("a/..", "/"), "/");
+}
+
+// Each form a user may write, and the "|" form the settings receive.
+TEST(ExtensionForms, BecomeTheBarForm) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {".jpg|.png|.jpeg", ".jpg|.png|.jpeg"},
+      {"jpg", ".jpg"},
+      {"*.jpg", ".jpg"},
+      {".jpg,.png", ".jpg|.png"},
+      {"jpg,png|*.jpeg", ".jpg|.png|.jpeg"},
+      {" jpg , *.PNG ", ".jpg|.PNG"},
+      {".jpg||.png", ".jpg|.png"},
+      {"|.jpg", ".jpg"},
+      {"\t.tif\t", ".tif"},
+      {"", ""},
+      {",", ""},
+      {"*", ""},
+      {"照片", ".照片"},
+  };
+  for (const auto& [given, list] : cases) EXPECT_EQ(NormalExtensionList(given), list) << given;
+}
+
+struct UsageCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string error;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class UsageErrorTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, IsOneLineOfOurOwnWords) {
+  EXPECT_EQ(ParseCliOptions(GetParam().args, kCwd).error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, UsageErrorTest,
+    testing::Values(
+        UsageCase{"UnknownNearLong", V{"--scal", "0.5", "p"},
+                  "unknown option --scal; did you mean --scale?"},
+        UsageCase{"UnknownNearWithValue", V{"--treshold=1200", "p"},
+                  "unknown option --treshold; did you mean --threshold?"},
+        UsageCase{"UnknownPrefix", V{"--thr", "1200", "p"},
+                  "unknown option --thr; did you mean --threshold?"},
+        UsageCase{"UnknownNearDash", V{"--over-write", "p"},
+                  "unknown option --over-write; did you mean --overwrite?"},
+        UsageCase{"UnknownFar", V{"--frobnicate", "p"}, "unknown option --frobnicate"},
+        UsageCase{"UnknownShort", V{"-x", "p"}, "unknown option -x"},
+        UsageCase{"ValueMissing", V{"p", "--scale"}, "--scale needs a value"},
+        UsageCase{"ValueMissingShort", V{"p", "-t"}, "--threshold needs a value"},
+        UsageCase{"ScaleNotNumber", V{"-s", "abc", "p"}, "--scale: 'abc' is not a number"},
+        UsageCase{"ScaleTooLarge", V{"-s", "1e300", "p"}, "--scale: '1e300' is too large"},
+        UsageCase{"ThresholdNotWhole", V{"-t", "12x", "p"},
+                  "--threshold: '12x' is not a whole number"},
+        UsageCase{"ThresholdTooLarge", V{"-t", "9999999999", "p"},
+                  "--threshold: '9999999999' is too large"},
+        UsageCase{"ThresholdTooSmall", V{"-t", "-9999999999", "p"},
+                  "--threshold: '-9999999999' is too small"},
+        UsageCase{"JobsZero", V{"-j", "0", "p"}, "--jobs: '0' is not from 1 to 1024"},
+        UsageCase{"MemoryHuge", V{"--memory", "99999999999999999999", "p"},
+                  "--memory: '99999999999999999999' is not from 0 to 16777216"},
+        UsageCase{"QualityZero", V{"--quality", "0", "p"}, "--quality: '0' is not from 1 to 100"},
+        UsageCase{"FormatUnknown", V{"--format", "png", "p"},
+                  "--format: 'png' is not one of jpeg, webp, avif"},
+        UsageCase{"FlagGivenValue", V{"--overwrite=maybe", "p"},
+                  "--overwrite: 'maybe' is not a value it takes"},
+        UsageCase{"ExtensionsNone", V{"-e", "*", "p"}, "--extensions: '*' names no extension"},
+        UsageCase{"ReportToStdout", V{"--report", "-", "p"},
+                  "--report - is refused: standard output carries the log"},
+        UsageCase{"NoFolder", V{"-r"}, "no FOLDER given"},
+        UsageCase{"TwoFolders", V{"p", "q"}, "more than one FOLDER given"},
+        UsageCase{"Shard", V{"--shard", "1-3", "p"},
+                  "--shard takes I/N with 0 <= I < N, not '1-3'"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace shrinkwell::cli

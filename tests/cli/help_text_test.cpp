@@ -50,7 +50,7 @@ TEST(HelpText, ListsEveryOptionWithItsDefault) {
       {"-q, --quiet", "off"},
       {"-n, --dry-run", "off"},
       {"-o, --output DIR", "beside the photo"},
-      {"--quality Q", "75"},
+      {"--quality Q", "75 for JPEG, 84 for WebP, 65 for AVIF"},
       {"--format jpeg|webp|avif", "jpeg"},
       {"--effort default|max", "default"},
       {"--keep-metadata", "off"},

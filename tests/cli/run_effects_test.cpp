@@ -192,5 +192,33 @@ TEST(Shards, ThreeAtOnceMatchOneRun) {
   EXPECT_EQ(whole_status, 1) << "the file that is no photo";
 }
 
+// A name with control bytes keeps its log line one line, escaped as `ls -b` shows it, in the
+// folder's line and the photo's; the report keeps the name's own bytes.
+TEST(ControlBytesInNames, StayOnOneLogLineAndExactInTheReport) {
+  testing::TempDir tree;
+  const fs::path folder = tree.path() / "photos" / "f\td";
+  const fs::path photo = folder / "a\nb.jpg";
+  PutPhoto(photo, testing::JpegBytes(testing::MakePattern(2000, 1500)));
+  const std::string root = tree.path() / "photos";
+  const std::string log = tree.path() / "run.log", report = tree.path() / "run.jsonl";
+  ASSERT_EQ(testing::RunCli({"-r", "-s", "0.5", "--report", report, root}, log), 0);
+
+  const std::string shown_folder = root + "/f\\td";
+  const std::string done = "[DONE] " + shown_folder + "/a\\nb.jpg, 2000, 1500 => 1000, 750, ";
+  int folder_lines = 0, photo_lines = 0, lines_naming_b = 0;
+  for (const std::string& line : testing::FileLines(log)) {
+    folder_lines += line == shown_folder;
+    photo_lines += line.rfind(done, 0) == 0;
+    lines_naming_b += line.find("b.jpg") != std::string::npos;
+  }
+  EXPECT_EQ(folder_lines, 1);
+  EXPECT_EQ(photo_lines, 1);
+  EXPECT_EQ(lines_naming_b, 1) << "the photo's line was split";
+  const auto records = PhotoRecords(report);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records.begin()->first, photo.string());
+  EXPECT_EQ(records.begin()->second["outcome"], "DONE");
+}
+
 }  // namespace
 }  // namespace shrinkwell

@@ -1,0 +1,98 @@
+#include "run_notes.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "progress_line.h"
+#include "text_format.h"
+
+namespace shrinkwell::cli {
+namespace {
+
+constexpr char kPrefix[] = "shrinkwell-cli: ";
+
+// The scale as short as it reads back to the same float: "1.5", not "1.500000".
+std::string ShortScale(float scale) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, scale).ptr;
+  return std::string(text, end);
+}
+
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+bool Failed(const PhotoOutcome& outcome) {
+  return outcome.status == PhotoStatus::kReadFailed || outcome.status == PhotoStatus::kSaveFailed;
+}
+
+}  // namespace
+
+std::string FailureNotes::Note(const PhotoOutcome& outcome) {
+  if (!Failed(outcome)) return {};
+  std::string reason = outcome.detail;
+  if (reason.empty()) {
+    reason = outcome.status == PhotoStatus::kReadFailed ? "cannot be read" : "cannot be saved";
+  }
+  auto seen = std::find_if(reasons_.begin(), reasons_.end(),
+                           [&](const auto& entry) { return entry.first == reason; });
+  if (seen == reasons_.end()) seen = reasons_.insert(reasons_.end(), {reason, 0});
+  if (++seen->second > kNotesPerReason) return {};
+  return kPrefix + EscapeControls(outcome.path) + ": " + EscapeControls(reason);
+}
+
+std::vector<std::string> FailureNotes::HeldBack() const {
+  std::vector<std::string> lines;
+  for (const auto& [reason, photos] : reasons_) {
+    if (photos <= kNotesPerReason) continue;
+    lines.push_back(kPrefix + std::string("... and ") +
+                    Counted(photos - kNotesPerReason, "more photo", "more photos") + ": " +
+                    EscapeControls(reason));
+  }
+  return lines;
+}
+
+std::string RefusalNote(const ShrinkSettings& settings) {
+  if (settings.m_strFolder.empty())
+    return kPrefix + std::string("FOLDER is empty: no folder chosen");
+  const double scale = static_cast<double>(settings.m_fScale);  // widened, as the check does
+  if (scale < kMinScale || scale > kMaxScale) {
+    return kPrefix + std::string("--scale ") + ShortScale(settings.m_fScale) +
+           " is refused: the scale is from 0.05 to 1.0";
+  }
+  return kPrefix + std::string("--threshold ") + std::to_string(settings.m_nSideThreshold) +
+         " is refused: the threshold is at least " + std::to_string(kMinSideThreshold);
+}
+
+std::string NothingFoundHint(const ShrinkSettings& settings, bool has_subfolder) {
+  const std::string& list = settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions;
+  std::string hint =
+      kPrefix + std::string("no photo found: no file in ") + EscapeControls(settings.m_strFolder) +
+      (settings.m_bRecursive ? " or its subfolders" : "") + " ends in " + EscapeControls(list);
+  if (settings.m_nShardCount > 1) {
+    hint += " in shard " + std::to_string(settings.m_nShardIndex) + "/" +
+            std::to_string(settings.m_nShardCount);
+  }
+  if (!settings.m_bRecursive && has_subfolder) hint += "; it has subfolders, which -r walks";
+  return hint;
+}
+
+std::vector<std::string> EndSummary(const ShrinkSettings& settings, const RunCounts& counts,
+                                    double seconds, bool stopped) {
+  std::string line = kPrefix + std::string(stopped ? "stopped: " : "") +
+                     std::to_string(counts.done) + " done, " + std::to_string(counts.passed) +
+                     " passed, " + std::to_string(counts.Errors()) + " failed";
+  if (counts.unreadable_folders > 0) {
+    line += ", " + Counted(counts.unreadable_folders, "folder", "folders") + " not opened";
+  }
+  std::vector<std::string> lines{line + " in " + FormatDuration(seconds)};
+  const bool beside = !settings.m_bOverwrite && settings.m_strOutputFolder.empty();
+  if (beside && counts.done > 0) {
+    lines.push_back(kPrefix +
+                    std::string("the photos are kept: the saved total is what "
+                                "replacing them with the outputs beside them would save"));
+  }
+  return lines;
+}
+
+}  // namespace shrinkwell::cli

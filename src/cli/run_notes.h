@@ -1,0 +1,48 @@
+// What the tool says on standard error about a run, beside the log on standard output: a
+// note for every photo that failed, with its reason; why the settings were refused; a hint
+// when no photo was found; and the summary at the end. Each text is one line that begins
+// with "shrinkwell-cli: ", paths with their control bytes escaped.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "photo_outcome.h"
+#include "run_counts.h"
+#include "shrink_settings.h"
+
+namespace shrinkwell::cli {
+
+// Notes for one reason beyond this many are held back and summed up at the end, so that a
+// folder of ten thousand files that are no photos does not bury the other reasons.
+inline constexpr int kNotesPerReason = 10;
+
+class FailureNotes {
+ public:
+  // "shrinkwell-cli: PATH: REASON" for a photo that failed, or "" when the photo did not
+  // fail or its reason had kNotesPerReason notes already.
+  std::string Note(const PhotoOutcome& outcome);
+
+  // For each reason with notes held back, in the order the reasons first came:
+  // "shrinkwell-cli: ... and K more photos: REASON".
+  std::vector<std::string> HeldBack() const;
+
+ private:
+  std::vector<std::pair<std::string, int>> reasons_;  // reason, photos with it
+};
+
+// Why CheckShrinkSettings refused `settings`: the folder, the scale or the threshold, in the
+// order it checks them.
+std::string RefusalNote(const ShrinkSettings& settings);
+
+// For a run that handled no photo: what was looked for and where, and -r when FOLDER has
+// subfolders that were not walked.
+std::string NothingFoundHint(const ShrinkSettings& settings, bool has_subfolder);
+
+// The counts and the time; for a run that wrote beside the photos, also that the saved
+// total is what replacing the photos would save.
+std::vector<std::string> EndSummary(const ShrinkSettings& settings, const RunCounts& counts,
+                                    double seconds, bool stopped);
+
+}  // namespace shrinkwell::cli

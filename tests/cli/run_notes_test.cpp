@@ -1,0 +1,139 @@
+// What the tool says on standard error: a note per failed photo with the reason held back
+// beyond its limit, why settings were refused, the hint when nothing was found and the
+// end summary.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "run_notes.h"
+
+namespace shrinkwell::cli {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+PhotoOutcome Outcome(PhotoStatus status, const std::string& path, const std::string& detail) {
+  PhotoOutcome outcome;
+  outcome.status = status;
+  outcome.path = path;
+  outcome.detail = detail;
+  return outcome;
+}
+
+TEST(FailureNotes, OneNotePerFailedPhotoWithItsReason) {
+  FailureNotes notes;
+  EXPECT_EQ(notes.Note(Outcome(PhotoStatus::kReadFailed, "/p/a.jpg", "Premature end of JPEG file")),
+            "shrinkwell-cli: /p/a.jpg: Premature end of JPEG file");
+  EXPECT_EQ(notes.Note(Outcome(PhotoStatus::kSaveFailed, "/p/b\n.jpg",
+                               "create temporary file: Permission denied")),
+            "shrinkwell-cli: /p/b\\n.jpg: create temporary file: Permission denied");
+  EXPECT_EQ(notes.Note(Outcome(PhotoStatus::kSaveFailed, "/p/c.jpg", "")),
+            "shrinkwell-cli: /p/c.jpg: cannot be saved");
+  EXPECT_EQ(notes.Note(Outcome(PhotoStatus::kDone, "/p/d.jpg", "")), "");
+  EXPECT_EQ(notes.Note(Outcome(PhotoStatus::kPassed, "/p/e.jpg", "")), "");
+  EXPECT_EQ(notes.HeldBack(), Lines{});
+}
+
+TEST(FailureNotes, AReasonBeyondItsLimitIsSummedUpAtTheEnd) {
+  FailureNotes notes;
+  const std::string truncated = "Premature end of JPEG file";
+  int written = 0;
+  for (int i = 0; i < kNotesPerReason + 3; ++i) {
+    written +=
+        !notes.Note(Outcome(PhotoStatus::kReadFailed, "/t" + std::to_string(i), truncated)).empty();
+    if (i == 0) {  // another reason keeps its own notes
+      EXPECT_NE(notes.Note(Outcome(PhotoStatus::kSaveFailed, "/s", "No space left on device")), "");
+    }
+  }
+  written += !notes.Note(Outcome(PhotoStatus::kReadFailed, "/one", "file too large")).empty();
+  written += !notes.Note(Outcome(PhotoStatus::kReadFailed, "/two", "file too large")).empty();
+  EXPECT_EQ(written, kNotesPerReason + 2);
+  EXPECT_EQ(notes.HeldBack(), Lines{"shrinkwell-cli: ... and 3 more photos: " + truncated});
+}
+
+TEST(FailureNotes, OneMorePhotoIsSingular) {
+  FailureNotes notes;
+  for (int i = 0; i <= kNotesPerReason; ++i) {
+    notes.Note(Outcome(PhotoStatus::kReadFailed, "/x", "not an image format we read"));
+  }
+  EXPECT_EQ(notes.HeldBack(),
+            Lines{"shrinkwell-cli: ... and 1 more photo: not an image format we read"});
+}
+
+struct RefusalCase {
+  std::string name;
+  std::string folder;
+  float scale;
+  int threshold;
+  std::string note;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusalNoteTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalNoteTest, NamesWhatTheCheckRefused) {
+  ShrinkSettings settings;
+  settings.m_strFolder = GetParam().folder;
+  settings.m_fScale = GetParam().scale;
+  settings.m_nSideThreshold = GetParam().threshold;
+  EXPECT_EQ(RefusalNote(settings), "shrinkwell-cli: " + GetParam().note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, RefusalNoteTest,
+    testing::Values(RefusalCase{"NoFolder", "", 1.5f, 5, "FOLDER is empty: no folder chosen"},
+                    RefusalCase{"ScaleLarge", "/p", 1.5f, 2000,
+                                "--scale 1.5 is refused: the scale is from 0.05 to 1.0"},
+                    RefusalCase{"ScaleSmall", "/p", 0.04f, 2000,
+                                "--scale 0.04 is refused: the scale is from 0.05 to 1.0"},
+                    RefusalCase{"ScaleBeforeThreshold", "/p", 1.01f, 999,
+                                "--scale 1.01 is refused: the scale is from 0.05 to 1.0"},
+                    RefusalCase{"Threshold", "/p", 0.05f, 999,
+                                "--threshold 999 is refused: the threshold is at least 1000"},
+                    RefusalCase{"ThresholdNegative", "/p", 1.0f, -5,
+                                "--threshold -5 is refused: the threshold is at least 1000"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST(NothingFoundHint, SaysWhatWhereAndAboutSubfolders) {
+  ShrinkSettings settings;
+  settings.m_strFolder = "/p";
+  const std::string start = "shrinkwell-cli: no photo found: no file in /p";
+  EXPECT_EQ(NothingFoundHint(settings, false), start + " ends in .jpg|.png|.jpeg");
+  EXPECT_EQ(NothingFoundHint(settings, true),
+            start + " ends in .jpg|.png|.jpeg; it has subfolders, which -r walks");
+  settings.m_bRecursive = 1;
+  settings.m_strExtensions = "";
+  settings.m_nShardIndex = 1;
+  settings.m_nShardCount = 4;
+  EXPECT_EQ(NothingFoundHint(settings, true),
+            start + " or its subfolders ends in .jpg in shard 1/4");
+}
+
+TEST(EndSummary, CountsTimeAndWhatTheSavingMeans) {
+  ShrinkSettings beside;
+  RunCounts counts{3, 2, 1, 1, 0};
+  const std::string note =
+      "shrinkwell-cli: the photos are kept: the saved total is what replacing them with the "
+      "outputs beside them would save";
+  EXPECT_EQ(EndSummary(beside, counts, 65.0, false),
+            (Lines{"shrinkwell-cli: 3 done, 2 passed, 2 failed in 1m05s", note}));
+  counts.unreadable_folders = 2;
+  EXPECT_EQ(
+      EndSummary(beside, counts, 4.0, true),
+      (Lines{"shrinkwell-cli: stopped: 3 done, 2 passed, 2 failed, 2 folders not opened in 4s",
+             note}));
+  ShrinkSettings overwrite;
+  overwrite.m_bOverwrite = 1;
+  EXPECT_EQ(EndSummary(overwrite, counts, 4.0, false).size(), 1u);
+  ShrinkSettings output;
+  output.m_strOutputFolder = "/out";
+  EXPECT_EQ(EndSummary(output, counts, 4.0, false).size(), 1u);
+  EXPECT_EQ(EndSummary(beside, RunCounts{0, 1, 0, 0, 1}, 0.2, false),
+            Lines{"shrinkwell-cli: 0 done, 1 passed, 0 failed, 1 folder not opened in 0s"});
+}
+
+}  // namespace
+}  // namespace shrinkwell::cli
