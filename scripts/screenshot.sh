@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts the window under Xvfb with a CJK font on folders of generated photos and saves the
 # README's screenshots: the window during a run with its progress bar (window.png), the
-# confirmation box (confirm.png), the options dialog (options.png), the about box
-# (about.png), and the window at QT_SCALE_FACTOR=2 on a folder with a long path during a run
+# confirmation box (confirm.png), the window after that run, which met a file that is no
+# photo, with its summary (after-run.png) and with its log brought back (after-run-log.png),
+# the options dialog (options.png), the about box (about.png), and the window at
+# QT_SCALE_FACTOR=2 on a folder with a long path during a run
 # with its confirmation box (window-scale2.png, confirm-scale2.png).
 #
 # Usage: scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
@@ -100,7 +102,15 @@ for _ in $(seq 300); do (( $(copies "$desktop") >= 3 )) && break; sleep 0.05; do
 import -window "$main" "$out/window.png"
 # Nineteen photos reach the threshold of 2000 pixels; the run is over when their copies exist.
 for _ in $(seq 600); do (( $(copies "$desktop") >= 19 )) && break; sleep 0.1; done
+# The run has ended when the title no longer starts with its share.
+for _ in $(seq 300); do [[ $(xdotool getwindowname "$main") == 瘦影工坊* ]] && break; sleep 0.1; done
 sleep 1
+import -window "$main" "$out/after-run.png"
+xdotool windowfocus --sync "$main"
+xdotool key alt+l  # 查看日志
+sleep 0.5
+import -window "$main" "$out/after-run-log.png"
+xdotool key alt+l  # the file list again
 
 xdotool windowfocus --sync "$main"
 xdotool key alt+o
@@ -111,7 +121,7 @@ xdotool windowfocus --sync "$options"; xdotool key Escape
 
 xdotool windowfocus --sync "$main"
 xdotool key alt+a
-about=$(window_named "关于 Shrinkwell")
+about=$(window_named "关于 瘦影工坊")
 sleep 0.5
 import -window "$about" "$out/about.png"
 xdotool windowfocus --sync "$about"; xdotool key Escape
@@ -122,4 +132,5 @@ start_run "$long" "$out/confirm-scale2.png"
 big=$run_window
 for _ in $(seq 300); do (( $(copies "$long") >= 2 )) && break; sleep 0.05; done
 import -window "$big" "$out/window-scale2.png"
-echo "saved window.png, confirm.png, options.png, about.png, window-scale2.png and confirm-scale2.png in $out"
+echo "saved window.png, confirm.png, after-run.png, after-run-log.png, options.png, about.png," \
+  "window-scale2.png and confirm-scale2.png in $out"

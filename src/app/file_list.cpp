@@ -16,7 +16,6 @@ namespace shrinkwell::app {
 namespace {
 
 enum Column { kName, kSize, kType, kModified };
-constexpr int kColumnWidth = 100;
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kIsFolderRole = Qt::UserRole + 1;
 
@@ -53,9 +52,15 @@ CFileList::CFileList(QWidget* parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setContextMenuPolicy(Qt::PreventContextMenu);
   setHeaderLabels(HeaderLabels());
-  for (int column = kName; column <= kModified; ++column) setColumnWidth(column, kColumnWidth);
   headerItem()->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
+  // The size, type and date take what their texts need (the rows in view, a thousand at
+  // most, are measured); the name takes the rest and widens with the window, so that a
+  // photo and its ".small.jpg" copy can be told apart.
   header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(kName, QHeaderView::Stretch);
+  for (int column : {kSize, kType, kModified}) {
+    header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
   connect(this, &QTreeWidget::itemActivated, this, &CFileList::OnItemActivated);
 }
 

@@ -1,5 +1,7 @@
-// Template IDD_MAIN: the main dialog's size and its controls, in template order, which is
-// also the tab order. Positions and sizes are dialog units.
+// Template IDD_MAIN: the main dialog's size and its controls, in template order. Positions
+// and sizes are dialog units. The tab order follows the layout instead (SetTabOrder). The
+// buttons and check boxes carry mnemonics: Alt+S 转换, Alt+T 停止, Alt+X 退出, Alt+W and
+// Alt+R the check boxes (Alt+O and Alt+A open the options and the about box).
 #pragma once
 
 #include <array>
@@ -25,13 +27,13 @@ inline constexpr std::array<ControlTemplate, 19> kMainTemplate{{
     {IDC_SIDE_THRESHOLD, ControlKind::kEdit, "", 317, 7, 40, 14},
     {kNoControlId, ControlKind::kLabel, "最大宽/高大于", 271, 11, 45, 8},
     {IDC_FOLDER_TREE, ControlKind::kFolderTree, "", 7, 27, 86, 186},
-    {IDC_OVERWRITE, ControlKind::kCheckBox, "覆盖原来文件", 85, 236, 57, 10},
-    {IDC_RECURSIVE, ControlKind::kCheckBox, "递归处理子目录", 147, 236, 64, 10},
-    {IDC_START, ControlKind::kPushButton, "转换", 7, 232, 50, 14},
+    {IDC_OVERWRITE, ControlKind::kCheckBox, "覆盖原来文件(&W)", 85, 236, 57, 10},
+    {IDC_RECURSIVE, ControlKind::kCheckBox, "递归处理子目录(&R)", 147, 236, 64, 10},
+    {IDC_START, ControlKind::kPushButton, "转换(&S)", 7, 232, 50, 14},
     {kNoControlId, ControlKind::kLabel, "像素", 358, 11, 15, 8},
     {IDC_SITE_LINK, ControlKind::kLink, "明川科技", 380, 10, 31, 9},
-    {IDC_EXIT, ControlKind::kPushButton, " 退出", 374, 232, 50, 14},
-    {IDC_STOP, ControlKind::kPushButton, "停止", 315, 232, 50, 14},
+    {IDC_EXIT, ControlKind::kPushButton, " 退出(&X)", 374, 232, 50, 14},
+    {IDC_STOP, ControlKind::kPushButton, "停止(&T)", 315, 232, 50, 14},
     {IDC_FILE_LIST, ControlKind::kFileList, "", 364, 179, 60, 50},
     {IDC_SAVED, ControlKind::kEdit, "", 217, 232, 87, 14, true, false},
 }};

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "image/codec/image_encoder.h"
+
 namespace shrinkwell::app {
 namespace {
 
@@ -39,6 +41,22 @@ std::string AbsoluteFolder(const QString& typed) {
   return QDir::cleanPath(QDir::home().absoluteFilePath(text)).toStdString();
 }
 
+// The quality box: 0 stands for the format's own default, shown as a text. A step up from it
+// goes to the value that default stands for, JPEG's 75, not to 1, the worst quality there is.
+class CQualitySpinBox final : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+  void stepBy(int steps) override {
+    if (value() == minimum() && steps > 0) {
+      setValue(shrinkwell::kJpegQuality);
+      selectAll();
+      return;
+    }
+    QSpinBox::stepBy(steps);
+  }
+};
+
 }  // namespace
 
 COptionsDlg::COptionsDlg(const shrinkwell::ShrinkSettings& settings, bool overwrite, QWidget* owner)
@@ -51,7 +69,7 @@ COptionsDlg::COptionsDlg(const shrinkwell::ShrinkSettings& settings, bool overwr
 }
 
 void COptionsDlg::CreateControls() {
-  m_spinQuality = new QSpinBox(this);
+  m_spinQuality = new CQualitySpinBox(this);
   m_spinQuality->setObjectName(QStringLiteral("quality"));
   m_spinQuality->setRange(0, 100);
   // 0: each format's own default, which for JPEG is 75.

@@ -33,5 +33,7 @@ inline constexpr int IDC_EXIT = 1011;
 inline constexpr int IDC_STOP = 1012;
 inline constexpr int IDC_FILE_LIST = 1013;
 inline constexpr int IDC_SAVED = 1014;
+// The button beside a run's summary that brings the log back into view.
+inline constexpr int IDC_VIEW_LOG = 1015;
 
 }  // namespace shrinkwell::app

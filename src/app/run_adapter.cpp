@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "text_format.h"
+
 namespace shrinkwell::app {
 namespace {
 
@@ -49,7 +51,22 @@ void CRunAdapter::ShowSaved(double savedKB) {
   });
 }
 
-bool CRunAdapter::StopRequested() const { return m_bStopRequested.load(); }
+// A run's thread waits here while the stop question is open, then takes its answer.
+bool CRunAdapter::StopRequested() const {
+  if (QThread::currentThread() != thread()) {
+    std::unique_lock lock(m_holdMutex);
+    m_released.wait(lock, [this] { return !m_bHeld; });
+  }
+  return m_bStopRequested.load();
+}
+
+void CRunAdapter::HoldRun(bool hold) {
+  {
+    const std::lock_guard lock(m_holdMutex);
+    m_bHeld = hold;
+  }
+  if (!hold) m_released.notify_all();
+}
 
 void CRunAdapter::Repaint() {
   Report([&] { m_pending.bRepaint = true; });
@@ -58,7 +75,18 @@ void CRunAdapter::Repaint() {
 void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
   Report([&] {
     ++m_progress.handled;
-    if (outcome.status == shrinkwell::PhotoStatus::kDone) ++m_progress.done;
+    switch (outcome.status) {
+      case shrinkwell::PhotoStatus::kDone:
+        ++m_progress.done;
+        break;
+      case shrinkwell::PhotoStatus::kPassed:
+        ++m_progress.passed;
+        break;
+      case shrinkwell::PhotoStatus::kReadFailed:
+      case shrinkwell::PhotoStatus::kSaveFailed:
+        ++m_progress.failed;
+        break;
+    }
     m_pending.bProgress = true;
   });
 }
@@ -67,6 +95,19 @@ void CRunAdapter::PhotosFound(long found, bool complete) {
   Report([&] {
     m_progress.found = found;
     m_progress.counted = complete;
+    m_pending.bProgress = true;
+  });
+}
+
+// The folder's line (its path as the walk logged it) came before; it is marked, and the
+// folder counts among the failures.
+void CRunAdapter::FolderFailed(const std::string& path, const std::string& reason) {
+  QString line = QString::fromStdString(shrinkwell::EscapeControls(path));
+  QString why = QStringLiteral("无法打开此文件夹：") + QString::fromStdString(reason);
+  Report([&] {
+    ++m_progress.failed;
+    ++m_progress.failedFolders;
+    m_pending.failedFolders.append({std::move(line), std::move(why)});
     m_pending.bProgress = true;
   });
 }
@@ -96,6 +137,7 @@ void CRunAdapter::Deliver() {
   m_deliveryTimer.stop();
   m_sinceDelivery.start();
   if (!batch.lines.isEmpty()) m_controls.AddLogLines(batch.lines);
+  for (const auto& [line, reason] : batch.failedFolders) m_controls.MarkFolderFailed(line, reason);
   if (batch.bSaved) m_controls.ShowSavedKB(batch.savedKB);
   if (batch.bProgress) m_controls.ShowProgress(progress);
   if (batch.bRepaint) m_controls.RepaintWindow();

@@ -6,14 +6,23 @@
 // end waits until every line has been shown, then puts the window back to idle. Reports made
 // on the window thread itself (the settings check of Start) are shown at once. The stop
 // question is answered from the atomic flag that the Stop button sets.
+//
+// Holding: while the window asks whether to stop, the run's threads that ask StopRequested
+// wait for the answer, so no new photo or folder entry begins behind the question (the engine
+// asks before every entry and the pool before every photo); photos already begun go on and
+// end. Only the run's threads wait, never the window thread, and they wait on a lock of their
+// own: the window thread, serving the question's modal loop, still takes every hand-over.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -29,6 +38,8 @@ class CRunControls {
   virtual void AddLogLines(const QStringList& lines) = 0;
   virtual void ShowSavedKB(double savedKB) = 0;
   virtual void ShowProgress(const RunProgress& progress) = 0;
+  // Marks the log line `line` of a folder the walk could not open, for `reason`.
+  virtual void MarkFolderFailed(const QString& line, const QString& reason) = 0;
   virtual void RepaintWindow() = 0;
   // Puts the window back into the idle state; the run's last operation.
   virtual void EndRun() = 0;
@@ -49,6 +60,10 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   void Repaint() override;
   void PhotoEnded(const shrinkwell::PhotoOutcome& outcome) override;
   void PhotosFound(long found, bool complete) override;
+  void FolderFailed(const std::string& path, const std::string& reason) override;
+
+  // Holds (true) or lets go (false) the run's threads at StopRequested; on the window thread.
+  void HoldRun(bool hold);
 
   // Starts the counts of a new run; on the window thread, before the run's worker starts.
   void BeginRun();
@@ -64,6 +79,7 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
     double savedKB = 0.0;
     bool bProgress = false;
     bool bRepaint = false;
+    QList<QPair<QString, QString>> failedFolders;  // line, reason
   };
 
   // Takes a report's change under the lock, then shows it at once on the window thread or
@@ -80,6 +96,10 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   Pending m_pending;
   RunProgress m_progress;
   bool m_bDeliveryAsked = false;  // a hand-over is asked of the window thread
+
+  mutable std::mutex m_holdMutex;  // guards m_bHeld
+  mutable std::condition_variable m_released;
+  bool m_bHeld = false;
 
   // Window thread only.
   QTimer m_deliveryTimer;

@@ -1,4 +1,4 @@
-// The run log and its progress bar.
+// The run log.
 #include "run_log.h"
 
 #include <QApplication>
@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "run_log_model.h"
-#include "run_progress.h"
 
 namespace shrinkwell::app {
 
@@ -37,9 +36,7 @@ CRunLog::CRunLog(QWidget* parent)
     : QFrame(parent),
       m_model(new CRunLogModel(this)),
       m_view(new QListView(this)),
-      m_delegate(new CLogLineDelegate(m_view)),
-      m_progress(new CRunProgress(this)) {
-  // One border around the lines and the bar, like the list box's own.
+      m_delegate(new CLogLineDelegate(m_view)) {
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   m_view->setFrameStyle(QFrame::NoFrame);
   m_view->setModel(m_model);
@@ -53,7 +50,6 @@ CRunLog::CRunLog(QWidget* parent)
   layout->setContentsMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
   layout->setSpacing(0);
   layout->addWidget(m_view, 1);
-  layout->addWidget(m_progress);
 }
 
 void CRunLog::AddLine(const QString& line) { AddLines(QStringList{line}); }
@@ -87,5 +83,28 @@ void CRunLog::ClearLines() {
 QStringList CRunLog::Lines() const { return m_model->Lines(); }
 
 int CRunLog::LineCount() const { return static_cast<int>(m_model->Lines().size()); }
+
+void CRunLog::MarkFailedFolder(const QString& line, const QString& reason) {
+  m_model->MarkFailedFolder(line, reason);
+}
+
+QStringList CRunLog::FailedLines() const {
+  QStringList failed;
+  for (int row = 0; row < m_model->rowCount(); ++row) {
+    if (m_model->IsFailure(row)) failed.append(m_model->Lines().at(row));
+  }
+  return failed;
+}
+
+bool CRunLog::GoToFirstFailure() {
+  for (int row = 0; row < m_model->rowCount(); ++row) {
+    if (!m_model->IsFailure(row)) continue;
+    const QModelIndex line = m_model->index(row);
+    m_view->setCurrentIndex(line);
+    m_view->scrollTo(line, QAbstractItemView::PositionAtTop);
+    return true;
+  }
+  return false;
+}
 
 }  // namespace shrinkwell::app

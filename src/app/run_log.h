@@ -1,7 +1,7 @@
-// The run log: the run's lines in sorted order (CRunLogModel) in a list, with the run's
-// progress bar at its foot. The log is shown only while a run is active (and hidden after),
-// so its progress bar is too. Every line is as wide as the widest one, so the horizontal
-// scroll bar reaches the end of each; hovering a line shows it whole as well.
+// The run log: the run's lines in sorted order (CRunLogModel) in a list. The log is shown
+// while a run is active; after a run, and after a refused Start, the window brings it back
+// on request. Every line is as wide as the widest one, so the horizontal scroll bar reaches
+// the end of each; hovering a line shows it whole as well.
 #pragma once
 
 #include <QFrame>
@@ -12,7 +12,6 @@ namespace shrinkwell::app {
 
 class CLogLineDelegate;
 class CRunLogModel;
-class CRunProgress;
 
 class CRunLog final : public QFrame {
   Q_OBJECT
@@ -27,14 +26,19 @@ class CRunLog final : public QFrame {
   QStringList Lines() const;
   int LineCount() const;
 
-  CRunProgress* Progress() const { return m_progress; }
+  // Marks the line of a folder the walk could not open; `reason` is its tooltip.
+  void MarkFailedFolder(const QString& line, const QString& reason);
+  // The failed lines (photos and folders), in the log's order.
+  QStringList FailedLines() const;
+  // Makes the first failed line the current one, in view; false when there is none.
+  bool GoToFirstFailure();
+
   QListView* View() const { return m_view; }
 
  private:
   CRunLogModel* m_model;
   QListView* m_view;
   CLogLineDelegate* m_delegate;
-  CRunProgress* m_progress;
   static int Columns(const QString& line);
 
   int m_nWidestLine = 0;  // columns

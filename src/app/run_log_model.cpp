@@ -1,6 +1,9 @@
 // The sorted lines of the run log.
 #include "run_log_model.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
 #include <algorithm>
 #include <vector>
 
@@ -75,7 +78,21 @@ void CRunLogModel::MergeLines(const QStringList& lines) {
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void CRunLogModel::MarkFailedFolder(const QString& line, const QString& reason) {
+  m_failedFolders.insert(line, reason);
+  // The folder's line came first (the walk logs a folder before it reads it): repaint it.
+  for (qsizetype row = 0; row < m_lines.size(); ++row) {
+    if (m_lines.at(row) == line) emit dataChanged(index(int(row)), index(int(row)));
+  }
+}
+
+bool CRunLogModel::IsFailure(int row) const {
+  const QString& line = m_lines.at(row);
+  return line.startsWith(QStringLiteral("[ERROR]")) || m_failedFolders.contains(line);
+}
+
 void CRunLogModel::Clear() {
+  m_failedFolders.clear();
   if (m_lines.isEmpty()) return;
   beginRemoveRows({}, 0, static_cast<int>(m_lines.size()) - 1);
   m_lines.clear();
@@ -88,7 +105,18 @@ int CRunLogModel::rowCount(const QModelIndex& parent) const {
 
 QVariant CRunLogModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= m_lines.size()) return {};
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return m_lines.at(index.row());
+  const QString& line = m_lines.at(index.row());
+  if (role == Qt::DisplayRole) return line;
+  if (role == Qt::ToolTipRole) {
+    const auto folder = m_failedFolders.constFind(line);
+    return folder == m_failedFolders.cend() ? line : line + QStringLiteral("\n") + *folder;
+  }
+  if (role == Qt::ForegroundRole && IsFailure(index.row())) return QBrush(QColor(0xa0, 0, 0));
+  if (role == Qt::FontRole && IsFailure(index.row())) {
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+  }
   return {};
 }
 

@@ -4,10 +4,14 @@
 // inserted one by one (a binary search each); a larger batch is sorted and merged with the
 // log in one pass, so that a log of tens of thousands of lines takes a batch of thousands in
 // a few milliseconds.
+// Failures stand out so that they are found among thousands of lines: a photo's "[ERROR]"
+// line, and the line of a folder the walk could not open, are dark red and bold, and the
+// folder's tooltip gives the reason.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QCollator>
+#include <QHash>
 #include <QStringList>
 
 namespace shrinkwell::app {
@@ -23,9 +27,13 @@ class CRunLogModel final : public QAbstractListModel {
   void Clear();
   const QStringList& Lines() const { return m_lines; }
 
+  // Marks the folder line `line` (added before or after) as a failure, for `reason`.
+  void MarkFailedFolder(const QString& line, const QString& reason);
+  bool IsFailure(int row) const;
+
   int rowCount(const QModelIndex& parent = {}) const override;
-  // The line for display, and again as its tooltip, so that a line wider than the list can
-  // be read whole.
+  // The line for display, and again as its tooltip (with a failed folder's reason), so that
+  // a line wider than the list can be read whole; failures in their colour and weight.
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
@@ -38,6 +46,7 @@ class CRunLogModel final : public QAbstractListModel {
 
   QStringList m_lines;
   QCollator m_collator;
+  QHash<QString, QString> m_failedFolders;  // folder line -> reason
 };
 
 }  // namespace shrinkwell::app

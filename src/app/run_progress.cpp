@@ -1,10 +1,11 @@
-// The progress bar of a run and its texts.
+// The progress bar of a run, its texts and the line left after a run.
 #include "run_progress.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QPushButton>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -61,6 +62,18 @@ QString ProgressText(const RunProgress& progress, double seconds) {
   return text;
 }
 
+QString SummaryText(const RunProgress& progress, RunEnd end, double seconds) {
+  QString failed = Count(progress.failed) + QStringLiteral(" 个");
+  if (progress.failedFolders > 0) {
+    failed += QStringLiteral("（含 %1 个文件夹）").arg(Count(progress.failedFolders));
+  }
+  return QStringLiteral("%1：已缩小 %2 张，跳过 %3 张，失败 %4，用时 %5")
+      .arg(end == RunEnd::kFinished ? QStringLiteral("完成") : QStringLiteral("已停止"),
+           Count(progress.done), Count(progress.passed), failed, Duration(seconds));
+}
+
+QString RefusalText(const QString& reason) { return QStringLiteral("未开始：") + reason; }
+
 QString TitleWithProgress(const QString& caption, const RunProgress& progress) {
   const int percent = ProgressPercent(progress);
   if (percent >= 0) return QStringLiteral("%1% - %2").arg(percent).arg(caption);
@@ -68,17 +81,39 @@ QString TitleWithProgress(const QString& caption, const RunProgress& progress) {
 }
 
 CRunProgress::CRunProgress(QWidget* parent)
-    : QWidget(parent), m_bar(new QProgressBar(this)), m_text(new QLabel(this)) {
+    : QWidget(parent),
+      m_bar(new QProgressBar(this)),
+      m_text(new QLabel(this)),
+      m_btnLog(new QPushButton(this)) {
   m_bar->setTextVisible(false);
   m_text->setTextFormat(Qt::PlainText);
+  m_btnLog->setAutoDefault(false);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 3, 4, 3);
   layout->addWidget(m_bar, 1);
   layout->addWidget(m_text, 2);
+  layout->addWidget(m_btnLog);
+  ShowingLog(false);
   Show({}, 0.0);
 }
 
+void CRunProgress::ShowSummary(const QString& text, bool failed) {
+  m_bar->hide();
+  m_btnLog->show();
+  m_text->setText(text);
+  // A failure must be found at a glance: dark red on the window's light grey is over 7:1.
+  m_text->setStyleSheet(failed ? QStringLiteral("QLabel { color: #a00000; font-weight: bold; }")
+                               : QString());
+}
+
+void CRunProgress::ShowingLog(bool log) {
+  m_btnLog->setText(log ? QStringLiteral("查看文件列表(&L)") : QStringLiteral("查看日志(&L)"));
+}
+
 void CRunProgress::Show(const RunProgress& progress, double seconds) {
+  m_bar->show();
+  m_btnLog->hide();
+  m_text->setStyleSheet(QString());
   if (progress.counted) {
     // A run that found nothing is complete: a full bar.
     const long total = std::max(progress.found, 1L);

@@ -1,7 +1,9 @@
 // The progress of a run as the window shows it: a bar with the photos handled against the
 // photos found, the photos per second and the time left, and the same share in the title.
 // Photos found come from the engine's count-ahead walk of names; until that count has ended
-// the bar says that it is still counting.
+// the bar says that it is still counting. Once a run has ended (or a Start was refused) the
+// strip keeps one line saying how it went, beside a button that brings the log back into
+// view: the log itself gives way to the file list, and the line is what is left of the run.
 #pragma once
 
 #include <QString>
@@ -9,15 +11,19 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace shrinkwell::app {
 
 // Counts of a run, taken from the engine's reports.
 struct RunProgress {
-  long handled = 0;      // photos that have ended, whatever their outcome
-  long done = 0;         // of those, photos shrunk and written
-  long found = 0;        // photos the count-ahead walk has found so far
-  bool counted = false;  // the count-ahead walk has ended: `found` is the run's total
+  long handled = 0;        // photos that have ended, whatever their outcome
+  long done = 0;           // of those, photos shrunk and written
+  long passed = 0;         // of those, photos passed by
+  long failed = 0;         // photos that could not be read or saved, and folders not opened
+  long failedFolders = 0;  // of `failed`, the folders
+  long found = 0;          // photos the count-ahead walk has found so far
+  bool counted = false;    // the count-ahead walk has ended: `found` is the run's total
 };
 
 // Whole percent of the photos found that have been handled; -1 while still counting.
@@ -30,21 +36,37 @@ QString ProgressText(const RunProgress& progress, double seconds);
 // before the window's caption, so that it shows in the task bar.
 QString TitleWithProgress(const QString& caption, const RunProgress& progress);
 
+// How a run ended, for its summary.
+enum class RunEnd { kFinished, kStopped };
+
+// The line left after a run: "完成" or "已停止", the photos shrunk, passed by and failed,
+// and the time the run took.
+QString SummaryText(const RunProgress& progress, RunEnd end, double seconds);
+
+// The line left after a refused Start: why the run did not begin.
+QString RefusalText(const QString& reason);
+
 class CRunProgress final : public QWidget {
   Q_OBJECT
 
  public:
   explicit CRunProgress(QWidget* parent);
 
-  // Shows `progress` as it stands after `seconds` of the run.
+  // Shows `progress` as it stands after `seconds` of the run: the bar and its text.
   void Show(const RunProgress& progress, double seconds);
+  // Shows the one line `text` in place of the bar, with the log button; `failed` marks it.
+  void ShowSummary(const QString& text, bool failed);
+  // The log button's text for the area now showing the log (true) or the file list.
+  void ShowingLog(bool log);
 
   QProgressBar* Bar() const { return m_bar; }
+  QPushButton* LogButton() const { return m_btnLog; }
   QString Text() const;
 
  private:
   QProgressBar* m_bar;
   QLabel* m_text;
+  QPushButton* m_btnLog;
 };
 
 }  // namespace shrinkwell::app

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <algorithm>
 
 #include "app_icon.h"
 #include "app_identity.h"
@@ -80,7 +81,13 @@ QWidget* CShrinkwellDlg::CreateControl(const ControlTemplate& control) {
 void CShrinkwellDlg::CreateControls() {
   for (const ControlTemplate& control : kMainTemplate) {
     QWidget* widget = CreateControl(control);
-    widget->setGeometry(m_units.ToPixels(QRect(control.x, control.y, control.w, control.h)));
+    QRect place = m_units.ToPixels(QRect(control.x, control.y, control.w, control.h));
+    // A check box is as wide as its text with its mnemonic needs, where the template's
+    // width (measured for a narrower font) is too narrow.
+    if (control.kind == ControlKind::kCheckBox) {
+      place.setWidth(std::max(place.width(), widget->sizeHint().width()));
+    }
+    widget->setGeometry(place);
     widget->setEnabled(control.enabled);
     widget->setVisible(control.visible);
     if (control.id == kNoControlId) continue;
@@ -94,6 +101,14 @@ void CShrinkwellDlg::CreateControls() {
   }
   m_btnStart = qobject_cast<QPushButton*>(GetDlgItem(IDC_START));
   m_editSaved = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SAVED));
+  KeepSavedReadable();
+  // Hidden until the first Start; placed under the lists by the layout.
+  m_wndProgress = new CRunProgress(this);
+  m_wndProgress->hide();
+  m_controls[IDC_VIEW_LOG] = m_wndProgress->LogButton();
+  connect(m_wndProgress->LogButton(), &QPushButton::clicked, this,
+          [this] { OnCommand(IDC_VIEW_LOG); });
+  SetTabOrder();
   connect(m_treeShell, &CFolderTree::SelectionChanged, this,
           &CShrinkwellDlg::OnFolderTreeItemChanged);
   connect(m_treeShell, &CFolderTree::FolderFollowed, this, &CShrinkwellDlg::OnFolderTreeSelChanged);
@@ -101,6 +116,29 @@ void CShrinkwellDlg::CreateControls() {
   connect(about, &QShortcut::activated, this, [this] { OnSysCommand(ID_SYS_ABOUT); });
   auto* options = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
   connect(options, &QShortcut::activated, this, [this] { OnSysCommand(ID_SYS_OPTIONS); });
+}
+
+// Tab goes the way the eye reads the window: the top row left to right (the link sits at
+// its right end), the tree, the shared area and the summary's button, then the bottom row
+// left to right.
+void CShrinkwellDlg::SetTabOrder() {
+  const int order[] = {IDC_FOLDER,    IDC_EXTENSIONS,  IDC_SCALE,     IDC_SIDE_THRESHOLD,
+                       IDC_SITE_LINK, IDC_FOLDER_TREE, IDC_LOG,       IDC_FILE_LIST,
+                       IDC_VIEW_LOG,  IDC_START,       IDC_OVERWRITE, IDC_RECURSIVE,
+                       IDC_SAVED,     IDC_STOP,        IDC_EXIT};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    setTabOrder(GetDlgItem(order[i - 1]), GetDlgItem(order[i]));
+  }
+}
+
+// The saved-space box stays disabled (nobody types into it), but its figure is the one the
+// person looks for: its text keeps the enabled text colour instead of the grey of disabled
+// text, which stood at about 2:1 against the box's grey.
+void CShrinkwellDlg::KeepSavedReadable() {
+  QPalette palette = m_editSaved->palette();
+  palette.setColor(QPalette::Disabled, QPalette::Text,
+                   palette.color(QPalette::Active, QPalette::Text));
+  m_editSaved->setPalette(palette);
 }
 
 void CShrinkwellDlg::OnInitDialog() {
@@ -126,17 +164,46 @@ void CShrinkwellDlg::OnFolderTreeSelChanged() {
   UpdateData(false);
 }
 
-// A selection made in the tree itself.
+// A selection made in the tree itself. Choosing a folder is looking at folders: the file
+// list comes back if a run's log was in view.
 void CShrinkwellDlg::OnFolderTreeItemChanged() {
   m_settings.m_strFolder = m_treeShell->GetItemPath().toStdString();
   UpdateData(false);
+  if (!m_bRunning && !m_lbLog->isHidden()) ShowLogArea(false);
+}
+
+void CShrinkwellDlg::ShowLogArea(bool log) {
+  m_listShell->setVisible(!log);
+  m_lbLog->setVisible(log);
+  m_wndProgress->ShowingLog(log);
+}
+
+void CShrinkwellDlg::ShowProgressStrip(bool show) {
+  m_wndProgress->setVisible(show);
+  OnSize();  // the lists give the strip its room (the bar's or the summary's height)
+}
+
+// The summary's button: the log of the last run (or refused Start) into view, its first
+// failure current; pressed again, the file list. Not during a run, when the log is shown.
+void CShrinkwellDlg::OnViewLog() {
+  if (m_bRunning) return;
+  const bool log = m_lbLog->isHidden();
+  ShowLogArea(log);
+  if (log) m_lbLog->GoToFirstFailure();
 }
 
 // Linux window managers offer no way to grey out the close box of a running window
 // without recreating it; a disabled close command makes closeEvent refuse instead.
 void CShrinkwellDlg::EnableCloseCommand(bool enable) { m_bCloseEnabled = enable; }
 
-void CShrinkwellDlg::AddLogLines(const QStringList& lines) { m_lbLog->AddLines(lines); }
+void CShrinkwellDlg::AddLogLines(const QStringList& lines) {
+  m_lbLog->AddLines(lines);
+  if (!lines.isEmpty()) m_strLastLogLine = lines.back();
+}
+
+void CShrinkwellDlg::MarkFolderFailed(const QString& line, const QString& reason) {
+  m_lbLog->MarkFailedFolder(line, reason);
+}
 
 void CShrinkwellDlg::ShowSavedKB(double savedKB) {
   m_dSavedKB = savedKB;
@@ -145,7 +212,7 @@ void CShrinkwellDlg::ShowSavedKB(double savedKB) {
 
 void CShrinkwellDlg::ShowProgress(const RunProgress& progress) {
   m_lastProgress = progress;
-  m_lbLog->Progress()->Show(progress, m_runClock.isValid() ? m_runClock.elapsed() / 1000.0 : 0.0);
+  m_wndProgress->Show(progress, m_runClock.isValid() ? m_runClock.elapsed() / 1000.0 : 0.0);
   setWindowTitle(TitleWithProgress(m_strCaption, progress));
 }
 
@@ -170,8 +237,12 @@ void CShrinkwellDlg::EndRun() {
   m_treeShell->setEnabled(true);
   // The run may have written copies into the folder the list shows.
   if (!m_listShell->Folder().isEmpty()) m_listShell->ShowFolder(m_listShell->Folder());
-  m_listShell->show();
-  m_lbLog->hide();
+  ShowLogArea(false);
+  // What is left of the run until the next Start: how it went, and its log on request.
+  const double seconds = m_runClock.isValid() ? m_runClock.elapsed() / 1000.0 : 0.0;
+  const RunEnd end = m_bStopRequested ? RunEnd::kStopped : RunEnd::kFinished;
+  m_wndProgress->ShowSummary(SummaryText(m_lastProgress, end, seconds), m_lastProgress.failed > 0);
+  ShowProgressStrip(true);
   EnableCloseCommand(true);
   setWindowTitle(m_strCaption);
   NotifyLongRunEnded();

@@ -25,6 +25,7 @@ class CFileList;
 class CFolderTree;
 class CMessageBoxes;
 class CRunLog;
+class CRunProgress;
 
 class CShrinkwellDlg final : public QDialog, private CRunControls {
   Q_OBJECT
@@ -48,6 +49,8 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   CRunLog* RunLog() const { return m_lbLog; }
   CFolderTree* FolderTree() const { return m_treeShell; }
   CFileList* FileList() const { return m_listShell; }
+  // The strip under the log and the file list: a run's progress, then its summary.
+  CRunProgress* Progress() const { return m_wndProgress; }
   // The report a run speaks to, from whatever thread; a caller's reports are taken like the
   // engine's.
   shrinkwell::RunReport& Report() { return m_adapter; }
@@ -100,11 +103,18 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   void OnCancel();
   void OnHelp();
   void OnOptions();
+  void OnViewLog();
 
   void OnFolderTreeSelChanged();
   void OnFolderTreeItemChanged();
   void OnSize();
   void EnableCloseCommand(bool enable);
+  void SetTabOrder();
+  void KeepSavedReadable();
+  // The shared area shows the log (true) or the file list.
+  void ShowLogArea(bool log);
+  void ShowProgressStrip(bool show);
+  void ShowRefusal();
   void NotifyLongRunEnded();
   shrinkwell::ShrinkSettings SettingsForRun() const;
   void StartWorker();
@@ -114,6 +124,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   void AddLogLines(const QStringList& lines) override;
   void ShowSavedKB(double savedKB) override;
   void ShowProgress(const RunProgress& progress) override;
+  void MarkFolderFailed(const QString& line, const QString& reason) override;
   void RepaintWindow() override;
   void EndRun() override;
 
@@ -133,6 +144,8 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QPushButton* m_btnStart = nullptr;
   CFolderTree* m_treeShell = nullptr;
   CFileList* m_listShell = nullptr;
+  CRunProgress* m_wndProgress = nullptr;
+  QString m_strLastLogLine;  // the line added last: a refused Start's verdict
   QLineEdit* m_editSaved = nullptr;
   bool m_bCloseEnabled = true;
   QString m_strCaption;

@@ -21,7 +21,7 @@ std::span<const CShrinkwellDlg::CommandEntry> CShrinkwellDlg::CommandTable() {
       {IDC_START, &CShrinkwellDlg::OnStart}, {IDC_OVERWRITE, &CShrinkwellDlg::OnOverwriteClicked},
       {IDOK, &CShrinkwellDlg::OnOkCommand},  {IDC_EXIT, &CShrinkwellDlg::OnExit},
       {IDC_STOP, &CShrinkwellDlg::OnStop},   {IDCANCEL, &CShrinkwellDlg::OnCancel},
-      {ID_HELP, &CShrinkwellDlg::OnHelp},
+      {ID_HELP, &CShrinkwellDlg::OnHelp},    {IDC_VIEW_LOG, &CShrinkwellDlg::OnViewLog},
   };
   return kTable;
 }
@@ -37,7 +37,9 @@ bool CShrinkwellDlg::OnCommand(int id) {
 }
 
 // Enter clicks the focused push button; anywhere else it is the OK command, which does
-// nothing. F1 without Shift, Ctrl or Alt asks for help.
+// nothing. F1 without Shift, Ctrl or Alt asks for help. Esc does nothing, idle or running:
+// a key pressed to leave a field or a menu must not end the program with its settings
+// unsaved and no word said; 退出 and the close box leave.
 void CShrinkwellDlg::keyPressEvent(QKeyEvent* event) {
   const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
@@ -52,10 +54,11 @@ void CShrinkwellDlg::keyPressEvent(QKeyEvent* event) {
     OnCommand(ID_HELP);
     return;
   }
-  QDialog::keyPressEvent(event);  // Esc ends up in reject()
+  if (plain && event->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(event);
 }
 
-// Esc and the close box: the cancel command.
+// The close box: the cancel command.
 void CShrinkwellDlg::reject() { OnCommand(IDCANCEL); }
 
 // The cancel command ends the dialog at once without reading the fields; during a run it is
@@ -108,7 +111,7 @@ void CShrinkwellDlg::OnOptions() {
 // No help file belongs to the program; asking for help always fails, as on the platform
 // this window comes from.
 void CShrinkwellDlg::OnHelp() {
-  m_boxes.Show(this, QApplication::applicationName(), QStringLiteral("启动帮助失败。"),
+  m_boxes.Show(this, QString::fromUtf8(kBoxCaption), QStringLiteral("启动帮助失败。"),
                BoxButtons::kOk, BoxIcon::kExclamation);
 }
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "app_identity.h"
 #include "field_text.h"
 #include "message_boxes.h"
 #include "resource_ids.h"
@@ -26,8 +27,8 @@ std::u16string_view Utf16(const QString& text) {
 bool CShrinkwellDlg::UpdateData(bool bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
 
 void CShrinkwellDlg::FailField(int id, const QString& message) {
-  // Field messages carry the application's title, like every box of the framework's own.
-  m_boxes.Show(this, QApplication::applicationName(), message, BoxButtons::kOk,
+  // Field messages carry the program's Chinese name, like every box of the window.
+  m_boxes.Show(this, QString::fromUtf8(kBoxCaption), message, BoxButtons::kOk,
                BoxIcon::kExclamation);
   auto* field = qobject_cast<QLineEdit*>(GetDlgItem(id));
   field->setFocus();

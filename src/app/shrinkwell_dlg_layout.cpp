@@ -1,7 +1,9 @@
 // CShrinkwellDlg: the layout on resize. The tree, the shared area of the run log and the file
 // list, and the bottom row follow the window's size; the top row stays where the template
 // puts it. The placements are pixels measured against the outer window rectangle (frame and
-// caption included, which eat into the margins) and given in client coordinates.
+// caption included, which eat into the margins) and given in client coordinates. Once a run
+// has begun, the strip of its progress (and later its summary) takes the foot of the shared
+// area, and the log and the file list the rest.
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -9,6 +11,7 @@
 #include "folder_tree.h"
 #include "resource_ids.h"
 #include "run_log.h"
+#include "run_progress.h"
 #include "shrinkwell_dlg.h"
 
 namespace shrinkwell::app {
@@ -22,6 +25,9 @@ constexpr int kTreeX = 10;
 constexpr int kTreeWidth = 210;
 constexpr int kButtonRowUp = 65;  // buttons and the saved-space box
 constexpr int kCheckRowUp = 60;   // the check boxes sit 5 pixels lower
+// A check box wider than its slot (its text in a wider font) pushes what follows it to the
+// right by its overflow, keeping this gap; with texts that fit, the places are the table's.
+constexpr int kRowGap = 6;
 
 // Moves `control` keeping its size and has it repaint at once.
 void MoveKeepingSize(QWidget* control, int x, int y) {
@@ -48,13 +54,24 @@ void CShrinkwellDlg::OnSize() {
   const QRect window = frameGeometry();
   const int W = window.width();
   const int H = window.height();
-  Place(m_lbLog, kListsX, kListsY, W - kListsWidthMargin, H - kHeightMargin);
-  Place(m_listShell, kListsX, kListsY, W - kListsWidthMargin, H - kHeightMargin);
+  const int areaHeight = H - kHeightMargin;
+  const int stripHeight = m_wndProgress->isHidden() ? 0 : m_wndProgress->sizeHint().height();
+  const int listsHeight = std::max(areaHeight - stripHeight, 0);
+  Place(m_lbLog, kListsX, kListsY, W - kListsWidthMargin, listsHeight);
+  Place(m_listShell, kListsX, kListsY, W - kListsWidthMargin, listsHeight);
+  if (stripHeight > 0) {
+    Place(m_wndProgress, kListsX, kListsY + listsHeight, W - kListsWidthMargin,
+          std::min(stripHeight, std::max(areaHeight, 0)));
+  }
   Place(m_treeShell, kTreeX, kListsY, kTreeWidth, H - kHeightMargin);
   MoveKeepingSize(GetDlgItem(IDC_START), 10, H - kButtonRowUp);
-  MoveKeepingSize(GetDlgItem(IDC_OVERWRITE), 130, H - kCheckRowUp);
-  MoveKeepingSize(GetDlgItem(IDC_RECURSIVE), 250, H - kCheckRowUp);
-  MoveKeepingSize(GetDlgItem(IDC_SAVED), 370, H - kButtonRowUp);
+  QWidget* overwrite = GetDlgItem(IDC_OVERWRITE);
+  MoveKeepingSize(overwrite, 130, H - kCheckRowUp);
+  QWidget* recursive = GetDlgItem(IDC_RECURSIVE);
+  MoveKeepingSize(recursive, std::max(250, overwrite->geometry().right() + 1 + kRowGap),
+                  H - kCheckRowUp);
+  MoveKeepingSize(GetDlgItem(IDC_SAVED), std::max(370, recursive->geometry().right() + 1 + kRowGap),
+                  H - kButtonRowUp);
   QWidget* exit = GetDlgItem(IDC_EXIT);
   MoveKeepingSize(exit, W - exit->width() - 25, H - kButtonRowUp);
   QWidget* stop = GetDlgItem(IDC_STOP);

@@ -3,7 +3,9 @@
 // Window states: idle (Start and the tree enabled, the file list shown, the log hidden, Close
 // enabled), awaiting confirmation (Start and the tree disabled), running (the log shown
 // instead of the file list, Close disabled, m_bRunning set) and stopping (Stop disabled,
-// m_bStopRequested set). The worker puts the window back to idle through the adapter.
+// m_bStopRequested set). The worker puts the window back to idle through the adapter; the
+// strip under the lists then keeps the run's summary. A refused Start stays idle with the
+// log in view and the refusal in the strip, so that the reason is seen.
 #include <QPushButton>
 #include <optional>
 #include <system_error>
@@ -14,6 +16,7 @@
 #include "message_boxes.h"
 #include "resource_ids.h"
 #include "run_log.h"
+#include "run_progress.h"
 #include "shrinkwell_dlg.h"
 
 namespace shrinkwell::app {
@@ -36,8 +39,9 @@ const QString kStopFirstText = QStringLiteral("请先停止处理!");
 }  // namespace
 
 void CShrinkwellDlg::OnStart() {
-  // A field that does not parse has shown its message; the run goes on with the values held.
-  UpdateData(true);
+  // A field that does not parse has shown its message and keeps the focus: Start ends there,
+  // rather than ask to run with a value other than the one the field shows.
+  if (!UpdateData(true)) return;
   m_lbLog->ClearLines();
   m_runSettings = SettingsForRun();
   const shrinkwell::ShrinkSettings& settings = m_runSettings;
@@ -46,7 +50,10 @@ void CShrinkwellDlg::OnStart() {
                  BoxIcon::kNone);
     return;
   }
-  if (!shrinkwell::CheckShrinkSettings(settings, m_adapter)) return;
+  if (!shrinkwell::CheckShrinkSettings(settings, m_adapter)) {
+    ShowRefusal();
+    return;
+  }
 
   m_btnStart->setEnabled(false);
   m_treeShell->setEnabled(false);
@@ -67,11 +74,19 @@ void CShrinkwellDlg::OnStart() {
   m_adapter.BeginRun();
   m_runClock.start();
   ShowProgress({});
-  m_listShell->hide();
-  m_lbLog->show();
+  ShowProgressStrip(true);
+  ShowLogArea(true);
   EnableCloseCommand(false);
   m_bRunning = true;
   StartWorker();
+}
+
+// The check has logged the settings and, last, its verdict: the log comes into view and the
+// strip says why nothing began.
+void CShrinkwellDlg::ShowRefusal() {
+  m_wndProgress->ShowSummary(RefusalText(m_strLastLogLine), true);
+  ShowProgressStrip(true);
+  ShowLogArea(true);
 }
 
 // The settings of a run: the members as committed, with the Trash, which the options dialog
@@ -112,13 +127,19 @@ unsigned CShrinkwellDlg::RunWorker(CShrinkwellDlg* dialog, shrinkwell::ShrinkSet
   return 0;
 }
 
+// While the question is open the run is held: no new photo begins behind it, and photos
+// already begun end. The answer is set before the run is let go, so that a Yes stops it
+// before anything further begins.
 void CShrinkwellDlg::OnStop() {
   if (!m_bRunning) return;
+  m_adapter.HoldRun(true);
   const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), kConfirmStopText,
                                         BoxButtons::kYesNo, BoxIcon::kNone);
-  if (answer != BoxAnswer::kYes) return;
-  GetDlgItem(IDC_STOP)->setEnabled(false);
-  m_bStopRequested = true;
+  if (answer == BoxAnswer::kYes) {
+    GetDlgItem(IDC_STOP)->setEnabled(false);
+    m_bStopRequested = true;
+  }
+  m_adapter.HoldRun(false);
 }
 
 void CShrinkwellDlg::OnExit() {

@@ -107,7 +107,7 @@ class DialogExchangeTest : public QObject {
     }
     QCOMPARE(boxes.calls.size(), 1u);
     QCOMPARE(boxes.calls[0].text, message);
-    QCOMPARE(boxes.calls[0].caption, QApplication::applicationName());
+    QCOMPARE(boxes.calls[0].caption, "瘦影工坊");
     QCOMPARE(boxes.calls[0].icon, BoxIcon::kExclamation);
     QCOMPARE(boxes.calls[0].buttons, BoxButtons::kOk);
     QLineEdit* offending = Field(dlg, focusId);
@@ -251,7 +251,7 @@ class DialogExchangeTest : public QObject {
     QTest::keyClick(dlg.GetDlgItem(IDC_START), Qt::Key_Return);
     QCOMPARE(boxes.calls.size(), 1u);  // Start committed the fields
     QCOMPARE(boxes.calls[0].text, "请输入一个数字。");
-    QCOMPARE(dlg.RunLog()->Lines(), QStringList{"没有选择文件夹将不进行处理."});
+    QVERIFY(dlg.RunLog()->Lines().isEmpty());  // and ended at the field
   }
 
   void f1AsksForHelpThatFails() {
@@ -264,17 +264,22 @@ class DialogExchangeTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     QCOMPARE(boxes.calls.size(), 1u);
     QCOMPARE(boxes.calls[0].text, "启动帮助失败。");
-    QCOMPARE(boxes.calls[0].caption, QApplication::applicationName());
+    QCOMPARE(boxes.calls[0].caption, "瘦影工坊");
     QCOMPARE(boxes.calls[0].icon, BoxIcon::kExclamation);
   }
 
-  void escapeEndsTheIdleDialogWithoutReadingFields() {
+  // Esc does nothing to the idle window; the close box still ends it without reading the
+  // fields.
+  void escapeIsIgnoredAndTheCloseBoxEndsTheIdleDialog() {
     CFakeMessageBoxes boxes;
     CShrinkwellDlg dlg(boxes);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     Field(dlg, IDC_SCALE)->setText("abc");
+    QTest::keyClick(Field(dlg, IDC_SCALE), Qt::Key_Escape);
     QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(dlg.close());
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QVERIFY(boxes.calls.empty());

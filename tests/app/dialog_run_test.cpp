@@ -1,15 +1,20 @@
 // Runs driven through the main dialog: the window states across Start, Stop and Exit, with
-// a photo step that the test holds until it lets go, and a whole run over real photos.
+// a photo step that the test holds until it lets go; refused Starts, the summary a run
+// leaves, and the run held while the Stop question is open.
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 
 #include "fake_message_boxes.h"
 #include "file_list.h"
 #include "folder_tree.h"
+#include "photo/photo_location.h"
 #include "resource_ids.h"
 #include "run_log.h"
+#include "run_progress.h"
 #include "shrinkwell_dlg.h"
 #include "step_gate.h"
 
@@ -36,6 +41,8 @@ const QString kIdle = "start=1 tree=1 stop=1 log=0 list=1 close=1 running=0 stop
 const QString kRunning = "start=0 tree=0 stop=1 log=1 list=0 close=0 running=1 stopping=0";
 const QString kStopping = "start=0 tree=0 stop=0 log=1 list=0 close=0 running=1 stopping=1";
 const QString kIdleStopped = "start=1 tree=1 stop=0 log=0 list=1 close=1 running=0 stopping=1";
+// Idle, with the log of a refused Start (or of the last run) in view.
+const QString kIdleLog = "start=1 tree=1 stop=1 log=1 list=0 close=1 running=0 stopping=0";
 
 const QString kConfirmPrefix = QStringLiteral(
     "确定要进行图片的缩放吗?\n照片缩放后将不可恢复原样,同时该程序处理后的照片质量和分辨率将下降,"
@@ -63,13 +70,186 @@ class DialogRunTest : public QObject {
   }
 
  private slots:
-  void startIsRefusedWithoutAFolder() {
+  // A refused Start keeps its log in view and says why in the strip under it; the strip's
+  // button brings the file list back.
+  void refusedStartShowsWhy_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("threshold");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no folder") << false << "1"
+                               << "2000"
+                               << "没有选择文件夹将不进行处理.";
+    QTest::newRow("scale 2") << true << "2"
+                             << "2000"
+                             << "比例为: 2.000000, 比例不能小于0.05, 同时也不能大于1.0.";
+    QTest::newRow("threshold 999") << true << "1"
+                                   << "999"
+                                   << "宽度或高度小于1000, 为999, 不进行转换.";
+  }
+  void refusedStartShowsWhy() {
+    QFETCH(bool, folder);
+    QFETCH(QString, scale);
+    QFETCH(QString, threshold);
+    QFETCH(QString, reason);
     CFakeMessageBoxes boxes;
     CShrinkwellDlg dlg(boxes);
+    if (folder) ChooseFolder(dlg);
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SCALE))->setText(scale);
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SIDE_THRESHOLD))->setText(threshold);
     Click(dlg, IDC_START);
-    QCOMPARE(dlg.RunLog()->Lines(), QStringList{"没有选择文件夹将不进行处理."});
     QVERIFY(boxes.calls.empty());
+    QVERIFY(dlg.RunLog()->Lines().contains(reason));
+    if (!folder) QCOMPARE(dlg.RunLog()->Lines(), QStringList{reason});
+    QCOMPARE(StateOf(dlg), kIdleLog);
+    QVERIFY(dlg.Progress()->isVisibleTo(&dlg));
+    QCOMPARE(dlg.Progress()->Text(), "未开始：" + reason);
+
+    Click(dlg, IDC_VIEW_LOG);
     QCOMPARE(StateOf(dlg), kIdle);
+  }
+
+  // A field that does not parse: its message, and Start ends there; no question, no run,
+  // and the log keeps what it had.
+  void startEndsAtAFieldThatDoesNotParse_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("scale") << IDC_SCALE << "abc"
+                           << "请输入一个数字。";
+    QTest::newRow("threshold") << IDC_SIDE_THRESHOLD << "x"
+                               << "请输入一个整数。";
+  }
+  void startEndsAtAFieldThatDoesNotParse() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    ChooseFolder(dlg);
+    dlg.RunLog()->AddLine("earlier");
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(field))->setText(text);
+    boxes.Answer(BoxAnswer::kOk);
+    boxes.Answer(BoxAnswer::kYes);  // would confirm a run, were one asked
+    Click(dlg, IDC_START);
+    QCOMPARE(boxes.calls.size(), 1u);
+    QCOMPARE(boxes.calls[0].text, message);
+    QCOMPARE(boxes.calls[0].caption, "瘦影工坊");
+    QCOMPARE(StateOf(dlg), kIdle);
+    QCOMPARE(dlg.RunLog()->Lines(), QStringList{"earlier"});
+    QCOMPARE(qobject_cast<QLineEdit*>(dlg.GetDlgItem(field))->text(), text);
+  }
+
+  // After a run with failures the strip keeps the summary; its button shows the run's log
+  // with the first failure current, and the file list again on a second press.
+  void summaryAfterARunWithFailures() {
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    for (const char* name : {"big.jpg", "small.jpg", "bad.jpg"}) {
+      QFile photo(folder.filePath(name));
+      QVERIFY(photo.open(QIODevice::WriteOnly));
+    }
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg* dialog = nullptr;
+    const shrinkwell::PhotoStep step = [&dialog](const shrinkwell::PhotoLocation& photo) {
+      shrinkwell::PhotoOutcome outcome;
+      outcome.path = photo.path;
+      outcome.width = outcome.height = 3000;
+      if (photo.path.ends_with("big.jpg")) {
+        outcome.status = shrinkwell::PhotoStatus::kDone;
+        outcome.new_width = outcome.new_height = 1500;
+        outcome.old_kb = 2048.0;
+        outcome.new_kb = 1024.0;
+      } else if (photo.path.ends_with("bad.jpg")) {
+        outcome.status = shrinkwell::PhotoStatus::kReadFailed;
+        // A folder the walk could not open, reported as the engine reports it.
+        dialog->Report().AddLine("/photos/locked");
+        dialog->Report().FolderFailed("/photos/locked", "Permission denied");
+      } else {
+        outcome.status = shrinkwell::PhotoStatus::kPassed;
+      }
+      return outcome;
+    };
+    CShrinkwellDlg dlg(boxes, step);
+    dialog = &dlg;
+    QSignalSpy ended(&dlg, &CShrinkwellDlg::RunEnded);
+    dlg.FolderTree()->SelectFolder(dir.path());
+    boxes.Answer(BoxAnswer::kYes);
+    Click(dlg, IDC_START);
+    QVERIFY(ended.wait());
+
+    QCOMPARE(StateOf(dlg), kIdle);
+    QVERIFY(dlg.Progress()->isVisibleTo(&dlg));
+    QVERIFY2(dlg.Progress()->Text().startsWith(
+                 "完成：已缩小 1 张，跳过 1 张，失败 2 个（含 1 个文件夹），用时 0:0"),
+             qPrintable(dlg.Progress()->Text()));
+    QVERIFY(!dlg.Progress()->Bar()->isVisibleTo(&dlg));
+    const QString bad = "[ERROR] " + folder.filePath("bad.jpg") + " Can not Read!";
+    QCOMPARE(dlg.RunLog()->FailedLines(), (QStringList{"/photos/locked", bad}));
+
+    Click(dlg, IDC_VIEW_LOG);
+    QCOMPARE(StateOf(dlg), kIdleLog);
+    QCOMPARE(dlg.RunLog()->View()->currentIndex().data().toString(), "/photos/locked");
+    QCOMPARE(dlg.GetDlgItem(IDC_VIEW_LOG)->property("text").toString(), "查看文件列表(&L)");
+    Click(dlg, IDC_VIEW_LOG);
+    QCOMPARE(StateOf(dlg), kIdle);
+    QCOMPARE(dlg.GetDlgItem(IDC_VIEW_LOG)->property("text").toString(), "查看日志(&L)");
+
+    // The next Start clears the summary: the strip shows the new run's bar.
+    boxes.Answer(BoxAnswer::kYes);
+    Click(dlg, IDC_START);
+    QVERIFY(dlg.Progress()->Bar()->isVisibleTo(&dlg));
+    QVERIFY(!dlg.GetDlgItem(IDC_VIEW_LOG)->isVisibleTo(&dlg));
+    QVERIFY(ended.wait());
+  }
+
+  // While the Stop question is open no new photo begins; photos already begun end. Yes
+  // then stops the run with only those; No lets it go on to the end.
+  void runIsHeldWhileStopIsAsked_data() {
+    QTest::addColumn<BoxAnswer>("answer");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("yes") << BoxAnswer::kYes << true;
+    QTest::newRow("no") << BoxAnswer::kNo << false;
+  }
+  void runIsHeldWhileStopIsAsked() {
+    QFETCH(BoxAnswer, answer);
+    QFETCH(bool, stopped);
+    QTemporaryDir dir;
+    const int jobs = shrinkwell::DefaultJobs();
+    const int photos = jobs + 3;
+    for (int i = 0; i < photos; ++i) {
+      QFile photo(QDir(dir.path()).filePath(QStringLiteral("p%1.jpg").arg(i)));
+      QVERIFY(photo.open(QIODevice::WriteOnly));
+    }
+    StepGate gate;
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes, gate.Step());
+    QSignalSpy ended(&dlg, &CShrinkwellDlg::RunEnded);
+    dlg.FolderTree()->SelectFolder(dir.path());
+    boxes.Answer(BoxAnswer::kYes);
+    Click(dlg, IDC_START);
+    QVERIFY(gate.WaitForBegun(jobs));  // every job holds a photo at the gate
+
+    bool begunEnded = false;
+    bool nothingNewBegun = false;
+    boxes.replies.push_back([&] {
+      gate.Open();
+      begunEnded = gate.WaitForEnded(jobs);
+      // Without the hold the freed jobs would take the next photos at once.
+      nothingNewBegun = !gate.WaitForBegun(jobs + 1, std::chrono::milliseconds(500));
+      return answer;
+    });
+    Click(dlg, IDC_STOP);
+    QVERIFY(begunEnded);
+    QVERIFY(nothingNewBegun);
+    QVERIFY(ended.wait());
+    QCOMPARE(gate.Begun(), stopped ? jobs : photos);
+    QCOMPARE(StateOf(dlg), stopped ? kIdleStopped : kIdle);
+    QVERIFY2(
+        dlg.Progress()->Text().startsWith(QStringLiteral("%1：已缩小 0 张，跳过 %2 张，失败 0 个，")
+                                              .arg(stopped ? "已停止" : "完成")
+                                              .arg(stopped ? jobs : photos)),
+        qPrintable(dlg.Progress()->Text()));
   }
 
   void startAnsweredNoStaysIdle() {
@@ -99,13 +279,15 @@ class DialogRunTest : public QObject {
     QTest::addColumn<BoxAnswer>("answer");
     QTest::addColumn<QString>("afterStop");
     QTest::addColumn<QString>("afterRun");
-    QTest::newRow("yes") << BoxAnswer::kYes << kStopping << kIdleStopped;
-    QTest::newRow("no") << BoxAnswer::kNo << kRunning << kIdle;
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("yes") << BoxAnswer::kYes << kStopping << kIdleStopped << "已停止：";
+    QTest::newRow("no") << BoxAnswer::kNo << kRunning << kIdle << "完成：";
   }
   void stopDuringARun() {
     QFETCH(BoxAnswer, answer);
     QFETCH(QString, afterStop);
     QFETCH(QString, afterRun);
+    QFETCH(QString, summary);
     StepGate gate;
     CFakeMessageBoxes boxes;
     CShrinkwellDlg dlg(boxes, gate.Step());
@@ -125,9 +307,12 @@ class DialogRunTest : public QObject {
     gate.Open();
     QVERIFY(ended.wait());
     QCOMPARE(StateOf(dlg), afterRun);
+    QVERIFY(dlg.Progress()->Text().startsWith(summary));
   }
 
-  void stopAnsweredAfterTheRunEnded() {
+  // Stop answered Yes after the photo begun before the question has ended: the run, held
+  // behind the question, ends after the answer, stopped, with that photo's line logged.
+  void stopAnsweredAfterThePhotosEnded() {
     StepGate gate;
     CFakeMessageBoxes boxes;
     CShrinkwellDlg dlg(boxes, gate.Step());
@@ -135,13 +320,13 @@ class DialogRunTest : public QObject {
     ChooseFolder(dlg);
     boxes.Answer(BoxAnswer::kYes);
     Click(dlg, IDC_START);
-    // The run ends while the Stop box is open: the box's loop serves the run's operations.
+    QVERIFY(gate.WaitForBegun(1));
     boxes.replies.push_back([&] {
       gate.Open();
-      return ended.wait() ? BoxAnswer::kYes : BoxAnswer::kNo;
+      return gate.WaitForEnded(1) ? BoxAnswer::kYes : BoxAnswer::kNo;
     });
     Click(dlg, IDC_STOP);
-    QCOMPARE(ended.count(), 1);
+    QVERIFY(ended.wait());
     QCOMPARE(StateOf(dlg), kIdleStopped);
     QVERIFY(dlg.RunLog()->Lines().contains("[PASS] " + QDir(m_dir.path()).filePath("a.jpg") +
                                            ", 10, 10"));

@@ -230,6 +230,34 @@ class OptionsTest : public QObject {
                  m_dir.path());
   }
 
+  // The quality box: a step up from 默认 goes to the default's value, 75, not to 1; a step
+  // down from 1 goes back to 默认.
+  void qualityStepsFromTheDefault_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("up from the default") << 0 << int(Qt::Key_Up) << 75;
+    QTest::newRow("page up from the default") << 0 << int(Qt::Key_PageUp) << 75;
+    QTest::newRow("down from 75") << 75 << int(Qt::Key_Down) << 74;
+    QTest::newRow("down from 1") << 1 << int(Qt::Key_Down) << 0;
+    QTest::newRow("down from the default") << 0 << int(Qt::Key_Down) << 0;
+    QTest::newRow("up from 99") << 99 << int(Qt::Key_Up) << 100;
+  }
+  void qualityStepsFromTheDefault() {
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    shrinkwell::ShrinkSettings settings;
+    settings.m_nQuality = from;
+    COptionsDlg options(settings, false, nullptr);
+    auto* quality = options.findChild<QSpinBox*>("quality");
+    QCOMPARE(quality->value(), from);
+    QTest::keyClick(quality, Qt::Key(key));
+    QCOMPARE(quality->value(), to);
+    options.ApplyTo(settings);
+    QCOMPARE(settings.m_nQuality, to);
+  }
+
   void notOfferedDuringARun() {
     std::atomic<bool> release{false};
     CFakeMessageBoxes boxes;

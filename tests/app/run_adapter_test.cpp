@@ -1,6 +1,7 @@
 // The adapter between a run and the window: the run's threads hand their reports over
 // without waiting for the window, the window takes them in a few batches, and the run's end
-// comes only after every report has been shown.
+// comes only after every report has been shown; failures are counted, and the run's threads
+// wait at StopRequested while the window holds the run.
 #include <QtTest>
 #include <future>
 #include <thread>
@@ -24,11 +25,15 @@ class RecordingControls final : public CRunControls {
     events << QStringLiteral("saved");
   }
   void ShowProgress(const RunProgress& shown) override { progress = shown; }
+  void MarkFolderFailed(const QString& line, const QString& reason) override {
+    failedFolders << line + u'|' + reason;
+  }
   void RepaintWindow() override { ++repaints; }
   void EndRun() override { events << QStringLiteral("end"); }
 
   QStringList lines;
   QStringList events;
+  QStringList failedFolders;
   int batches = 0;
   int repaints = 0;
   double saved = 0.0;
@@ -103,6 +108,76 @@ class RunAdapterTest : public QObject {
     QCOMPARE(controls.lines, QStringList{"a"});
     adapter.AddLine("b");
     QCOMPARE(controls.lines, (QStringList{"a", "b"}));
+  }
+
+  // Photos that failed and folders the walk could not open count as failures; a folder's
+  // line is marked with its reason.
+  void countsFailures_data() {
+    QTest::addColumn<QList<int>>("statuses");  // PhotoStatus values, one per photo
+    QTest::addColumn<int>("folders");          // folders that could not be opened
+    QTest::addColumn<QList<long>>("counts");   // handled, done, passed, failed, failedFolders
+    using S = shrinkwell::PhotoStatus;
+    QTest::newRow("all well") << QList<int>{int(S::kDone), int(S::kPassed)} << 0
+                              << QList<long>{2, 1, 1, 0, 0};
+    QTest::newRow("read and save failed")
+        << QList<int>{int(S::kReadFailed), int(S::kSaveFailed), int(S::kDone)} << 0
+        << QList<long>{3, 1, 0, 2, 0};
+    QTest::newRow("folders only") << QList<int>{} << 2 << QList<long>{0, 0, 0, 2, 2};
+    QTest::newRow("both") << QList<int>{int(S::kReadFailed), int(S::kPassed)} << 1
+                          << QList<long>{2, 0, 1, 2, 1};
+  }
+  void countsFailures() {
+    QFETCH(QList<int>, statuses);
+    QFETCH(int, folders);
+    QFETCH(QList<long>, counts);
+    RecordingControls controls;
+    std::atomic<bool> stop{false};
+    CRunAdapter adapter(controls, stop);
+    adapter.BeginRun();
+    auto reported = std::async(std::launch::async, [&] {
+      for (int i = 0; i < folders; ++i) {
+        adapter.AddLine("/photos/locked" + std::to_string(i));
+        adapter.FolderFailed("/photos/locked" + std::to_string(i), "Permission denied");
+      }
+      for (int status : statuses) adapter.PhotoEnded(Outcome(shrinkwell::PhotoStatus(status)));
+    });
+    reported.get();
+    auto ended = std::async(std::launch::async, [&] { adapter.EndRun(); });
+    while (ended.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    const RunProgress& p = controls.progress;
+    QCOMPARE((QList<long>{p.handled, p.done, p.passed, p.failed, p.failedFolders}), counts);
+    QCOMPARE(controls.failedFolders.size(), folders);
+    if (folders > 0) {
+      QCOMPARE(controls.failedFolders.front(),
+               "/photos/locked0|无法打开此文件夹：Permission denied");
+    }
+  }
+
+  // While held, a run's thread waits at StopRequested and then takes the answer given while
+  // it waited; the window thread is never held.
+  void holdsTheRunsThreadsUntilLetGo_data() {
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("stop") << true;
+    QTest::newRow("go on") << false;
+  }
+  void holdsTheRunsThreadsUntilLetGo() {
+    QFETCH(bool, stopped);
+    RecordingControls controls;
+    std::atomic<bool> stop{false};
+    CRunAdapter adapter(controls, stop);
+    adapter.HoldRun(true);
+    QVERIFY(!adapter.StopRequested());  // the window thread goes on
+    auto asked = std::async(std::launch::async, [&] { return adapter.StopRequested(); });
+    // Not answered while held (an adapter that did not hold answers false at once).
+    QCOMPARE(asked.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    stop = stopped;
+    adapter.HoldRun(false);
+    QCOMPARE(asked.get(), stopped);
+    // Let go, a run's thread asks without waiting.
+    QCOMPARE(std::async(std::launch::async, [&] { return adapter.StopRequested(); }).get(),
+             stopped);
   }
 
   void stopIsReadFromTheFlag() {

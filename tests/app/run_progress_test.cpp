@@ -63,7 +63,10 @@ class RunProgressTest : public QObject {
     QFETCH(int, percent);
     QFETCH(QString, text);
     QFETCH(QString, title);
-    const RunProgress progress{handled, 0, found, counted};
+    RunProgress progress;
+    progress.handled = handled;
+    progress.found = found;
+    progress.counted = counted;
     QCOMPARE(ProgressPercent(progress), percent);
     QCOMPARE(ProgressText(progress, seconds), text);
     QCOMPARE(TitleWithProgress(kCaption, progress), title);
@@ -95,7 +98,7 @@ class RunProgressTest : public QObject {
     QCOMPARE(dlg.windowTitle(), kCaption);
     boxes.Answer(BoxAnswer::kYes);
     qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
-    CRunProgress* progress = dlg.RunLog()->Progress();
+    CRunProgress* progress = dlg.Progress();
     QVERIFY(progress->isVisibleTo(&dlg));
     QVERIFY(dlg.windowTitle().endsWith(" - " + kCaption));
 
@@ -111,8 +114,40 @@ class RunProgressTest : public QObject {
     QCOMPARE(dlg.windowTitle(), kCaption);
     QCOMPARE(progress->Bar()->value(), 3);
     QCOMPARE(progress->Bar()->maximum(), 3);
-    QVERIFY(progress->Text().startsWith("3 / 3 张照片"));
-    QVERIFY(!progress->isVisibleTo(&dlg));  // hidden with the log
+    // The strip stays, with the run's summary in place of the bar.
+    QVERIFY(progress->isVisibleTo(&dlg));
+    QVERIFY(!progress->Bar()->isVisibleTo(&dlg));
+    QVERIFY(progress->Text().startsWith("完成：已缩小 0 张，跳过 3 张，失败 0 个，用时 "));
+  }
+
+  void summarisesARun_data() {
+    QTest::addColumn<RunProgress>("progress");
+    QTest::addColumn<RunEnd>("end");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    RunProgress ok;
+    ok.handled = 1250;
+    ok.done = 1200;
+    ok.passed = 50;
+    QTest::newRow("finished") << ok << RunEnd::kFinished << 7.2
+                              << "完成：已缩小 1,200 张，跳过 50 张，失败 0 个，用时 0:07";
+    RunProgress failed = ok;
+    failed.failed = 3;
+    QTest::newRow("stopped with failures")
+        << failed << RunEnd::kStopped << 3725.0
+        << "已停止：已缩小 1,200 张，跳过 50 张，失败 3 个，用时 1:02:05";
+    failed.failed = 4;
+    failed.failedFolders = 1;
+    QTest::newRow("a folder not opened")
+        << failed << RunEnd::kFinished << 61.0
+        << "完成：已缩小 1,200 张，跳过 50 张，失败 4 个（含 1 个文件夹），用时 1:01";
+  }
+  void summarisesARun() {
+    QFETCH(RunProgress, progress);
+    QFETCH(RunEnd, end);
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(SummaryText(progress, end, seconds), text);
   }
 };
 
