@@ -7,8 +7,8 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libheif-dev libwebp-dev libtiff-dev libgif-dev liblcms2-dev libexiv2-dev nettle-dev
   libgtest-dev
-  # an independent reader of the metadata written, for the tests
-  libimage-exiftool-perl
+  # an independent reader of the metadata written, for the tests; the terminal test's python
+  libimage-exiftool-perl python3
   # the command-line tool: option parsing, the JSON Lines report
   libcli11-dev nlohmann-json3-dev
   # real files the tests read: colour profiles, a WebP picture, one picture in many formats
