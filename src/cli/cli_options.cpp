@@ -119,7 +119,8 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
 
 void AddScriptingOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_option("--report", options.report_path,
-                 "write a JSON Lines report to FILE: one object per photo, then a summary")
+                 "write a JSON Lines report to FILE: one object per photo, then a summary; "
+                 "- is standard output, and the log then goes to standard error")
       ->type_name("FILE")
       ->default_str("none");
   app.add_option("--shard", raw.shard,
@@ -192,8 +193,6 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
     return "--shard takes I/N with 0 <= I < N, not '" + raw.shard + "'";
   }
   if (app.count("--report") > 0 && options.report_path.empty()) return "--report needs a file";
-  // Standard output carries the log, which a report there would be mixed into.
-  if (options.report_path == "-") return "--report - is refused: standard output carries the log";
   // An overwritten photo keeps the format its extension names, so any --format is a
   // contradiction there, even the default one.
   if (s.m_bOverwrite && app.count("--format") > 0) return "--format does not go with --overwrite";

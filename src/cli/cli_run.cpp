@@ -90,7 +90,9 @@ int RunShrink(const CliOptions& options, const std::atomic<bool>& stop) {
   const auto started = std::chrono::steady_clock::now();
   RunSummary summary{settings, options.jobs > 0 ? options.jobs : DefaultJobs(),
                      MemoryBudget(options)};
-  ConsoleReport report(stop, report_file.get());
+  // With the report on standard output, the log makes way for it on standard error.
+  const bool report_on_stdout = options.report_path == "-";
+  ConsoleReport report(stop, report_file.get(), report_on_stdout ? stderr : stdout);
   if (!CheckShrinkSettings(settings, report)) {
     report.Finish(0.0);
     PrintNotes({RefusalNote(settings)});
@@ -98,7 +100,9 @@ int RunShrink(const CliOptions& options, const std::atomic<bool>& stop) {
     if (report_file) report_file->WriteSummary(summary);
     return kExitUsage;
   }
-  if (!options.quiet && ::isatty(STDERR_FILENO)) report.StartProgress(::isatty(STDOUT_FILENO));
+  if (!options.quiet && ::isatty(STDERR_FILENO)) {
+    report.StartProgress(report_on_stdout || ::isatty(STDOUT_FILENO));
+  }
   ShrinkRun run(settings, report, summary.jobs);
   if (options.memory_mib >= 0) run.SetMemoryBudget(summary.memory_budget);
   run.WalkFolder(settings.m_strFolder);

@@ -6,8 +6,8 @@
 
 namespace shrinkwell::cli {
 
-ConsoleReport::ConsoleReport(const std::atomic<bool>& stop, ReportFile* report_file)
-    : stop_(stop), report_file_(report_file) {}
+ConsoleReport::ConsoleReport(const std::atomic<bool>& stop, ReportFile* report_file, std::FILE* log)
+    : stop_(stop), report_file_(report_file), log_(log) {}
 
 void ConsoleReport::StartProgress(bool lines_on_terminal) {
   bar_ = std::make_unique<ProgressBar>(lines_on_terminal, stop_);
@@ -15,11 +15,11 @@ void ConsoleReport::StartProgress(bool lines_on_terminal) {
 
 void ConsoleReport::AddLine(const std::string& line) {
   if (bar_) {
-    bar_->WriteLine(line);
+    bar_->WriteLine(line, log_);
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  std::fwrite(line.data(), 1, line.size(), log_);
+  std::fputc('\n', log_);
 }
 
 void ConsoleReport::ShowSaved(double savedKB) {
@@ -46,9 +46,9 @@ void ConsoleReport::FolderFailed(const std::string& path, const std::string& rea
 void ConsoleReport::Finish(double savedKB) {
   bar_.reset();  // clears the bar
   const std::string summary = FormatSavedText(savedKB);
-  std::fwrite(summary.data(), 1, summary.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fwrite(summary.data(), 1, summary.size(), log_);
+  std::fputc('\n', log_);
+  std::fflush(log_);
   for (const std::string& line : notes_.HeldBack()) WriteNote(line);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "progress_bar.h"
@@ -16,8 +17,9 @@ namespace shrinkwell::cli {
 class ConsoleReport final : public RunReport {
  public:
   // `stop` is the flag a signal handler sets; `report_file` may be null and must outlive
-  // this report.
-  ConsoleReport(const std::atomic<bool>& stop, ReportFile* report_file);
+  // this report. The log goes to `log`: standard output, or standard error when the report
+  // takes standard output.
+  ConsoleReport(const std::atomic<bool>& stop, ReportFile* report_file, std::FILE* log = stdout);
 
   // Shows the progress bar on standard error from now on; `lines_on_terminal` says that
   // standard output is a terminal too.
@@ -41,6 +43,7 @@ class ConsoleReport final : public RunReport {
 
   const std::atomic<bool>& stop_;
   ReportFile* const report_file_;
+  std::FILE* const log_;
   FailureNotes notes_;  // the engine serialises its calls, so no lock
   std::unique_ptr<ProgressBar> bar_;
 };

@@ -12,12 +12,20 @@
 namespace shrinkwell::cli {
 
 std::unique_ptr<ReportFile> ReportFile::Open(const std::string& path, std::string& error) {
+  if (path == "-") {
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+      error = std::string("cannot write the report to standard output: ") + std::strerror(errno);
+      return nullptr;
+    }
+    return std::unique_ptr<ReportFile>(new ReportFile(fd, false));
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     error = "cannot open the report " + path + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<ReportFile>(new ReportFile(fd));
+  return std::unique_ptr<ReportFile>(new ReportFile(fd, true));
 }
 
 ReportFile::~ReportFile() { ::close(fd_); }
@@ -42,7 +50,7 @@ void ReportFile::WriteLine(const std::string& line) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       write_error_ = n < 0 ? std::strerror(errno) : "nothing written";
-      if (written > 0) (void)::ftruncate(fd_, end_);  // no half line at the end
+      if (written > 0 && own_file_) (void)::ftruncate(fd_, end_);  // no half line at the end
       return;
     }
     written += static_cast<std::size_t>(n);

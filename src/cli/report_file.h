@@ -13,7 +13,8 @@ namespace shrinkwell::cli {
 
 class ReportFile {
  public:
-  // Creates or empties `path`; on failure answers null and sets `error` to one line.
+  // Creates or empties `path`; on failure answers null and sets `error` to one line. "-" is
+  // standard output, which is written to as it stands (never emptied nor cut back).
   static std::unique_ptr<ReportFile> Open(const std::string& path, std::string& error);
   ~ReportFile();
   ReportFile(const ReportFile&) = delete;
@@ -27,10 +28,11 @@ class ReportFile {
   const std::string& write_error() const { return write_error_; }
 
  private:
-  explicit ReportFile(int fd) : fd_(fd) {}
+  ReportFile(int fd, bool own_file) : fd_(fd), own_file_(own_file) {}
   void WriteLine(const std::string& line);
 
   int fd_;
+  bool own_file_;      // a file we opened, which a failed line may be cut back in
   long long end_ = 0;  // bytes of whole lines written
   std::string write_error_;
 };

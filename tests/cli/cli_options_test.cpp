@@ -210,8 +210,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FlagGivenValue", V{"--overwrite=maybe", "p"},
                   "--overwrite: 'maybe' is not a value it takes"},
         UsageCase{"ExtensionsNone", V{"-e", "*", "p"}, "--extensions: '*' names no extension"},
-        UsageCase{"ReportToStdout", V{"--report", "-", "p"},
-                  "--report - is refused: standard output carries the log"},
         UsageCase{"NoFolder", V{"-r"}, "no FOLDER given"},
         UsageCase{"TwoFolders", V{"p", "q"}, "more than one FOLDER given"},
         UsageCase{"Shard", V{"--shard", "1-3", "p"},
