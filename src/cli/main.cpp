@@ -1,4 +1,5 @@
 // shrinkwell-cli: the photo shrink for servers, scripts and very large folders.
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cli_options.h"
@@ -19,26 +22,34 @@ namespace {
 std::atomic<bool> g_stop{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// The first Ctrl-C stops the run after the photos already begun, and the bar says so at
-// once; a second one clears the bar and ends the process by the signal, which the atomic
-// writes make safe. The signal raised here is held until the handler returns.
-void OnStopSignal(int signal_number) {
-  if (!g_stop.exchange(true)) {
-    shrinkwell::cli::ShowStoppingNow();
-    return;
+// The first Ctrl-C (or SIGTERM) stops the run after the photos already begun, and the bar
+// says so at once; a second one clears the bar and ends the process by the signal. The
+// signals are taken by a thread of their own that waits for them, not by a handler, so
+// that what they do to the terminal goes through the bar's lock like every other write and
+// nothing is drawn after the last clear. Every other thread has them blocked: call this
+// before any thread is started.
+void TakeStopSignalsOnAThreadOfTheirOwn() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  try {
+    std::thread([signals] {
+      for (;;) {
+        int signal_number = 0;
+        if (::sigwait(&signals, &signal_number) != 0) continue;
+        if (!g_stop.exchange(true)) {
+          shrinkwell::cli::ShowStoppingNow();
+          continue;
+        }
+        shrinkwell::cli::ClearBarAndEndBy(signal_number);
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the signals take their default action, ending the run at once.
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
   }
-  shrinkwell::cli::ClearBarNow();
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-void InstallStopHandler() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  action.sa_flags = 0;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
 }
 
 // The walk holds two descriptors per folder level of the path it is on; very deep trees
@@ -84,7 +95,7 @@ int main(int argc, char** argv) {
   // One line at a time, also into a file or a pipe: a log that is followed while it grows
   // must show every photo as it ends. A line costs nothing next to decoding a photo.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  InstallStopHandler();
+  TakeStopSignalsOnAThreadOfTheirOwn();
   RaiseOpenFileLimit();
   return cli::RunShrink(options, g_stop);
 }

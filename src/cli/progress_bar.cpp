@@ -1,9 +1,12 @@
 #include "progress_bar.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 namespace shrinkwell::cli {
 namespace {
@@ -12,20 +15,10 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 constexpr int kFallbackColumns = 80;
 constexpr char kClear[] = "\r\033[K";
 
-// What a signal handler may look at: whether a bar is on the terminal, and whether it was
-// cleared for good (no thread draws it again then).
-std::atomic<bool> g_on_screen{false};
-std::atomic<bool> g_cleared_for_good{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void WriteNow(const char* text, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(STDERR_FILENO, text, size);
-    if (written <= 0) return;
-    text += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
+// The bar on the terminal, for the thread that takes the stop signals; guarded by
+// g_live_mutex, which is taken before a bar's own lock, never after.
+std::mutex g_live_mutex;
+ProgressBar* g_live = nullptr;
 
 int TerminalWidth() {
   struct winsize size {};
@@ -39,9 +32,18 @@ ProgressBar::ProgressBar(bool lines_on_terminal, const std::atomic<bool>& stop)
     : lines_on_terminal_(lines_on_terminal),
       stop_(stop),
       started_(std::chrono::steady_clock::now()),
-      redraw_([this](std::stop_token stop) { RedrawUntilStopped(stop); }) {}
+      redraw_([this](std::stop_token stop) { RedrawUntilStopped(stop); }) {
+  std::lock_guard live(g_live_mutex);
+  g_live = this;
+}
 
-ProgressBar::~ProgressBar() { Stop(); }
+ProgressBar::~ProgressBar() {
+  {
+    std::lock_guard live(g_live_mutex);
+    if (g_live == this) g_live = nullptr;
+  }
+  Stop();
+}
 
 void ProgressBar::PhotoEnded() {
   std::lock_guard lock(mutex_);
@@ -90,7 +92,7 @@ void ProgressBar::RedrawUntilStopped(std::stop_token stop) {
 }
 
 void ProgressBar::DrawLocked() {
-  if (stopped_ || g_cleared_for_good.load()) return;
+  if (stopped_) return;
   state_.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   state_.stopping = stop_.load();
@@ -98,26 +100,35 @@ void ProgressBar::DrawLocked() {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
   shown_ = true;
-  g_on_screen.store(true);
 }
 
 void ProgressBar::ClearLocked() {
   if (!shown_) return;
-  g_on_screen.store(false);
   std::fputs(kClear, stderr);
   std::fflush(stderr);
   shown_ = false;
 }
 
 void ShowStoppingNow() {
-  if (!g_on_screen.load() || g_cleared_for_good.load()) return;
-  WriteNow(kClear, sizeof kClear - 1);
-  WriteNow(kStoppingText, sizeof kStoppingText - 1);
+  std::lock_guard live(g_live_mutex);
+  if (g_live == nullptr) return;
+  std::lock_guard lock(g_live->mutex_);
+  if (g_live->shown_) g_live->DrawLocked();
 }
 
-void ClearBarNow() {
-  g_cleared_for_good.store(true);
-  if (g_on_screen.load()) WriteNow(kClear, sizeof kClear - 1);
+void ClearBarAndEndBy(int signal_number) {
+  std::lock_guard live(g_live_mutex);
+  if (g_live != nullptr) {
+    g_live->mutex_.lock();  // held to the end: nothing is drawn after this clear
+    g_live->ClearLocked();
+  }
+  ::signal(signal_number, SIG_DFL);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signal_number);
+  ::pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+  ::raise(signal_number);
+  std::_Exit(128 + signal_number);  // only if the signal did not end the process
 }
 
 }  // namespace shrinkwell::cli

@@ -16,6 +16,9 @@
 
 namespace shrinkwell::cli {
 
+void ShowStoppingNow();
+[[noreturn]] void ClearBarAndEndBy(int signal_number);
+
 class ProgressBar {
  public:
   // `lines_on_terminal`: standard output is a terminal too, so that a log line must take
@@ -37,6 +40,8 @@ class ProgressBar {
   void Stop();
 
  private:
+  friend void ShowStoppingNow();
+  friend void ClearBarAndEndBy(int signal_number);
   void RedrawUntilStopped(std::stop_token stop);
   void DrawLocked();
   void ClearLocked();
@@ -52,11 +57,12 @@ class ProgressBar {
   std::jthread redraw_;  // last: it starts once everything it reads is there
 };
 
-// For the handler of the stop signal, and so async-signal-safe: they act only when a bar is
-// on the terminal. ShowStoppingNow draws kStoppingText in its place at once, rather than at
-// the next redraw, which may never come when the photos in progress end first. ClearBarNow
-// clears it for good, for a process that is about to end.
+// For the thread that takes the stop signals; they act on the bar on the terminal, if any,
+// under its lock. ShowStoppingNow draws it at once with kStoppingText, rather than at the
+// next redraw, which may never come when the photos in progress end first.
+// ClearBarAndEndBy clears it and, still holding its lock so that nothing is drawn after,
+// ends the process by `signal_number` (whose default action ends it).
 void ShowStoppingNow();
-void ClearBarNow();
+[[noreturn]] void ClearBarAndEndBy(int signal_number);
 
 }  // namespace shrinkwell::cli

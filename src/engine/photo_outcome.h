@@ -37,6 +37,9 @@ struct PhotoOutcome {
   PassReason pass_reason = PassReason::kNone;
   std::string output_path;    // where the result was (or, in a dry run, would be) written
   double milliseconds = 0.0;  // time spent on the photo
+  // The run was stopped while the photo was encoded and its encode was abandoned: nothing
+  // was written, and the run treats it as a photo it never began (no line, not counted).
+  bool abandoned = false;
 
   // Old minus new when both sizes are known (negative when the file grew), else 0.
   double SavingKB() const;

@@ -22,13 +22,15 @@ class RunReport {
   // FormatSavedText(savedKB).
   virtual void ShowSaved(double savedKB) = 0;
 
-  // Read before every directory entry and before descending into a folder.
+  // Read before every directory entry and before descending into a folder, and now and
+  // then during a photo's encode, from the thread that encodes.
   virtual bool StopRequested() const = 0;
 
   // A moment at which a window would repaint (a folder entered or left, a photo written).
   virtual void Repaint() {}
 
-  // Every photo handed to the photo step, after its line was added.
+  // Every photo handed to the photo step, after its line was added; not one whose encode
+  // was abandoned at a stop (PhotoOutcome::abandoned), which gets no line.
   virtual void PhotoEnded(const PhotoOutcome& /*outcome*/) {}
 
   // A folder the walk met but could not open or list whole (`reason`, as strerror gives

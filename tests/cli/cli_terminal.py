@@ -65,10 +65,10 @@ class Terminal:
         return bool(chunk)
 
 
-def make_photos(maker, folder, count):
+def make_photos(maker, folder, count, width=3000, height=2000):
     os.makedirs(folder)
     for i in range(count):
-        subprocess.run([maker, f"{folder}/p{i}.jpg", "3000", "2000"], check=True)
+        subprocess.run([maker, f"{folder}/p{i}.jpg", str(width), str(height)], check=True)
 
 
 def main():
@@ -83,6 +83,10 @@ def main():
         folder = f"{work}/photos"
         make_photos(maker, folder, 60)
         argv = [cli, "--jobs", "1", "--scale", "0.5", "--dry-run", folder]
+        # Photos that take a good while each, so that the run is still in its photo when the
+        # second Ctrl-C comes, however busy the machine.
+        big = f"{work}/big"
+        make_photos(maker, big, 3, 9000, 6000)
 
         # One Ctrl-C: the run stops after the photo in progress, with the summary.
         once = Terminal(argv)
@@ -96,7 +100,7 @@ def main():
                         once.output), "no end summary of a stopped run", once)
 
         # Two: the process ends by the signal, the bar cleared.
-        twice = Terminal(argv)
+        twice = Terminal([cli, "--jobs", "1", "--scale", "0.5", "--dry-run", big])
         check(twice.read_until(rb"photos/s"), "no progress bar", twice)
         twice.type_ctrl_c()
         check(twice.read_until(STOPPING), "the bar does not say that the run is stopping", twice)

@@ -241,5 +241,41 @@ TEST(ImageEncoder, RoundTripsThroughJpegAndPng) {
   EXPECT_FALSE(EncodeImage(pattern, ImageFormat::kUnknown, bytes, error));
 }
 
+// A stop raised once the encode has begun abandons it with nothing produced; a stop never
+// raised leaves every byte as an encode without one gives.
+TEST(ImageEncoder, AStopAbandonsWebpAndJpegEncodesUnderWay) {
+  const Image pattern = MakePattern(131, 97);
+  struct Case {
+    const char* name;
+    ImageFormat format;
+    bool max_effort;
+  };
+  for (const Case& c :
+       {Case{"jpeg", ImageFormat::kJpeg, false}, Case{"jpeg max effort", ImageFormat::kJpeg, true},
+        Case{"webp", ImageFormat::kWebp, false}}) {
+    std::string error;
+    std::vector<std::uint8_t> plain;
+    ASSERT_TRUE(EncodeImage(pattern, c.format, plain, error, {.max_effort = c.max_effort}))
+        << c.name << ": " << error;
+
+    int asked = 0;
+    std::vector<std::uint8_t> unstopped;
+    ASSERT_TRUE(EncodeImage(pattern, c.format, unstopped, error,
+                            {.max_effort = c.max_effort, .stop = [&] { return ++asked < 0; }}))
+        << c.name << ": " << error;
+    EXPECT_EQ(unstopped, plain) << c.name;
+    EXPECT_GT(asked, 1) << c.name << ": the encoder itself asks";
+
+    // Not raised when the encode begins, raised at the encoder's first question.
+    asked = 0;
+    std::vector<std::uint8_t> stopped;
+    EXPECT_FALSE(EncodeImage(pattern, c.format, stopped, error,
+                             {.max_effort = c.max_effort, .stop = [&] { return ++asked > 1; }}))
+        << c.name;
+    EXPECT_TRUE(stopped.empty()) << c.name;
+    EXPECT_EQ(asked, 2) << c.name << ": abandoned at the first question";
+  }
+}
+
 }  // namespace
 }  // namespace shrinkwell

@@ -194,6 +194,34 @@ TEST(ShrinkPhoto, ASaveThatFailsHalfWayLeavesNothingBehind) {
   EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"a.jpg"});
 }
 
+// A stop during the encode abandons the photo: marked so, nothing written, no temporary
+// file left, the photo as it was; over the photo and beside it alike.
+TEST(ShrinkPhoto, AStopDuringTheEncodeAbandonsThePhotoAndWritesNothing) {
+  for (bool overwrite : {false, true}) {
+    TempDir dir;
+    const std::string photo = dir / "a.jpg";
+    WriteJpeg(photo, 300, 200);
+    const auto original = testing::ReadBytes(photo);
+    ShrinkSettings settings;
+    settings.m_fScale = 0.5f;
+    settings.m_nSideThreshold = 100;
+    settings.m_bOverwrite = overwrite ? 1 : 0;
+    WrittenFiles written;
+    int asked = 0;
+    const PhotoOutcome outcome =
+        ShrinkPhoto(LocatePhoto(photo), settings, written, [&] { return ++asked > 1; });
+    EXPECT_TRUE(outcome.abandoned) << overwrite;
+    EXPECT_EQ(testing::ReadBytes(photo), original) << overwrite;
+    EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"a.jpg"}) << overwrite;
+
+    // Without a stop the same photo is written and nothing is marked.
+    const PhotoOutcome done =
+        ShrinkPhoto(LocatePhoto(photo), settings, written, [] { return false; });
+    EXPECT_EQ(done.status, PhotoStatus::kDone) << overwrite;
+    EXPECT_FALSE(done.abandoned) << overwrite;
+  }
+}
+
 TEST(ShrinkPhoto, ATargetTheUserMayNotWriteIsNotReplaced) {
   TempDir dir;
   const std::string photo = dir / "a.jpg";

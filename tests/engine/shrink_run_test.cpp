@@ -134,6 +134,36 @@ TEST(WalkFolder, StopDuringAPhotoFinishesItAndHandlesNothingMore) {
   }
 }
 
+// A photo whose encode was abandoned at the stop is treated as never begun: no line, no
+// count, no PhotoEnded; the photos around it are logged as ever.
+TEST(WalkFolder, AnAbandonedPhotoGetsNoLineAndIsNotCounted) {
+  TempDir dir;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) testing::Touch(dir.path() / name);
+  RecordingReport report;
+  ShrinkSettings settings;
+  settings.m_strFolder = dir.path();
+  ShrinkRun run(settings, report, 1, [](const PhotoLocation& photo) {
+    PhotoOutcome outcome = PassStep(photo);
+    if (photo.path.ends_with("b.jpg")) {
+      outcome.status = PhotoStatus::kSaveFailed;
+      outcome.abandoned = true;
+    }
+    return outcome;
+  });
+  run.WalkFolder(dir.path());
+  const auto lines = report.lines();
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.find("b.jpg") != std::string::npos; }),
+      0);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("[PASS]"); }),
+            2);
+  EXPECT_EQ(run.Counts().passed, 2);
+  EXPECT_EQ(run.Counts().Errors(), 0);
+  EXPECT_EQ(report.outcomes().size(), 2u);
+}
+
 // With several jobs the largest photos begin first, so that no core idles at the end of a
 // run on one big photo met late; with one job the walk order is kept.
 TEST(ShrinkRun, LargestPhotosBeginFirstWithSeveralJobs) {

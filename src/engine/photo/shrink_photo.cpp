@@ -122,13 +122,14 @@ bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& e
 // so that nothing placed later can move or hide it.
 bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
                      const ShrinkSettings& settings, const OutputMarker& marker,
-                     PhotoMetadata* metadata, std::vector<std::uint8_t>& encoded,
-                     std::string& error) {
+                     PhotoMetadata* metadata, const std::function<bool()>& stop,
+                     std::vector<std::uint8_t>& encoded, std::string& error) {
   // Beside the photo or in an output folder the format was chosen (--format); over the photo
   // it is the photo's own, whose encoder keeps its default quality.
   EncodeSettings encode{.quality = settings.m_nQuality,
                         .max_effort = settings.m_eEffort == EncodeEffort::kMax,
-                        .chosen_format = !target.over_photo};
+                        .chosen_format = !target.over_photo,
+                        .stop = stop};
   if (metadata != nullptr) {
     const MetadataTarget fit{target.format, reduced.width, reduced.height, settings.m_bStripGps};
     if (!metadata->Fit(fit, error)) return false;
@@ -154,7 +155,7 @@ OutputMarker MarkerFor(const PhotoOutcome& outcome, const PhotoFile& file, float
 // the write could succeed).
 PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& settings,
                           const PhotoFile& file, const OutputTarget& target, Reduction reduction,
-                          WrittenFiles& written) {
+                          WrittenFiles& written, const std::function<bool()>& stop) {
   PhotoOutcome& outcome = reduction.outcome;
   std::string error;
   outcome.output_path = target.path;
@@ -165,7 +166,9 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
   PhotoMetadata* kept = reduction.metadata ? &*reduction.metadata : nullptr;
   std::vector<std::uint8_t> encoded;
   if (!MakeOutputBytes(*reduction.image, target, settings,
-                       MarkerFor(outcome, file, settings.m_fScale), kept, encoded, error)) {
+                       MarkerFor(outcome, file, settings.m_fScale), kept, stop, encoded, error)) {
+    // Whatever failed once the run was stopped, the photo is left as though never begun.
+    outcome.abandoned = stop && stop();
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   }
   reduction.image.reset();
@@ -211,7 +214,7 @@ const char* WhyThrown() {
 }  // namespace
 
 PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
-                         WrittenFiles& written) {
+                         WrittenFiles& written, const std::function<bool()>& stop) {
   PhotoOutcome outcome;
   outcome.path = photo.path;
   // What throws (running out of memory may) fails the photo where it was: until it is
@@ -234,7 +237,7 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
     failing = PhotoStatus::kSaveFailed;
     outcome = reduction.outcome;
     if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
-    return WriteReduced(photo, settings, file, target, std::move(reduction), written);
+    return WriteReduced(photo, settings, file, target, std::move(reduction), written, stop);
   } catch (...) {
     return Finish(outcome, failing, WhyThrown());
   }

@@ -5,6 +5,8 @@
 // output marker in. A dry run does everything but the write.
 #pragma once
 
+#include <functional>
+
 #include "fs/written_files.h"
 #include "photo/photo_file.h"
 #include "photo/photo_location.h"
@@ -15,8 +17,10 @@ namespace shrinkwell {
 
 // The outcome of one photo; the photo itself is never left changed unless the outcome is
 // kDone with overwriting. Nothing escapes: what throws (running out of memory may) fails the
-// photo, as unreadable until it is reduced and as unsaved after.
+// photo, as unreadable until it is reduced and as unsaved after. `stop` (empty: never) is
+// asked during the encode where the codec allows it; when it asks, the encode is abandoned
+// and the outcome is marked abandoned, with nothing written (PhotoOutcome::abandoned).
 PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
-                         WrittenFiles& written);
+                         WrittenFiles& written, const std::function<bool()>& stop = {});
 
 }  // namespace shrinkwell

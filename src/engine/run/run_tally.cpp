@@ -51,6 +51,7 @@ void RunTally::Count(const PhotoOutcome& outcome) {
 }
 
 void RunTally::Record(const PhotoOutcome& outcome) {
+  if (outcome.abandoned) return;  // as if never begun (photo_outcome.h)
   const std::string line = FormatOutcomeLine(outcome);
   std::lock_guard lock(mutex_);
   report_.AddLine(line);

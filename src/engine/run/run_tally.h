@@ -24,7 +24,8 @@ class RunTally {
   // A folder the walk could not open or list whole; `error` is the errno.
   void FolderFailed(const std::string& path, int error);
 
-  // The photo's line, its count, and for a written photo the saved total.
+  // The photo's line, its count, and for a written photo the saved total; nothing for an
+  // abandoned photo.
   void Record(const PhotoOutcome& outcome);
   // A photo, or an entry of the walk, whose handling threw instead of ending with an
   // outcome: it counts as `status` (a failure) and gets its line, with `why` as the reason,

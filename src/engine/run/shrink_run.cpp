@@ -68,7 +68,7 @@ class ShrinkRun::Impl : private FolderVisitor {
                 }) {
     if (!step_) {
       step_ = [this](const PhotoLocation& photo) {
-        return ShrinkPhoto(photo, settings_, written_);
+        return ShrinkPhoto(photo, settings_, written_, [this] { return tally_.StopRequested(); });
       };
     }
   }

@@ -3,7 +3,10 @@
 //
 // Order: a folder's line is added before the lines of its photos; the walk is depth first.
 // Stop: read before every entry and before descending; photos already begun are finished
-// and logged, nothing further is started at any level.
+// and logged, nothing further is started at any level. The default step also reads it
+// during a photo's encode (WebP and JPEG; HEIF and AVIF only before it begins): a photo
+// whose encode is abandoned writes nothing and, like a photo not begun, gets no line and
+// is not counted (PhotoOutcome::abandoned).
 // What is walked and handed on (WalkRules): the output folder, when it lies inside the
 // folder, is not walked; with shards, every shard walks the whole tree and logs every
 // folder line, but hands on only the photos of its own shard, the others getting no line.

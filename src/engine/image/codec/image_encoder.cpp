@@ -62,16 +62,21 @@ ImageFormat EncoderForPath(std::string_view path) {
 
 bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_t>& out,
                  std::string& error, const EncodeSettings& settings) {
+  // An encode not yet begun is not begun at all; the one way to spare a HEIF or AVIF encode.
+  if (settings.stop && settings.stop()) {
+    error = "encoding abandoned: the run was stopped";
+    return false;
+  }
   switch (format) {
     case ImageFormat::kJpeg:
       return EncodeJpeg(
           image,
           PlanJpeg(settings.quality > 0 ? settings.quality : kJpegQuality, settings.max_effort),
-          out, error);
+          out, error, settings.stop);
     case ImageFormat::kPng:
       return EncodePng(image, out, error);
     case ImageFormat::kWebp:
-      return EncodeWebp(image, LossyQuality(format, settings), out, error);
+      return EncodeWebp(image, LossyQuality(format, settings), out, error, settings.stop);
     case ImageFormat::kTiff:
       return EncodeTiff(image, out, error);
     case ImageFormat::kBmp:

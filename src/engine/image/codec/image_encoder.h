@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ struct EncodeSettings {
   // own default, as a photo overwritten in its own format always has. JPEG's default is
   // kJpegQuality either way.
   bool chosen_format = false;
+  // Asked now and then during a long encode (empty: never): answering true abandons the
+  // encode, which then answers false. WebP and JPEG ask; libheif 1.15 offers no way to
+  // interrupt an encode, so HEIF and AVIF are asked only before they begin. It is called
+  // from the encoding thread.
+  std::function<bool()> stop;
 };
 
 // The format the extension of the path's file name names, ASCII letters in any case: ".jpg",
@@ -47,8 +53,8 @@ struct EncodeSettings {
 // kUnknown when no encoder claims it (GIF among them: it cannot hold a photo's colours).
 ImageFormat EncoderForPath(std::string_view path);
 
-// Encodes into `out`. Answers false, with a reason in `error`, for kUnknown or a codec
-// failure; never throws from inside a codec.
+// Encodes into `out`. Answers false, with a reason in `error`, for kUnknown, a codec
+// failure or an encode abandoned at settings.stop; never throws from inside a codec.
 bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_t>& out,
                  std::string& error, const EncodeSettings& settings = {});
 

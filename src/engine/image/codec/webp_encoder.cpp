@@ -21,10 +21,20 @@ struct WebpEncodeState {
   WebpEncodeState& operator=(const WebpEncodeState&) = delete;
 };
 
+// libwebp's progress hook: 0 abandons the encode (VP8_ENC_ERROR_USER_ABORT). Nothing may
+// unwind through libwebp, so a stop check that throws lets the encode go on.
+int AskStop(int /*percent*/, const WebPPicture* picture) {
+  try {
+    return (*static_cast<const std::function<bool()>*>(picture->user_data))() ? 0 : 1;
+  } catch (...) {
+    return 1;
+  }
+}
+
 }  // namespace
 
-bool EncodeWebp(const Image& image, int quality, std::vector<std::uint8_t>& out,
-                std::string& error) {
+bool EncodeWebp(const Image& image, int quality, std::vector<std::uint8_t>& out, std::string& error,
+                const std::function<bool()>& stop) {
   WebPConfig config{};
   WebpEncodeState state;
   if (!WebPConfigInit(&config)) {
@@ -46,7 +56,15 @@ bool EncodeWebp(const Image& image, int quality, std::vector<std::uint8_t>& out,
   }
   state.picture.writer = WebPMemoryWrite;
   state.picture.custom_ptr = &state.writer;
+  if (stop) {
+    state.picture.progress_hook = AskStop;
+    state.picture.user_data = const_cast<std::function<bool()>*>(&stop);
+  }
   if (!WebPEncode(&config, &state.picture)) {
+    if (state.picture.error_code == VP8_ENC_ERROR_USER_ABORT) {
+      error = "encoding abandoned: the run was stopped";
+      return false;
+    }
     error = "WebP encoding failed (error " + std::to_string(state.picture.error_code) + ")";
     return false;
   }

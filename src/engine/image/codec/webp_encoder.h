@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,9 @@
 
 namespace shrinkwell {
 
-// `quality` 1 to 100, or 0 for the encoder's default (75).
-bool EncodeWebp(const Image& image, int quality, std::vector<std::uint8_t>& out,
-                std::string& error);
+// `quality` 1 to 100, or 0 for the encoder's default (75). `stop` (empty: never) is asked
+// at each step of libwebp's progress; true abandons the encode, which then answers false.
+bool EncodeWebp(const Image& image, int quality, std::vector<std::uint8_t>& out, std::string& error,
+                const std::function<bool()>& stop = {});
 
 }  // namespace shrinkwell

@@ -69,6 +69,18 @@ void TermDestination(j_compress_ptr cinfo) {
   dest->size = dest->capacity - dest->pub.free_in_buffer;
 }
 
+constexpr char kAbandoned[] = "encoding abandoned: the run was stopped";
+
+// Whether the caller asks to abandon the encode. It is asked between libjpeg calls, where a
+// throw would leave libjpeg unfinished yet unwound; a stop check that throws lets it go on.
+bool StopAsked(const std::function<bool()>& stop) noexcept {
+  try {
+    return stop && stop();
+  } catch (...) {
+    return false;
+  }
+}
+
 // The file's layout as libjpeg needs it, gathered before the first step.
 struct FileLayout {
   JDIMENSION width;
@@ -143,9 +155,11 @@ bool FinishFile(j_compress_ptr cinfo, EncoderErrorState* state, CoefficientArray
 }
 
 // The whole file from pixel rows, through libjpeg's own colour conversion, downsampling, DCT
-// and quantisation, or our rounding of its coefficients when `rounding` is given.
+// and quantisation, or our rounding of its coefficients when `rounding` is given. Left
+// unfinished, with kAbandoned as its message, when `stop` asks.
 bool CompressRows(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestination* dest,
-                  const FileLayout* layout, const Image* image, LibjpegRounding* rounding) {
+                  const FileLayout* layout, const Image* image, LibjpegRounding* rounding,
+                  const std::function<bool()>* stop) {
   if (setjmp(state->jump)) return false;
   jpeg_create_compress(cinfo);
   cinfo->dest = &dest->pub;
@@ -153,6 +167,10 @@ bool CompressRows(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestina
   jpeg_start_compress(cinfo, TRUE);
   if (rounding != nullptr) UseOurRounding(cinfo, layout->tables, rounding);
   while (cinfo->next_scanline < cinfo->image_height) {
+    if (cinfo->next_scanline % kJpegStopRows == 0 && StopAsked(*stop)) {
+      std::strcpy(state->message, kAbandoned);
+      return false;
+    }
     JSAMPROW row = const_cast<JSAMPROW>(image->Row(static_cast<int>(cinfo->next_scanline)));
     jpeg_write_scanlines(cinfo, &row, 1);
   }
@@ -248,7 +266,7 @@ bool LibjpegTransforms(const JpegPlan& plan) {
 // libjpeg when the plan allows) or taken from `quantised`.
 bool WriteJpegFile(const Image& image, const JpegPlan& plan, const CoefficientImage* quantised,
                    std::span<const ScanSpec> script, std::vector<std::uint8_t>& out,
-                   std::string& error) {
+                   std::string& error, const std::function<bool()>& stop) {
   const std::vector<jpeg_scan_info> scans = ScanInfo(script);
   const FileLayout layout = LayoutOf(image, plan, scans);
   CompressSession session;
@@ -263,12 +281,16 @@ bool WriteJpegFile(const Image& image, const JpegPlan& plan, const CoefficientIm
   if (quantised == nullptr && LibjpegTransforms(plan)) {
     LibjpegRounding rounding{nullptr, plan.dead_zones, {}, {}};
     ok = CompressRows(&session.cinfo, &session.state, &session.dest, &layout, &image,
-                      RoundsPlainly(plan.dead_zones) ? nullptr : &rounding);
+                      RoundsPlainly(plan.dead_zones) ? nullptr : &rounding, &stop);
   } else {
     CoefficientArrays arrays{};
     ok = StartFile(&session.cinfo, &session.state, &session.dest, &layout, &arrays);
     if (ok) {
       FillArrays(image, plan, quantised, arrays);
+      if (StopAsked(stop)) {
+        error = kAbandoned;
+        return false;
+      }
       ok = FinishFile(&session.cinfo, &session.state, &arrays);
     }
   }
@@ -283,19 +305,20 @@ bool WriteJpegFile(const Image& image, const JpegPlan& plan, const CoefficientIm
 }  // namespace
 
 bool EncodeJpeg(const Image& image, const JpegPlan& plan, std::vector<std::uint8_t>& out,
-                std::string& error) {
+                std::string& error, const std::function<bool()>& stop) {
   if (image.width <= 0 || image.height <= 0) {
     error = "empty image";
     return false;
   }
   if (plan.scan_layouts.size() == 1)
-    return WriteJpegFile(image, plan, nullptr, ScanScript(plan.scan_layouts[0]), out, error);
+    return WriteJpegFile(image, plan, nullptr, ScanScript(plan.scan_layouts[0]), out, error, stop);
   // Several layouts of the same levels: quantise once, keep the smallest file.
   CoefficientImage levels(image.width, image.height, plan.sampling);
   QuantiseImage(image, plan, levels);
   std::vector<std::uint8_t> candidate;
   for (std::size_t i = 0; i < plan.scan_layouts.size(); ++i) {
-    if (!WriteJpegFile(image, plan, &levels, ScanScript(plan.scan_layouts[i]), candidate, error))
+    if (!WriteJpegFile(image, plan, &levels, ScanScript(plan.scan_layouts[i]), candidate, error,
+                       stop))
       return false;
     if (i == 0 || candidate.size() < out.size()) out.swap(candidate);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,14 @@
 namespace shrinkwell {
 
 // Encodes `image` under `plan` into `out`. Answers false, with a reason in `error`, for an
-// empty image or a codec failure (out of memory); nothing unwinds through libjpeg.
+// empty image or a codec failure (out of memory); nothing unwinds through libjpeg. `stop`
+// (empty: never) is asked every kJpegStopRows rows and between the steps of a file; true
+// abandons the encode, which then answers false.
 bool EncodeJpeg(const Image& image, const JpegPlan& plan, std::vector<std::uint8_t>& out,
-                std::string& error);
+                std::string& error, const std::function<bool()>& stop = {});
+
+// Rows between two questions to `stop`: few enough that a 20-megapixel photo is left within
+// a fraction of a second, many enough that asking costs nothing.
+inline constexpr int kJpegStopRows = 64;
 
 }  // namespace shrinkwell
