@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 CLEAR = b"\r\x1b[K"
@@ -30,6 +31,13 @@ class Terminal:
     def __init__(self, argv):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            # On INTR a terminal sends the signal and then discards the output not yet read;
+            # a tool quick to clear its bar loses the clear to that discard, a race of the
+            # terminal and not of the tool. With NOFLSH every byte the tool writes is kept,
+            # so what is checked below is all of it.
+            attributes = termios.tcgetattr(0)
+            attributes[3] |= termios.NOFLSH
+            termios.tcsetattr(0, termios.TCSANOW, attributes)
             os.execv(argv[0], argv)
         self.output = b""
         self.status = None
