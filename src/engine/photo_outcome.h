@@ -19,6 +19,8 @@ enum class PassReason {
   kOurOutput,       // the file carries the marker of a file this program wrote
   kUpToDate,        // its output exists and records this photo's state and this scale
   kNotSmaller,      // with skip-larger: the result was not smaller than the photo
+  kCannotCarry,     // it holds a part its output cannot carry (why in `detail`), and the
+                    // user did not ask to drop it: the photo stays as it was
 };
 
 inline constexpr double kSizeUnknown = -1.0;
@@ -32,7 +34,8 @@ struct PhotoOutcome {
   int new_height = 0;
   double old_kb = kSizeUnknown;  // bytes / 1024.0, or kSizeUnknown
   double new_kb = kSizeUnknown;
-  std::string detail;  // why a read or save failed; never part of the log line
+  std::string detail;  // why a read or save failed, or why a photo was passed by with
+                       // kCannotCarry; never part of the log line
   std::string note;    // what a written photo's output holds other than asked; not logged
   PassReason pass_reason = PassReason::kNone;
   std::string output_path;    // where the result was (or, in a dry run, would be) written

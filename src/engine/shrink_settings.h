@@ -40,6 +40,11 @@ struct ShrinkSettings {
   bool m_bReshrink = false;      // outputs of earlier runs and up-to-date outputs are redone
   bool m_bSkipLarger = false;    // a result not smaller than the photo is not written
   bool m_bDryRun = false;        // everything but writing
+  // A phone photo's parts beyond its picture are carried by default; these drop them for
+  // the space they take: a Motion Photo's video, and an Ultra HDR photo's gain map (the
+  // photo then shows as plain SDR).
+  bool m_bDropMotion = false;
+  bool m_bDropHdr = false;
   // The run handles only the photos whose path relative to m_strFolder falls into shard
   // m_nShardIndex of m_nShardCount.
   int m_nShardIndex = 0;

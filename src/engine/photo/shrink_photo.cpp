@@ -17,6 +17,7 @@
 #include "image/pixels/orientation.h"
 #include "photo/earlier_work.h"
 #include "photo/output_target.h"
+#include "photo/photo_extras.h"
 #include "photo/photo_file.h"
 
 namespace shrinkwell {
@@ -30,24 +31,28 @@ PhotoOutcome Finish(PhotoOutcome outcome, PhotoStatus status, std::string detail
 
 // What decoding and reducing a photo gave: its outcome so far, with its sides and size
 // filled in, and, unless the photo ended there (its outcome then final), the reduced image,
-// upright, and the photo's metadata when it is kept.
+// upright, the photo's metadata when it is kept, and the parts beyond its picture that its
+// output carries (with a word on those dropped).
 struct Reduction {
   PhotoOutcome outcome;
   std::optional<Image> image;
   std::optional<PhotoMetadata> metadata;
+  std::optional<CarriedExtras> extras;
+  std::string extras_dropped;
 };
 
 Reduction Ended(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
   return Reduction{Finish(std::move(outcome), status, std::move(detail)), std::nullopt,
-                   std::nullopt};
+                   std::nullopt, std::nullopt, {}};
 }
 
 // Reads and decodes the photo and reduces it by the scale, upright; when metadata is kept,
 // reads it once the photo has decoded whole, before its bytes are let go. The photo ends
-// here when it is unreadable, under the threshold, would get a side of 0, or has metadata
-// that cannot be read (it is left as it is rather than given an output without it).
+// here when it is unreadable, under the threshold, would get a side of 0, has metadata that
+// cannot be read, or holds parts beyond its picture that its `output` cannot carry (it is
+// left as it is rather than given an output without them).
 Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
-                          PhotoOutcome outcome) {
+                          const OutputTarget& output, PhotoOutcome outcome) {
   std::string error;
   ByteBuffer bytes;
   if (!ReadPhotoBytes(file, bytes, error)) return Ended(outcome, PhotoStatus::kReadFailed, error);
@@ -86,7 +91,14 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
     return Ended(outcome, PhotoStatus::kReadFailed, error);
   }
   decoder.reset();
-  Reduction reduction{outcome, std::nullopt, std::nullopt};
+  ExtrasVerdict extras =
+      WeighPhotoExtras(bytes, settings, image_info.orientation, output.format, output.over_photo);
+  if (!extras.cannot_carry.empty()) {
+    outcome.pass_reason = PassReason::kCannotCarry;
+    return Ended(outcome, PhotoStatus::kPassed, extras.cannot_carry);
+  }
+  Reduction reduction{outcome, std::nullopt, std::nullopt, std::move(extras.carried),
+                      std::move(extras.dropped)};
   if (settings.m_bKeepMetadata) {
     reduction.metadata.emplace();
     if (!reduction.metadata->Read(bytes, error)) {
@@ -118,12 +130,14 @@ bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& e
 }
 
 // The bytes of the output file: the encoded image, then the photo's metadata when it is kept
-// (`metadata` not null; HEIF and AVIF take it while encoding), then the marker, always last,
-// so that nothing placed later can move or hide it.
+// (`metadata` not null; HEIF and AVIF take it while encoding) and what the header says of the
+// parts beyond the picture (`extras` not null), then the marker, the last change to the
+// header, so that nothing placed later can move or hide it; the parts follow the picture.
 bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
                      const ShrinkSettings& settings, const OutputMarker& marker,
-                     PhotoMetadata* metadata, const std::function<bool()>& stop,
-                     std::vector<std::uint8_t>& encoded, std::string& error) {
+                     PhotoMetadata* metadata, const CarriedExtras* extras,
+                     const std::function<bool()>& stop, std::vector<std::uint8_t>& encoded,
+                     std::string& error) {
   // Beside the photo or in an output folder the format was chosen (--format); over the photo
   // it is the photo's own, whose encoder keeps its default quality.
   EncodeSettings encode{.quality = settings.m_nQuality,
@@ -137,7 +151,9 @@ bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
   }
   if (!EncodeImage(reduced, target.format, encoded, error, encode)) return false;
   if (metadata != nullptr && !metadata->WriteInto(encoded, error)) return false;
-  return StampOutputMarker(encoded, target.format, marker, error);
+  if (extras != nullptr && !FitExtrasHeader(encoded, *extras, error)) return false;
+  if (!StampOutputMarker(encoded, target.format, marker, error)) return false;
+  return extras == nullptr || AppendExtras(encoded, *extras, error);
 }
 
 OutputMarker MarkerFor(const PhotoOutcome& outcome, const PhotoFile& file, float scale) {
@@ -164,15 +180,20 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   }
   PhotoMetadata* kept = reduction.metadata ? &*reduction.metadata : nullptr;
+  const CarriedExtras* extras = reduction.extras ? &*reduction.extras : nullptr;
   std::vector<std::uint8_t> encoded;
   if (!MakeOutputBytes(*reduction.image, target, settings,
-                       MarkerFor(outcome, file, settings.m_fScale), kept, stop, encoded, error)) {
+                       MarkerFor(outcome, file, settings.m_fScale), kept, extras, stop, encoded,
+                       error)) {
     // Whatever failed once the run was stopped, the photo is left as though never begun.
     outcome.abandoned = stop && stop();
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   }
   reduction.image.reset();
   if (kept != nullptr) outcome.note = kept->note();
+  if (!reduction.extras_dropped.empty()) {
+    outcome.note += (outcome.note.empty() ? "" : "; ") + reduction.extras_dropped;
+  }
 
   if (settings.m_bSkipLarger && encoded.size() >= static_cast<std::uint64_t>(file.info.st_size)) {
     outcome.pass_reason = PassReason::kNotSmaller;
@@ -232,7 +253,7 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
         return *passed;
       }
     }
-    Reduction reduction = DecodeAndReduce(file, settings, outcome);
+    Reduction reduction = DecodeAndReduce(file, settings, target, outcome);
     if (!reduction.image) return reduction.outcome;
     failing = PhotoStatus::kSaveFailed;
     outcome = reduction.outcome;

@@ -1,0 +1,139 @@
+#include "image/jpeg_extras/gain_map.h"
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+
+#include "image/codec/image_decoder.h"
+#include "image/codec/image_encoder.h"
+#include "image/jpeg_extras/jpeg_layout.h"
+#include "image/pixels/area_resampler.h"
+#include "image/pixels/orientation.h"
+
+namespace shrinkwell {
+namespace {
+
+struct CompressError {
+  jpeg_error_mgr pub;  // first, so that cinfo->err can be cast back
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void OnCompressFatal(j_common_ptr cinfo) {
+  auto* state = reinterpret_cast<CompressError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, state->message);
+  std::longjmp(state->jump, 1);
+}
+
+// libjpeg's compressor and the memory it writes into, released together.
+struct Compressor {
+  jpeg_compress_struct cinfo{};
+  CompressError error{};
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  bool created = false;
+  ~Compressor() {
+    if (created) jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+  }
+};
+
+// Runs libjpeg; every frame a longjmp crosses is libjpeg's or this one, which holds nothing
+// to release (all of it is in `c`, owned by the caller).
+bool CompressGray(Compressor& c, const Image& image, int quality,
+                  const std::vector<JpegSegment>& carried, std::vector<JSAMPLE>& row) {
+  c.cinfo.err = jpeg_std_error(&c.error.pub);
+  c.error.pub.error_exit = OnCompressFatal;
+  if (setjmp(c.error.jump)) return false;
+  jpeg_create_compress(&c.cinfo);
+  c.created = true;
+  jpeg_mem_dest(&c.cinfo, &c.buffer, &c.size);
+  c.cinfo.image_width = static_cast<JDIMENSION>(image.width);
+  c.cinfo.image_height = static_cast<JDIMENSION>(image.height);
+  c.cinfo.input_components = 1;
+  c.cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c.cinfo);
+  jpeg_set_quality(&c.cinfo, quality, TRUE);
+  c.cinfo.optimize_coding = TRUE;
+  c.cinfo.write_JFIF_header = FALSE;
+  jpeg_start_compress(&c.cinfo, TRUE);
+  for (const JpegSegment& segment : carried) {
+    jpeg_write_marker(&c.cinfo, segment.marker,
+                      reinterpret_cast<const JOCTET*>(segment.payload.data()),
+                      static_cast<unsigned>(segment.payload.size()));
+  }
+  while (c.cinfo.next_scanline < c.cinfo.image_height) {
+    const std::uint8_t* rgbx = image.Row(static_cast<int>(c.cinfo.next_scanline));
+    for (int x = 0; x < image.width; ++x) row[x] = rgbx[x * kBytesPerPixel];
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&c.cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&c.cinfo);
+  return true;
+}
+
+// The number of components its frame header names; 0 when it names none.
+int Components(std::span<const std::uint8_t> jpeg) {
+  for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
+    const bool frame = segment.marker >= 0xC0 && segment.marker <= 0xCF &&
+                       segment.marker != 0xC4 && segment.marker != 0xC8 && segment.marker != 0xCC;
+    if (frame && segment.payload.size() >= 6) return static_cast<unsigned char>(segment.payload[5]);
+  }
+  return 0;
+}
+
+// The gain map's segments that travel with it: every APPn but the JFIF header.
+std::vector<JpegSegment> CarriedSegments(std::span<const std::uint8_t> jpeg) {
+  std::vector<JpegSegment> carried;
+  for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
+    if (segment.marker > 0xE0 && segment.marker <= 0xEF) carried.push_back(segment);
+  }
+  return carried;
+}
+
+}  // namespace
+
+bool ReduceGainMap(std::span<const std::uint8_t> gain_map, const GainMapFit& fit,
+                   std::vector<std::uint8_t>& out, std::string& error) {
+  if (gain_map.size() < 2 || gain_map[0] != 0xFF || gain_map[1] != 0xD8) {
+    error = "it is not a JPEG";
+    return false;
+  }
+  auto decoder = OpenImageDecoder(gain_map, error);
+  if (!decoder) return false;
+  const int width = std::max(1, static_cast<int>(decoder->Info().width * fit.scale));
+  const int height = std::max(1, static_cast<int>(decoder->Info().height * fit.scale));
+  AreaResampler resampler(width, height);
+  if (!decoder->ReadRows(resampler, width, height, error)) return false;
+  decoder.reset();
+  const Image reduced = ApplyOrientation(resampler.Take(), fit.orientation);
+  const int quality = fit.quality > 0 ? fit.quality : kJpegQuality;
+  const auto carried = CarriedSegments(gain_map);
+  if (Components(gain_map) != 1) {
+    if (!EncodeImage(reduced, ImageFormat::kJpeg, out, error, EncodeSettings{.quality = quality, .stop = {}}))
+      return false;
+    // Its segments go right after SOI, ahead of what the encoder wrote.
+    std::vector<std::uint8_t> segments;
+    for (const JpegSegment& segment : carried) {
+      const auto* begin = gain_map.data() + segment.begin;
+      segments.insert(segments.end(), begin, begin + (segment.end() - segment.begin));
+    }
+    out.insert(out.begin() + 2, segments.begin(), segments.end());
+    return true;
+  }
+  Compressor compressor;
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(reduced.width));
+  if (!CompressGray(compressor, reduced, quality, carried, row)) {
+    error = std::string("encoding: ") + compressor.error.message;
+    return false;
+  }
+  out.assign(compressor.buffer, compressor.buffer + compressor.size);
+  return true;
+}
+
+}  // namespace shrinkwell

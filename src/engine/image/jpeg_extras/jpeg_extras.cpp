@@ -1,0 +1,126 @@
+#include "image/jpeg_extras/jpeg_extras.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "image/jpeg_extras/jpeg_layout.h"
+#include "image/jpeg_extras/mpf_index.h"
+#include "image/jpeg_extras/seft_trailer.h"
+#include "image/metadata/jpeg_xmp.h"
+
+namespace shrinkwell {
+namespace {
+
+constexpr std::uint32_t kTypeMask = 0x00FFFFFF;
+constexpr std::uint32_t kLargeThumbnailVga = 0x010001, kLargeThumbnailFullHd = 0x010002;
+
+struct Range {
+  std::size_t begin = 0, end = 0;
+};
+
+bool IsPadding(std::span<const std::uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](std::uint8_t b) { return b == 0x00 || b == 0xFF; });
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", value);
+  return text;
+}
+
+// Where the video begins that the XMP places last in the file; nullopt when it places none.
+std::optional<std::size_t> GoogleVideo(const PhoneXmp& xmp, std::size_t picture_end,
+                                       std::size_t size) {
+  std::size_t length = 0;
+  if (xmp.motion_photo) {
+    if (const ContainerItem* item = xmp.Item("MotionPhoto")) length = item->length;
+  } else if (xmp.micro_video) {
+    length = xmp.micro_video_offset;
+  }
+  if (length == 0 || length > size - picture_end) return std::nullopt;
+  return size - length;
+}
+
+}  // namespace
+
+JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
+  JpegExtras extras;
+  const auto picture_end = JpegPictureEnd(photo);
+  if (!picture_end || *picture_end == photo.size()) return extras;
+  const std::size_t end = *picture_end;
+  extras.xmp = ReadPhoneXmp(ReadJpegXmp(photo.first(end)).main);
+
+  std::optional<Range> gain_map;
+  std::vector<Range> dropped;  // previews
+  const MpfIndex mpf = ReadMpfIndex(photo.first(end));
+  if (mpf.present && !mpf.valid) {
+    extras.unknown = "its multi-picture index is damaged";
+    return extras;
+  }
+  for (std::size_t i = 1; i < mpf.pictures.size(); ++i) {
+    const MpfPicture& picture = mpf.pictures[i];
+    const Range range{picture.begin, picture.begin + picture.size};
+    const std::uint32_t type = picture.attribute & kTypeMask;
+    const auto bytes = photo.subspan(range.begin, range.end - range.begin);
+    if (range.begin < end) {
+      extras.unknown = "its multi-picture index places a picture inside the first";
+      return extras;
+    }
+    if (type == kLargeThumbnailVga || type == kLargeThumbnailFullHd) {
+      dropped.push_back(range);
+      ++extras.previews;
+    } else if (!gain_map && !extras.xmp.gain_map_version.empty() &&
+               !ReadPhoneXmp(ReadJpegXmp(bytes).main).gain_map_version.empty()) {
+      gain_map = range;
+      extras.primary_attribute = mpf.pictures[0].attribute;
+      extras.gain_map_attribute = picture.attribute;
+    } else {
+      extras.unknown = "it holds a further picture of a kind this program cannot carry "
+                       "(multi-picture type " + Hex(type) + ")";
+      return extras;
+    }
+  }
+
+  // The video, and a SEFT trailer, keep their places counted from the end of the file.
+  std::optional<std::size_t> tail = GoogleVideo(extras.xmp, end, photo.size());
+  extras.motion = tail.has_value();
+  if (const auto seft = FindSeftTrailer(photo, end)) {
+    tail = std::min(tail.value_or(seft->begin), seft->begin);
+    extras.seft = true;
+    extras.motion = extras.motion || seft->motion;
+  }
+
+  // What lies between the known parts must be padding.
+  std::vector<Range> known = dropped;
+  if (gain_map) known.push_back(*gain_map);
+  if (tail) known.push_back({*tail, photo.size()});
+  std::sort(known.begin(), known.end(),
+            [](const Range& a, const Range& b) { return a.begin < b.begin; });
+  std::size_t at = end;
+  for (const Range& range : known) {
+    if (range.begin < at) {
+      extras.unknown = "the parts after the end of its picture overlap";
+      return extras;
+    }
+    if (!IsPadding(photo.subspan(at, range.begin - at))) break;
+    at = range.end;
+  }
+  const bool covered =
+      at <= photo.size() && IsPadding(photo.subspan(at, photo.size() - at)) &&
+      std::all_of(known.begin(), known.end(), [&](const Range& r) { return r.end <= at; });
+  if (!covered) {
+    extras.unknown = "it holds " + std::to_string(photo.size() - end) +
+                     " bytes after the end of its picture that this program does not know "
+                     "how to carry";
+    return extras;
+  }
+  if (gain_map) {
+    extras.gain_map.assign(photo.begin() + gain_map->begin, photo.begin() + gain_map->end);
+  }
+  if (tail) extras.tail.assign(photo.begin() + *tail, photo.end());
+  return extras;
+}
+
+}  // namespace shrinkwell

@@ -1,0 +1,46 @@
+// What a JPEG holds after the end of its picture, sorted into what a shrunk output carries,
+// what it may drop and what it cannot carry:
+//
+//   an Ultra HDR gain map        (MPF index + hdrgm XMP)     reduced with the photo, or
+//                                                            dropped with --drop-hdr
+//   a Motion Photo's video       (GCamera XMP, Google's      carried byte for byte, last in
+//                                 MicroVideo XMP, or a        the file as it was, or dropped
+//                                 phone maker's SEFT trailer) with --drop-motion
+//   a camera's preview pictures  (MPF, large thumbnails)     dropped: derived from the photo
+//   padding                      (0x00 or 0xFF bytes)        dropped, as it always was
+//   anything else                                            not carried: the photo is passed
+//                                                            by and `unknown` says why
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/jpeg_extras/phone_xmp.h"
+
+namespace shrinkwell {
+
+struct JpegExtras {
+  PhoneXmp xmp;  // what the picture's XMP says of its parts
+  // The gain map as it stood, and its picture's MPF attribute and the photo's.
+  std::vector<std::uint8_t> gain_map;
+  std::uint32_t primary_attribute = 0;
+  std::uint32_t gain_map_attribute = 0;
+  int previews = 0;  // a camera's preview pictures, dropped
+  // Everything from the video (or the SEFT trailer) to the end of the file, carried as it is.
+  std::vector<std::uint8_t> tail;
+  bool motion = false;  // `tail` holds a Motion Photo's video
+  bool seft = false;    // `tail` is (or ends in) a SEFT trailer
+  // Why the photo's output cannot carry what it holds; empty when it can.
+  std::string unknown;
+
+  bool HasGainMap() const { return !gain_map.empty(); }
+  bool Empty() const { return gain_map.empty() && tail.empty() && previews == 0 && unknown.empty(); }
+};
+
+// Sorts what follows the picture of the whole JPEG file `photo`.
+JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo);
+
+}  // namespace shrinkwell

@@ -1,0 +1,150 @@
+#include "image/jpeg_extras/mpf_index.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "image/jpeg_extras/jpeg_layout.h"
+
+namespace shrinkwell {
+namespace {
+
+constexpr std::string_view kMpfHeader{"MPF\0", 4};
+constexpr std::uint16_t kTagVersion = 0xB000, kTagCount = 0xB001, kTagEntries = 0xB002;
+constexpr std::size_t kEntryBytes = 16;
+constexpr std::size_t kMaxPictures = 64;
+
+class TiffBytes {
+ public:
+  TiffBytes(const std::uint8_t* data, std::size_t size, bool big) : d_(data), n_(size), big_(big) {}
+  bool Has(std::size_t at, std::size_t count) const { return at <= n_ && count <= n_ - at; }
+  std::uint16_t U16(std::size_t at) const {
+    return big_ ? static_cast<std::uint16_t>((d_[at] << 8) | d_[at + 1])
+                : static_cast<std::uint16_t>((d_[at + 1] << 8) | d_[at]);
+  }
+  std::uint32_t U32(std::size_t at) const { return big_ ? ReadBe32(d_ + at) : ReadLe32(d_ + at); }
+
+ private:
+  const std::uint8_t* d_;
+  std::size_t n_;
+  bool big_;
+};
+
+std::optional<JpegSegment> FindMpf(std::span<const std::uint8_t> jpeg) {
+  for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
+    if (segment.marker == 0xE2 && segment.payload.substr(0, 4) == kMpfHeader) return segment;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+MpfIndex ReadMpfIndex(std::span<const std::uint8_t> jpeg) {
+  MpfIndex index;
+  const auto segment = FindMpf(jpeg);
+  if (!segment) return index;
+  index.present = true;
+  const std::size_t tiff_begin = segment->begin + 4 + kMpfHeader.size();
+  const std::size_t tiff_size = segment->payload.size() - kMpfHeader.size();
+  const std::uint8_t* tiff = jpeg.data() + tiff_begin;
+  if (tiff_size < 8) return index;
+  const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+  if (!big && !(tiff[0] == 'I' && tiff[1] == 'I')) return index;
+  const TiffBytes bytes(tiff, tiff_size, big);
+  if (bytes.U16(2) != 42) return index;
+  const std::size_t ifd = bytes.U32(4);
+  if (!bytes.Has(ifd, 2)) return index;
+  const std::size_t fields = bytes.U16(ifd);
+  if (!bytes.Has(ifd + 2, fields * 12)) return index;
+  std::size_t count = 0, entries_at = 0, entries_bytes = 0;
+  for (std::size_t i = 0; i < fields; ++i) {
+    const std::size_t field = ifd + 2 + i * 12;
+    const std::uint16_t tag = bytes.U16(field);
+    if (tag == kTagCount) count = bytes.U32(field + 8);
+    if (tag == kTagEntries) {
+      entries_bytes = bytes.U32(field + 4);
+      entries_at = entries_bytes <= 4 ? field + 8 : bytes.U32(field + 8);
+    }
+  }
+  if (count == 0 || count > kMaxPictures || entries_bytes != count * kEntryBytes ||
+      !bytes.Has(entries_at, entries_bytes)) {
+    return index;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = entries_at + i * kEntryBytes;
+    MpfPicture picture;
+    picture.attribute = bytes.U32(entry);
+    picture.size = bytes.U32(entry + 4);
+    const std::size_t offset = bytes.U32(entry + 8);
+    picture.begin = i == 0 ? 0 : tiff_begin + offset;
+    if (i > 0 && (offset == 0 || picture.begin > jpeg.size() ||
+                  picture.size > jpeg.size() - picture.begin)) {
+      return index;
+    }
+    index.pictures.push_back(picture);
+  }
+  index.valid = true;
+  return index;
+}
+
+std::vector<std::uint8_t> MakeMpfSegment(const std::vector<std::uint32_t>& attributes) {
+  // Big-endian TIFF: header, an IFD of three fields (version, count, entries), no next IFD,
+  // then the entries.
+  const std::size_t count = attributes.size();
+  const std::size_t ifd = 8, fields = 3;
+  const std::size_t entries_at = ifd + 2 + fields * 12 + 4;
+  const std::size_t tiff_size = entries_at + count * kEntryBytes;
+  const std::size_t length = 2 + kMpfHeader.size() + tiff_size;
+  std::vector<std::uint8_t> segment(2 + length, 0);
+  segment[0] = 0xFF, segment[1] = 0xE2;
+  segment[2] = static_cast<std::uint8_t>(length >> 8), segment[3] = static_cast<std::uint8_t>(length);
+  std::copy(kMpfHeader.begin(), kMpfHeader.end(), segment.begin() + 4);
+  const std::size_t tiff = 4 + kMpfHeader.size();
+  std::uint8_t* t = segment.data() + tiff;
+  auto u16 = [](std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 8);
+    p[1] = static_cast<std::uint8_t>(v);
+  };
+  t[0] = 'M', t[1] = 'M';
+  u16(t + 2, 42);
+  WriteBe32(t + 4, ifd);
+  u16(t + ifd, fields);
+  std::uint8_t* field = t + ifd + 2;
+  u16(field, kTagVersion), u16(field + 2, 7), WriteBe32(field + 4, 4);
+  field[8] = '0', field[9] = '1', field[10] = '0', field[11] = '0';
+  field += 12;
+  u16(field, kTagCount), u16(field + 2, 4), WriteBe32(field + 4, 1);
+  WriteBe32(field + 8, static_cast<std::uint32_t>(count));
+  field += 12;
+  u16(field, kTagEntries), u16(field + 2, 7);
+  WriteBe32(field + 4, static_cast<std::uint32_t>(count * kEntryBytes));
+  WriteBe32(field + 8, static_cast<std::uint32_t>(entries_at));
+  for (std::size_t i = 0; i < count; ++i) {
+    WriteBe32(t + entries_at + i * kEntryBytes, attributes[i]);
+  }
+  return segment;
+}
+
+bool PatchMpfIndex(std::vector<std::uint8_t>& jpeg, const std::vector<std::size_t>& sizes_after) {
+  const auto segment = FindMpf(jpeg);
+  if (!segment) return false;
+  const std::size_t tiff_begin = segment->begin + 4 + kMpfHeader.size();
+  const std::size_t count = sizes_after.size() + 1;
+  const std::size_t entries_at = 8 + 2 + 3 * 12 + 4;
+  if (segment->payload.size() != kMpfHeader.size() + entries_at + count * kEntryBytes ||
+      jpeg[tiff_begin] != 'M') {
+    return false;
+  }
+  std::uint8_t* entries = jpeg.data() + tiff_begin + entries_at;
+  WriteBe32(entries + 4, static_cast<std::uint32_t>(jpeg.size()));
+  WriteBe32(entries + 8, 0);
+  std::size_t next = jpeg.size();
+  for (std::size_t i = 1; i < count; ++i) {
+    std::uint8_t* entry = entries + i * kEntryBytes;
+    WriteBe32(entry + 4, static_cast<std::uint32_t>(sizes_after[i - 1]));
+    WriteBe32(entry + 8, static_cast<std::uint32_t>(next - tiff_begin));
+    next += sizes_after[i - 1];
+  }
+  return true;
+}
+
+}  // namespace shrinkwell

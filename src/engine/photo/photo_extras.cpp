@@ -1,0 +1,124 @@
+#include "photo/photo_extras.h"
+
+#include "image/codec/heif_auxiliary.h"
+#include "image/jpeg_extras/gain_map.h"
+#include "image/jpeg_extras/jpeg_extras.h"
+#include "image/jpeg_extras/seft_trailer.h"
+
+namespace shrinkwell {
+namespace {
+
+const char* FormatName(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::kWebp: return "WebP";
+    case ImageFormat::kAvif: return "AVIF";
+    case ImageFormat::kHeif: return "HEIF";
+    case ImageFormat::kPng: return "PNG";
+    case ImageFormat::kTiff: return "TIFF";
+    case ImageFormat::kBmp: return "BMP";
+    default: return "JPEG";
+  }
+}
+
+void Add(std::string& list, const std::string& item) {
+  list += (list.empty() ? "" : "; ") + item;
+}
+
+std::string Describe(const HeifAuxiliary& aux) {
+  std::string what;
+  if (aux.depth_maps > 0) what = aux.depth_maps == 1 ? "a depth map" : std::to_string(aux.depth_maps) + " depth maps";
+  if (!aux.types.empty()) {
+    std::string types;
+    for (const std::string& type : aux.types) types += (types.empty() ? "" : ", ") + type;
+    if (!what.empty()) what += " and ";
+    what += (aux.types.size() == 1 ? std::string("an auxiliary image") :
+                                     std::to_string(aux.types.size()) + " auxiliary images") +
+            " (" + types + ")";
+  }
+  return what;
+}
+
+ExtrasVerdict WeighHeifExtras(std::span<const std::uint8_t> photo, const ShrinkSettings& settings,
+                              bool over_photo) {
+  ExtrasVerdict verdict;
+  const HeifAuxiliary aux = ReadHeifAuxiliary(photo);
+  if (aux.Empty()) return verdict;
+  const std::string what = Describe(aux);
+  if (!over_photo) {
+    verdict.dropped = what + " not in the output: the photo beside it keeps " +
+                      (aux.depth_maps + aux.types.size() == 1 ? "it" : "them");
+  } else if (aux.OnlyGainMaps() && settings.m_bDropHdr) {
+    verdict.dropped = "HDR gain map dropped (--drop-hdr)";
+  } else {
+    verdict.cannot_carry = "it holds " + what + ", which this program cannot write into " +
+                           "the file that replaces it" +
+                           (aux.OnlyGainMaps() ? " (--drop-hdr drops a gain map)" : "");
+  }
+  return verdict;
+}
+
+}  // namespace
+
+ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const ShrinkSettings& settings,
+                               Orientation orientation, ImageFormat output, bool over_photo) {
+  ExtrasVerdict verdict;
+  if (output == ImageFormat::kUnknown) return verdict;  // the photo has no output to weigh for
+  if (photo.size() < 2 || photo[0] != 0xFF || photo[1] != 0xD8) {
+    return WeighHeifExtras(photo, settings, over_photo);
+  }
+  JpegExtras extras = ReadJpegExtras(photo);
+  if (extras.Empty()) return verdict;
+  if (!extras.unknown.empty()) {
+    verdict.cannot_carry = extras.unknown;
+    return verdict;
+  }
+  const std::string into = std::string("a ") + FormatName(output) + " output";
+  CarriedExtras carried;
+  carried.xmp = extras.xmp;
+  if (extras.previews > 0) {
+    Add(verdict.dropped, std::to_string(extras.previews) +
+                             (extras.previews == 1 ? " camera preview picture" : " camera preview pictures") +
+                             " dropped (made from the photo by the camera)");
+  }
+  if (extras.HasGainMap()) {
+    if (settings.m_bDropHdr) {
+      carried.gain_map_dropped = true;
+      Add(verdict.dropped, "HDR gain map dropped (--drop-hdr)");
+    } else if (output != ImageFormat::kJpeg) {
+      verdict.cannot_carry = "it is an Ultra HDR photo, and " + into +
+                             " cannot carry its gain map (--drop-hdr drops it)";
+      return verdict;
+    } else {
+      const GainMapFit fit{static_cast<double>(settings.m_fScale), orientation, settings.m_nQuality};
+      std::string error;
+      if (!ReduceGainMap(extras.gain_map, fit, carried.gain_map, error)) {
+        verdict.cannot_carry = "its HDR gain map cannot be read (" + error +
+                               "; --drop-hdr drops it)";
+        return verdict;
+      }
+      carried.primary_attribute = extras.primary_attribute;
+      carried.gain_map_attribute = extras.gain_map_attribute;
+    }
+  }
+  if (!extras.tail.empty()) {
+    if (extras.motion && settings.m_bDropMotion) {
+      carried.motion_dropped = true;
+      if (extras.seft) carried.tail = SeftWithoutMotion(extras.tail);
+      Add(verdict.dropped, "Motion Photo video dropped (--drop-motion), " +
+                               std::to_string(extras.tail.size() - carried.tail.size()) + " bytes");
+    } else {
+      carried.tail = std::move(extras.tail);
+    }
+    if (!carried.tail.empty() && output != ImageFormat::kJpeg) {
+      verdict.cannot_carry =
+          extras.motion && !carried.motion_dropped
+              ? "it is a Motion Photo, and " + into + " cannot carry its video (--drop-motion drops it)"
+              : "it holds a phone maker's trailer after its picture that " + into + " cannot carry";
+      return verdict;
+    }
+  }
+  verdict.carried = std::move(carried);
+  return verdict;
+}
+
+}  // namespace shrinkwell

@@ -1,0 +1,32 @@
+// A photo's parts beyond its picture, weighed against what the user asked for and the
+// output: what the output carries, what was dropped (for the photo's note) and, when
+// something the user did not ask to drop cannot be carried, why the photo is passed by.
+// A JPEG's parts after its picture are carried (see jpeg_extras.h); a HEIF file's depth maps
+// and auxiliary images cannot be written, so a HEIF photo holding them is passed by rather
+// than overwritten without them (a gain map goes with --drop-hdr); an output beside it
+// leaves them with the photo, which the note says.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "image/image.h"
+#include "image/jpeg_extras/extras_output.h"
+#include "shrink_settings.h"
+
+namespace shrinkwell {
+
+struct ExtrasVerdict {
+  std::optional<CarriedExtras> carried;  // none when the photo has nothing beyond its picture
+  std::string dropped;                   // for the note
+  std::string cannot_carry;              // not empty: the photo is passed by, for this reason
+};
+
+// `photo` is the whole file; `orientation` its EXIF orientation, `output` the format of its
+// output and `over_photo` whether the output replaces it.
+ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const ShrinkSettings& settings,
+                               Orientation orientation, ImageFormat output, bool over_photo);
+
+}  // namespace shrinkwell
