@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "image/jpeg_extras/jpeg_layout.h"
+#include "image/jpeg_layout.h"
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/metadata/jpeg_xmp.h"
 

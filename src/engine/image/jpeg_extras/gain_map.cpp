@@ -11,7 +11,7 @@
 
 #include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
-#include "image/jpeg_extras/jpeg_layout.h"
+#include "image/jpeg_layout.h"
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "image/jpeg_extras/jpeg_layout.h"
+#include "image/jpeg_layout.h"
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/seft_trailer.h"
 #include "image/metadata/jpeg_xmp.h"
@@ -54,7 +54,7 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
 
   std::optional<Range> gain_map;
   std::vector<Range> dropped;  // previews
-  const MpfIndex mpf = ReadMpfIndex(photo.first(end));
+  const MpfIndex mpf = ReadMpfIndex(photo);
   if (mpf.present && !mpf.valid) {
     extras.unknown = "its multi-picture index is damaged";
     return extras;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "image/jpeg_extras/jpeg_layout.h"
+#include "image/jpeg_layout.h"
 
 namespace shrinkwell {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "image/jpeg_extras/jpeg_layout.h"
+#include "image/jpeg_layout.h"
 
 namespace shrinkwell {
 namespace {

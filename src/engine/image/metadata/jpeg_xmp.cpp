@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "image/jpeg_layout.h"
+
 namespace shrinkwell {
 namespace {
 
@@ -14,29 +16,6 @@ constexpr std::size_t kGuidSize = 32;
 constexpr std::size_t kExtensionPrefix = kExtensionHeader.size() + kGuidSize + 8;
 constexpr std::size_t kSegmentRoom = 65533;  // the length field counts itself
 constexpr std::size_t kChunkRoom = kSegmentRoom - kExtensionPrefix;
-
-struct Segment {
-  std::uint8_t marker;
-  std::size_t begin;  // at 0xFF
-  std::string_view payload;
-};
-
-// The segments from SOI to the image data (SOS), or to the first malformed one.
-std::vector<Segment> LeadingSegments(std::span<const std::uint8_t> jpeg) {
-  std::vector<Segment> segments;
-  if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return segments;
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
-    const std::uint8_t marker = jpeg[at + 1];
-    if (marker == 0xDA || marker == 0xD9) break;
-    const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
-    if (length < 2 || at + 2 + length > jpeg.size()) break;
-    const auto* payload = reinterpret_cast<const char*>(jpeg.data() + at + 4);
-    segments.push_back({marker, at, std::string_view(payload, length - 2)});
-    at += 2 + length;
-  }
-  return segments;
-}
 
 std::uint32_t BigEndian32(std::string_view bytes) {
   std::uint32_t value = 0;
@@ -51,12 +30,12 @@ bool IsGuid(std::string_view text) {
 }
 
 // The extension of `guid`, from its segments; empty unless every byte is given.
-std::string Reassemble(const std::vector<Segment>& segments, std::string_view guid,
+std::string Reassemble(const std::vector<JpegSegment>& segments, std::string_view guid,
                        std::size_t file_size) {
   std::string whole;
   std::vector<bool> given;
   std::size_t missing = 0;
-  for (const Segment& segment : segments) {
+  for (const JpegSegment& segment : segments) {
     const std::string_view payload = segment.payload;
     if (segment.marker != 0xE1 || payload.size() <= kExtensionPrefix ||
         payload.substr(0, kExtensionHeader.size()) != kExtensionHeader ||
@@ -104,8 +83,8 @@ std::string NamedGuid(std::string_view packet) {
 
 JpegXmp ReadJpegXmp(std::span<const std::uint8_t> jpeg) {
   JpegXmp xmp;
-  const std::vector<Segment> segments = LeadingSegments(jpeg);
-  for (const Segment& segment : segments) {
+  const std::vector<JpegSegment> segments = JpegHeaderSegments(jpeg);
+  for (const JpegSegment& segment : segments) {
     if (segment.marker == 0xE1 && segment.payload.substr(0, kMainHeader.size()) == kMainHeader) {
       xmp.main = std::string(segment.payload.substr(kMainHeader.size()));
       break;
@@ -138,13 +117,13 @@ bool InsertJpegXmp(std::vector<std::uint8_t>& jpeg, std::string_view main, std::
     error = "the extended XMP has no usable identifier";
     return false;
   }
-  const std::vector<Segment> segments = LeadingSegments(jpeg);
+  const std::vector<JpegSegment> segments = JpegHeaderSegments(jpeg);
   if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
     error = "no place for XMP in the JPEG";
     return false;
   }
   std::size_t at = 2;
-  for (const Segment& segment : segments) {
+  for (const JpegSegment& segment : segments) {
     if (segment.marker != 0xE0 && segment.marker != 0xE1) break;
     at = segment.begin + 4 + segment.payload.size();
   }

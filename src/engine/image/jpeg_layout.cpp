@@ -1,4 +1,4 @@
-#include "image/jpeg_extras/jpeg_layout.h"
+#include "image/jpeg_layout.h"
 
 #include <cstring>
 
