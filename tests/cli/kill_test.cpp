@@ -1,7 +1,8 @@
 // kill -9 at random moments of an overwrite run, many times over: afterwards every photo is
 // either its original bytes or a complete shrunk image with the original's times, and the
 // next run removes the temporary files the killed runs left, and nothing else. With the
-// Trash, a photo that was replaced has its original whole in the Trash.
+// Trash, a photo that was replaced has its original whole in the Trash. A phone photo
+// replaced holds its video or gain map still.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +17,8 @@
 #include <thread>
 
 #include "fixture_images.h"
+#include "fixture_phone_photos.h"
+#include "image/jpeg_extras/jpeg_extras.h"
 #include "trash_fixture.h"
 
 namespace shrinkwell {
@@ -125,6 +128,40 @@ TEST(KillDuringOverwrite, EveryPhotoIsWholeOldOrWholeNew) {
   EXPECT_EQ(names.size(), static_cast<std::size_t>(kPhotos + 1)) << "no temporary file is left";
   EXPECT_TRUE(fs::exists(dir.path() / "notes.txt"));
   RecordProperty("kills_that_left_a_temporary_file", killed_with_temp);
+}
+
+TEST(KillDuringOverwrite, APhonePhotoNeverLosesItsVideoOrGainMap) {
+  testing::TempDir dir;
+  const testing::PhoneLayout layouts[] = {testing::PhoneLayout::kMotionGoogle,
+                                          testing::PhoneLayout::kUltraHdrMotion,
+                                          testing::PhoneLayout::kMotionSeft};
+  std::vector<testing::PhonePhoto> photos;
+  for (int i = 0; i < kPhotos; ++i) {
+    photos.push_back(testing::MakePhonePhoto(1600 + i * 8, 1200, layouts[i % 3]));
+    testing::WriteBytes(dir / ("p" + std::to_string(i) + ".jpg"), photos.back().file);
+  }
+  std::mt19937 random(54321);
+  for (int round = 0; round < kKills; ++round) {
+    const pid_t pid = StartCli(dir.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 400));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  int replaced = 0;
+  for (int i = 0; i < kPhotos; ++i) {
+    const std::string path = dir / ("p" + std::to_string(i) + ".jpg");
+    const auto bytes = testing::ReadBytes(path);
+    if (bytes == photos[i].file) continue;
+    ++replaced;
+    EXPECT_LE(testing::DecodeFile(path).width, (1600 + i * 8) / 2) << path;
+    const JpegExtras extras = ReadJpegExtras(bytes);
+    EXPECT_TRUE(extras.unknown.empty()) << path << ": " << extras.unknown;
+    EXPECT_TRUE(extras.motion) << path << " lost its video";
+    if (layouts[i % 3] == testing::PhoneLayout::kUltraHdrMotion) {
+      EXPECT_TRUE(extras.HasGainMap()) << path << " lost its gain map";
+    }
+  }
+  RecordProperty("phone_photos_replaced", replaced);
 }
 
 TEST(KillDuringOverwrite, APhotoIsUnderItsNameOrWholeInTheTrash) {
