@@ -48,7 +48,8 @@ _shrinkwell_cli()
         COMPREPLY=($(compgen -W '-s --scale -t --threshold -e --extensions
             --overwrite -r --recursive -j --jobs --memory -q --quiet -n --dry-run
             -o --output --quality --format --effort --keep-metadata --strip-gps
-            --trash --reshrink --skip-larger --report --shard -h --help
+            --trash --reshrink --skip-larger --drop-motion --drop-hdr --report --shard
+            -h --help
             -V --version --' -- "$cur"))
         return
     fi

@@ -96,6 +96,18 @@ void COptionsDlg::CreateControls() {
   m_checkReshrink->setObjectName(QStringLiteral("reshrink"));
   m_checkSkipLarger = new QCheckBox(QStringLiteral("新图片不比原来小时不保存"), this);
   m_checkSkipLarger->setObjectName(QStringLiteral("skipLarger"));
+  // Not ticked, such a part goes into the new image, or the photo stays as it is where the
+  // output format has no room for it.
+  m_checkDropMotion = new QCheckBox(QStringLiteral("去掉动态照片的视频"), this);
+  m_checkDropMotion->setObjectName(QStringLiteral("dropMotion"));
+  m_checkDropMotion->setToolTip(
+      QStringLiteral("不勾选时视频随新图片保留；输出格式放不下视频时，照片保持原样，"
+                     "日志中说明原因。"));
+  m_checkDropHdr = new QCheckBox(QStringLiteral("去掉 HDR 增益图"), this);
+  m_checkDropHdr->setObjectName(QStringLiteral("dropHdr"));
+  m_checkDropHdr->setToolTip(
+      QStringLiteral("去掉后新图片按普通（SDR）照片显示。不勾选时增益图随新图片保留；"
+                     "输出格式放不下增益图时，照片保持原样，日志中说明原因。"));
   m_comboEffort = new QComboBox(this);
   m_comboEffort->setObjectName(QStringLiteral("effort"));
   m_comboEffort->addItems({QStringLiteral("默认"), QStringLiteral("最大（更慢，文件更小）")});
@@ -121,6 +133,8 @@ void COptionsDlg::LayOutControls() {
   layout->addWidget(m_checkTrash);
   layout->addWidget(m_checkReshrink);
   layout->addWidget(m_checkSkipLarger);
+  layout->addWidget(m_checkDropMotion);
+  layout->addWidget(m_checkDropHdr);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -154,6 +168,8 @@ void COptionsDlg::ShowValues(const shrinkwell::ShrinkSettings& settings) {
   m_checkTrash->setChecked(settings.m_bTrash);
   m_checkReshrink->setChecked(settings.m_bReshrink);
   m_checkSkipLarger->setChecked(settings.m_bSkipLarger);
+  m_checkDropMotion->setChecked(settings.m_bDropMotion);
+  m_checkDropHdr->setChecked(settings.m_bDropHdr);
   m_comboEffort->setCurrentIndex(IndexOf(kEfforts, settings.m_eEffort));
 }
 
@@ -167,6 +183,8 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_bTrash = m_checkTrash->isChecked();
   settings.m_bReshrink = m_checkReshrink->isChecked();
   settings.m_bSkipLarger = m_checkSkipLarger->isChecked();
+  settings.m_bDropMotion = m_checkDropMotion->isChecked();
+  settings.m_bDropHdr = m_checkDropHdr->isChecked();
   settings.m_eEffort = kEfforts[m_comboEffort->currentIndex()];
 }
 

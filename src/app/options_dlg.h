@@ -1,8 +1,9 @@
 // COptionsDlg: the run's choices beyond the six fields of the main dialog: quality, output
 // format, output folder, camera information (and its location), the Trash when overwriting,
-// shrinking outputs of earlier runs again, and skipping results that are not smaller. It
-// starts from the values held and changes them only when closed with OK; nothing is kept
-// between starts of the program.
+// shrinking outputs of earlier runs again, skipping results that are not smaller, and
+// dropping a Motion Photo's video or an Ultra HDR photo's gain map. It starts from the
+// values held and changes them only when closed with OK; nothing is kept between starts of
+// the program.
 #pragma once
 
 #include <QDialog>
@@ -48,6 +49,8 @@ class COptionsDlg final : public QDialog {
   QCheckBox* m_checkTrash = nullptr;
   QCheckBox* m_checkReshrink = nullptr;
   QCheckBox* m_checkSkipLarger = nullptr;
+  QCheckBox* m_checkDropMotion = nullptr;
+  QCheckBox* m_checkDropHdr = nullptr;
   QComboBox* m_comboEffort = nullptr;
 };
 

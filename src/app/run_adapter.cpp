@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "photo_outcome.h"
 #include "text_format.h"
 
 namespace shrinkwell::app {
@@ -72,7 +73,19 @@ void CRunAdapter::Repaint() {
   Report([&] { m_pending.bRepaint = true; });
 }
 
+// A photo passed by because its output cannot carry a part of it (a Motion Photo's video,
+// an Ultra HDR gain map) is counted apart, and its line (made as the run made it) gets the
+// reason: unlike the passes that follow the run's own rules, it leaves undone what was asked.
 void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
+  const bool uncarried = outcome.status == shrinkwell::PhotoStatus::kPassed &&
+                         outcome.pass_reason == shrinkwell::PassReason::kCannotCarry;
+  QString line;
+  QString why;
+  if (uncarried) {
+    line = QString::fromStdString(shrinkwell::FormatOutcomeLine(outcome));
+    why = QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail) +
+          QStringLiteral("\n可在“选项...”中选择去掉动态照片的视频或 HDR 增益图。");
+  }
   Report([&] {
     ++m_progress.handled;
     switch (outcome.status) {
@@ -81,6 +94,10 @@ void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
         break;
       case shrinkwell::PhotoStatus::kPassed:
         ++m_progress.passed;
+        if (uncarried) {
+          ++m_progress.uncarried;
+          m_pending.passReasons.append({std::move(line), std::move(why)});
+        }
         break;
       case shrinkwell::PhotoStatus::kReadFailed:
       case shrinkwell::PhotoStatus::kSaveFailed:
@@ -138,6 +155,7 @@ void CRunAdapter::Deliver() {
   m_sinceDelivery.start();
   if (!batch.lines.isEmpty()) m_controls.AddLogLines(batch.lines);
   for (const auto& [line, reason] : batch.failedFolders) m_controls.MarkFolderFailed(line, reason);
+  for (const auto& [line, reason] : batch.passReasons) m_controls.MarkPassReason(line, reason);
   if (batch.bSaved) m_controls.ShowSavedKB(batch.savedKB);
   if (batch.bProgress) m_controls.ShowProgress(progress);
   if (batch.bRepaint) m_controls.RepaintWindow();

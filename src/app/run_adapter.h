@@ -40,6 +40,9 @@ class CRunControls {
   virtual void ShowProgress(const RunProgress& progress) = 0;
   // Marks the log line `line` of a folder the walk could not open, for `reason`.
   virtual void MarkFolderFailed(const QString& line, const QString& reason) = 0;
+  // Gives the log line `line` of a photo passed by because its output cannot carry a part
+  // of it the reason `reason`.
+  virtual void MarkPassReason(const QString& line, const QString& reason) = 0;
   virtual void RepaintWindow() = 0;
   // Puts the window back into the idle state; the run's last operation.
   virtual void EndRun() = 0;
@@ -80,6 +83,7 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
     bool bProgress = false;
     bool bRepaint = false;
     QList<QPair<QString, QString>> failedFolders;  // line, reason
+    QList<QPair<QString, QString>> passReasons;    // line, reason
   };
 
   // Takes a report's change under the lock, then shows it at once on the window thread or

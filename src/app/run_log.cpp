@@ -88,6 +88,10 @@ void CRunLog::MarkFailedFolder(const QString& line, const QString& reason) {
   m_model->MarkFailedFolder(line, reason);
 }
 
+void CRunLog::MarkPassReason(const QString& line, const QString& reason) {
+  m_model->MarkPassReason(line, reason);
+}
+
 QStringList CRunLog::FailedLines() const {
   QStringList failed;
   for (int row = 0; row < m_model->rowCount(); ++row) {

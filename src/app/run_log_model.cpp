@@ -80,7 +80,16 @@ void CRunLogModel::MergeLines(const QStringList& lines) {
 
 void CRunLogModel::MarkFailedFolder(const QString& line, const QString& reason) {
   m_failedFolders.insert(line, reason);
-  // The folder's line came first (the walk logs a folder before it reads it): repaint it.
+  LineChanged(line);
+}
+
+void CRunLogModel::MarkPassReason(const QString& line, const QString& reason) {
+  m_passReasons.insert(line, reason);
+  LineChanged(line);
+}
+
+// A line already there (a folder's line comes before the walk reads it) is shown anew.
+void CRunLogModel::LineChanged(const QString& line) {
   for (qsizetype row = 0; row < m_lines.size(); ++row) {
     if (m_lines.at(row) == line) emit dataChanged(index(int(row)), index(int(row)));
   }
@@ -93,6 +102,7 @@ bool CRunLogModel::IsFailure(int row) const {
 
 void CRunLogModel::Clear() {
   m_failedFolders.clear();
+  m_passReasons.clear();
   if (m_lines.isEmpty()) return;
   beginRemoveRows({}, 0, static_cast<int>(m_lines.size()) - 1);
   m_lines.clear();
@@ -108,8 +118,8 @@ QVariant CRunLogModel::data(const QModelIndex& index, int role) const {
   const QString& line = m_lines.at(index.row());
   if (role == Qt::DisplayRole) return line;
   if (role == Qt::ToolTipRole) {
-    const auto folder = m_failedFolders.constFind(line);
-    return folder == m_failedFolders.cend() ? line : line + QStringLiteral("\n") + *folder;
+    const QString reason = m_failedFolders.value(line, m_passReasons.value(line));
+    return reason.isEmpty() ? line : line + QStringLiteral("\n") + reason;
   }
   if (role == Qt::ForegroundRole && IsFailure(index.row())) return QBrush(QColor(0xa0, 0, 0));
   if (role == Qt::FontRole && IsFailure(index.row())) {

@@ -6,7 +6,8 @@
 // a few milliseconds.
 // Failures stand out so that they are found among thousands of lines: a photo's "[ERROR]"
 // line, and the line of a folder the walk could not open, are dark red and bold, and the
-// folder's tooltip gives the reason.
+// folder's tooltip gives the reason. A photo passed by because its output cannot carry a
+// part of it is no failure, but its tooltip gives the reason too.
 #pragma once
 
 #include <QAbstractListModel>
@@ -29,11 +30,14 @@ class CRunLogModel final : public QAbstractListModel {
 
   // Marks the folder line `line` (added before or after) as a failure, for `reason`.
   void MarkFailedFolder(const QString& line, const QString& reason);
+  // Gives the photo line `line` (added before or after) the reason it was passed by.
+  void MarkPassReason(const QString& line, const QString& reason);
   bool IsFailure(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
-  // The line for display, and again as its tooltip (with a failed folder's reason), so that
-  // a line wider than the list can be read whole; failures in their colour and weight.
+  // The line for display, and again as its tooltip (with a failed folder's reason or a
+  // pass reason), so that a line wider than the list can be read whole; failures in their
+  // colour and weight.
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
@@ -41,12 +45,14 @@ class CRunLogModel final : public QAbstractListModel {
   static constexpr qsizetype kMergedBatch = 32;
 
   bool SortsBefore(const QString& a, const QString& b) const;
+  void LineChanged(const QString& line);
   void InsertLine(const QString& line);
   void MergeLines(const QStringList& lines);
 
   QStringList m_lines;
   QCollator m_collator;
   QHash<QString, QString> m_failedFolders;  // folder line -> reason
+  QHash<QString, QString> m_passReasons;    // photo line -> reason
 };
 
 }  // namespace shrinkwell::app

@@ -67,9 +67,13 @@ QString SummaryText(const RunProgress& progress, RunEnd end, double seconds) {
   if (progress.failedFolders > 0) {
     failed += QStringLiteral("（含 %1 个文件夹）").arg(Count(progress.failedFolders));
   }
-  return QStringLiteral("%1：已缩小 %2 张，跳过 %3 张，失败 %4，用时 %5")
+  QString passed = Count(progress.passed) + QStringLiteral(" 张");
+  if (progress.uncarried > 0) {
+    passed += QStringLiteral("（含 %1 张无法保留视频或增益图）").arg(Count(progress.uncarried));
+  }
+  return QStringLiteral("%1：已缩小 %2，跳过 %3，失败 %4，用时 %5")
       .arg(end == RunEnd::kFinished ? QStringLiteral("完成") : QStringLiteral("已停止"),
-           Count(progress.done), Count(progress.passed), failed, Duration(seconds));
+           Count(progress.done) + QStringLiteral(" 张"), passed, failed, Duration(seconds));
 }
 
 QString RefusalText(const QString& reason) { return QStringLiteral("未开始：") + reason; }

@@ -20,6 +20,7 @@ struct RunProgress {
   long handled = 0;        // photos that have ended, whatever their outcome
   long done = 0;           // of those, photos shrunk and written
   long passed = 0;         // of those, photos passed by
+  long uncarried = 0;      // of `passed`, photos holding a part their output cannot carry
   long failed = 0;         // photos that could not be read or saved, and folders not opened
   long failedFolders = 0;  // of `failed`, the folders
   long found = 0;          // photos the count-ahead walk has found so far
@@ -39,8 +40,9 @@ QString TitleWithProgress(const QString& caption, const RunProgress& progress);
 // How a run ended, for its summary.
 enum class RunEnd { kFinished, kStopped };
 
-// The line left after a run: "完成" or "已停止", the photos shrunk, passed by and failed,
-// and the time the run took.
+// The line left after a run: "完成" or "已停止", the photos shrunk, passed by (with those
+// whose output could not carry a part of them, when there were any) and failed, and the time
+// the run took.
 QString SummaryText(const RunProgress& progress, RunEnd end, double seconds);
 
 // The line left after a refused Start: why the run did not begin.

@@ -205,6 +205,10 @@ void CShrinkwellDlg::MarkFolderFailed(const QString& line, const QString& reason
   m_lbLog->MarkFailedFolder(line, reason);
 }
 
+void CShrinkwellDlg::MarkPassReason(const QString& line, const QString& reason) {
+  m_lbLog->MarkPassReason(line, reason);
+}
+
 void CShrinkwellDlg::ShowSavedKB(double savedKB) {
   m_dSavedKB = savedKB;
   m_editSaved->setText(QString::fromStdString(shrinkwell::FormatSavedText(m_dSavedKB)));

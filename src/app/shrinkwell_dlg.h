@@ -125,6 +125,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   void ShowSavedKB(double savedKB) override;
   void ShowProgress(const RunProgress& progress) override;
   void MarkFolderFailed(const QString& line, const QString& reason) override;
+  void MarkPassReason(const QString& line, const QString& reason) override;
   void RepaintWindow() override;
   void EndRun() override;
 

@@ -25,6 +25,8 @@ struct RawValues {
   bool trash = false;
   bool reshrink = false;
   bool skip_larger = false;
+  bool drop_motion = false;
+  bool drop_hdr = false;
   bool dry_run = false;
   bool version = false;
   std::vector<std::string> folders;
@@ -115,6 +117,13 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_flag("--skip-larger", raw.skip_larger,
                "a result not smaller than the photo is not written; the photo is passed by")
       ->default_str("off, written anyway");
+  app.add_flag("--drop-motion", raw.drop_motion,
+               "drop a Motion Photo's video, for the space it takes")
+      ->default_str("off, carried where the output can hold it, else the photo is passed by");
+  app.add_flag("--drop-hdr", raw.drop_hdr,
+               "drop an Ultra HDR photo's gain map, for the space it takes; the output then "
+               "shows as plain SDR")
+      ->default_str("off, carried where the output can hold it, else the photo is passed by");
 }
 
 void AddScriptingOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
@@ -184,6 +193,8 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   s.m_bTrash = raw.trash;
   s.m_bReshrink = raw.reshrink;
   s.m_bSkipLarger = raw.skip_larger;
+  s.m_bDropMotion = raw.drop_motion;
+  s.m_bDropHdr = raw.drop_hdr;
   s.m_bDryRun = raw.dry_run;
   if (app.count("--output") > 0) {
     if (raw.output.empty()) return "--output needs a folder";

@@ -33,6 +33,8 @@ const char* PassReasonName(PassReason reason) {
       return "up_to_date";
     case PassReason::kNotSmaller:
       return "not_smaller";
+    case PassReason::kCannotCarry:
+      return "cannot_carry";
     case PassReason::kNone:
       break;
   }
@@ -106,6 +108,9 @@ nlohmann::ordered_json SettingsRecord(const RunSummary& summary) {
   settings["trash"] = s.m_bTrash;
   settings["reshrink"] = s.m_bReshrink;
   settings["skip_larger"] = s.m_bSkipLarger;
+  // Named only when chosen, so that the summaries of runs without them stay as they were.
+  if (s.m_bDropMotion) settings["drop_motion"] = true;
+  if (s.m_bDropHdr) settings["drop_hdr"] = true;
   settings["dry_run"] = s.m_bDryRun;
   settings["shard"] = std::to_string(s.m_nShardIndex) + "/" + std::to_string(s.m_nShardCount);
   settings["jobs"] = summary.jobs;
@@ -125,6 +130,10 @@ nlohmann::ordered_json PhotoRecord(const PhotoOutcome& outcome) {
   if (const char* reason = PassReasonName(outcome.pass_reason);
       reason != nullptr && outcome.status == PhotoStatus::kPassed) {
     record["pass_reason"] = reason;
+    // Only this reason has words of its own: what the output cannot carry.
+    if (outcome.pass_reason == PassReason::kCannotCarry && !outcome.detail.empty()) {
+      record["detail"] = outcome.detail;
+    }
   }
   PutSides(record, outcome);
   PutSizes(record, outcome);

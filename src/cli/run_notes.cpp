@@ -22,18 +22,32 @@ std::string Counted(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-bool Failed(const PhotoOutcome& outcome) {
-  return outcome.status == PhotoStatus::kReadFailed || outcome.status == PhotoStatus::kSaveFailed;
+// What a note says after the path, or "" for a photo that gets no note: a failed photo's
+// reason, and for a photo passed by because its output cannot carry a part of it, that it
+// was passed by and why. Only these passes get a note: the others are the run's own rules
+// (the threshold, the marker, --skip-larger) at work, where this one leaves undone what was
+// asked.
+std::string NoteReason(const PhotoOutcome& outcome) {
+  switch (outcome.status) {
+    case PhotoStatus::kReadFailed:
+      return outcome.detail.empty() ? "cannot be read" : outcome.detail;
+    case PhotoStatus::kSaveFailed:
+      return outcome.detail.empty() ? "cannot be saved" : outcome.detail;
+    case PhotoStatus::kPassed:
+      if (outcome.pass_reason != PassReason::kCannotCarry) return {};
+      return "passed by: " +
+             (outcome.detail.empty() ? "its output cannot carry a part of it" : outcome.detail);
+    case PhotoStatus::kDone:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
 
 std::string FailureNotes::Note(const PhotoOutcome& outcome) {
-  if (!Failed(outcome)) return {};
-  std::string reason = outcome.detail;
-  if (reason.empty()) {
-    reason = outcome.status == PhotoStatus::kReadFailed ? "cannot be read" : "cannot be saved";
-  }
+  const std::string reason = NoteReason(outcome);
+  if (reason.empty()) return {};
   auto seen = std::find_if(reasons_.begin(), reasons_.end(),
                            [&](const auto& entry) { return entry.first == reason; });
   if (seen == reasons_.end()) seen = reasons_.insert(reasons_.end(), {reason, 0});

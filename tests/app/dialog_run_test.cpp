@@ -141,17 +141,20 @@ class DialogRunTest : public QObject {
   }
 
   // After a run with failures the strip keeps the summary; its button shows the run's log
-  // with the first failure current, and the file list again on a second press.
+  // with the first failure current, and the file list again on a second press. A photo
+  // passed by because its output cannot carry a part of it is counted in the summary and
+  // its line says why when hovered, but it is no failure.
   void summaryAfterARunWithFailures() {
     QTemporaryDir dir;
     const QDir folder(dir.path());
-    for (const char* name : {"big.jpg", "small.jpg", "bad.jpg"}) {
+    const std::string why = "it is a Motion Photo and a WebP output cannot carry its video";
+    for (const char* name : {"big.jpg", "small.jpg", "bad.jpg", "motion.jpg"}) {
       QFile photo(folder.filePath(name));
       QVERIFY(photo.open(QIODevice::WriteOnly));
     }
     CFakeMessageBoxes boxes;
     CShrinkwellDlg* dialog = nullptr;
-    const shrinkwell::PhotoStep step = [&dialog](const shrinkwell::PhotoLocation& photo) {
+    const shrinkwell::PhotoStep step = [&dialog, &why](const shrinkwell::PhotoLocation& photo) {
       shrinkwell::PhotoOutcome outcome;
       outcome.path = photo.path;
       outcome.width = outcome.height = 3000;
@@ -160,6 +163,10 @@ class DialogRunTest : public QObject {
         outcome.new_width = outcome.new_height = 1500;
         outcome.old_kb = 2048.0;
         outcome.new_kb = 1024.0;
+      } else if (photo.path.ends_with("motion.jpg")) {
+        outcome.status = shrinkwell::PhotoStatus::kPassed;
+        outcome.pass_reason = shrinkwell::PassReason::kCannotCarry;
+        outcome.detail = why;
       } else if (photo.path.ends_with("bad.jpg")) {
         outcome.status = shrinkwell::PhotoStatus::kReadFailed;
         // A folder the walk could not open, reported as the engine reports it.
@@ -181,11 +188,20 @@ class DialogRunTest : public QObject {
     QCOMPARE(StateOf(dlg), kIdle);
     QVERIFY(dlg.Progress()->isVisibleTo(&dlg));
     QVERIFY2(dlg.Progress()->Text().startsWith(
-                 "完成：已缩小 1 张，跳过 1 张，失败 2 个（含 1 个文件夹），用时 0:0"),
+                 "完成：已缩小 1 张，跳过 2 张（含 1 张无法保留视频或增益图），失败 2 个（含 1 "
+                 "个文件夹），用时 0:0"),
              qPrintable(dlg.Progress()->Text()));
     QVERIFY(!dlg.Progress()->Bar()->isVisibleTo(&dlg));
     const QString bad = "[ERROR] " + folder.filePath("bad.jpg") + " Can not Read!";
     QCOMPARE(dlg.RunLog()->FailedLines(), (QStringList{"/photos/locked", bad}));
+    const QStringList lines = dlg.RunLog()->Lines();
+    const QString small = "[PASS] " + folder.filePath("small.jpg") + ", 3000, 3000";
+    const QString motion = "[PASS] " + folder.filePath("motion.jpg") + ", 3000, 3000";
+    const QAbstractItemModel* log = dlg.RunLog()->View()->model();
+    QCOMPARE(log->index(int(lines.indexOf(small)), 0).data(Qt::ToolTipRole).toString(), small);
+    QCOMPARE(log->index(int(lines.indexOf(motion)), 0).data(Qt::ToolTipRole).toString(),
+             motion + "\n跳过，照片保持原样：" + QString::fromStdString(why) +
+                 "\n可在“选项...”中选择去掉动态照片的视频或 HDR 增益图。");
 
     Click(dlg, IDC_VIEW_LOG);
     QCOMPARE(StateOf(dlg), kIdleLog);

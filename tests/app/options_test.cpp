@@ -25,7 +25,7 @@ QString OptionsOf(const shrinkwell::ShrinkSettings& s) {
   const char* formats[] = {"jpeg", "webp", "avif"};
   return QStringLiteral(
              "quality=%1 format=%2 effort=%3 out=%4 keep=%5 gps=%6 trash=%7 "
-             "reshrink=%8 skip=%9")
+             "reshrink=%8 skip=%9 motion=%10 hdr=%11")
       .arg(s.m_nQuality)
       .arg(formats[static_cast<int>(s.m_eFormat)])
       .arg(s.m_eEffort == shrinkwell::EncodeEffort::kMax ? "max" : "default")
@@ -34,11 +34,14 @@ QString OptionsOf(const shrinkwell::ShrinkSettings& s) {
       .arg(s.m_bStripGps)
       .arg(s.m_bTrash)
       .arg(s.m_bReshrink)
-      .arg(s.m_bSkipLarger);
+      .arg(s.m_bSkipLarger)
+      .arg(s.m_bDropMotion)
+      .arg(s.m_bDropHdr);
 }
 
 const QString kDefaults =
-    "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=0 reshrink=0 skip=0";
+    "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=0 reshrink=0 skip=0 "
+    "motion=0 hdr=0";
 
 // Sets the dialog's controls from "name=value" items: spin boxes take a number, combo
 // boxes a row, check boxes 1 or 0, fields a text.
@@ -113,30 +116,42 @@ class OptionsTest : public QObject {
     QTest::newRow("untouched") << false << QStringList{} << true << kDefaults << false;
     QTest::newRow("quality") << false << QStringList{"quality=40"} << true
                              << "quality=40 format=jpeg effort=default out= keep=0 gps=0 "
-                                "trash=0 reshrink=0 skip=0"
+                                "trash=0 reshrink=0 skip=0 motion=0 hdr=0"
                              << false;
     QTest::newRow("WebP into a folder")
         << false << QStringList{"format=1", "outputFolder=/tmp/small"} << true
         << "quality=0 format=webp effort=default out=/tmp/small keep=0 gps=0 trash=0 "
-           "reshrink=0 skip=0"
+           "reshrink=0 skip=0 motion=0 hdr=0"
         << false;
-    QTest::newRow("AVIF, most effort")
-        << false << QStringList{"format=2", "effort=1"} << true
-        << "quality=0 format=avif effort=max out= keep=0 gps=0 trash=0 reshrink=0 skip=0" << false;
+    QTest::newRow("AVIF, most effort") << false << QStringList{"format=2", "effort=1"} << true
+                                       << "quality=0 format=avif effort=max out= keep=0 gps=0 "
+                                          "trash=0 reshrink=0 skip=0 motion=0 hdr=0"
+                                       << false;
     QTest::newRow("camera information without the location")
         << false << QStringList{"keepMetadata=1", "stripGps=1"} << true
-        << "quality=0 format=jpeg effort=default out= keep=1 gps=1 trash=0 reshrink=0 skip=0"
+        << "quality=0 format=jpeg effort=default out= keep=1 gps=1 trash=0 reshrink=0 skip=0 "
+           "motion=0 hdr=0"
         << false;
     QTest::newRow("location alone is not dropped")
         << false << QStringList{"stripGps=1"} << true << kDefaults << false;
-    QTest::newRow("again, not larger")
-        << false << QStringList{"reshrink=1", "skipLarger=1"} << true
-        << "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=0 reshrink=1 skip=1"
+    QTest::newRow("again, not larger") << false << QStringList{"reshrink=1", "skipLarger=1"} << true
+                                       << "quality=0 format=jpeg effort=default out= keep=0 gps=0 "
+                                          "trash=0 reshrink=1 skip=1 motion=0 hdr=0"
+                                       << false;
+    QTest::newRow("phone photos' video and gain map dropped")
+        << false << QStringList{"dropMotion=1", "dropHdr=1"} << true
+        << "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=0 reshrink=0 skip=0 "
+           "motion=1 hdr=1"
         << false;
-    QTest::newRow("Trash when overwriting")
-        << true << QStringList{"trash=1"} << true
-        << "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=1 reshrink=0 skip=0"
+    QTest::newRow("gain map alone dropped")
+        << true << QStringList{"dropHdr=1"} << true
+        << "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=0 reshrink=0 skip=0 "
+           "motion=0 hdr=1"
         << true;
+    QTest::newRow("Trash when overwriting") << true << QStringList{"trash=1"} << true
+                                            << "quality=0 format=jpeg effort=default out= keep=0 "
+                                               "gps=0 trash=1 reshrink=0 skip=0 motion=0 hdr=0"
+                                            << true;
     QTest::newRow("cancelled") << false << QStringList{"quality=40", "reshrink=1"} << false
                                << kDefaults << false;
     QTest::newRow("Trash, then not overwriting")
@@ -167,7 +182,8 @@ class OptionsTest : public QObject {
   void overwritingLimitsTheChoices_data() {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QStringList>("enabled");
-    const QStringList common{"effort", "keepMetadata", "quality", "reshrink", "skipLarger"};
+    const QStringList common{"dropHdr", "dropMotion", "effort",    "keepMetadata",
+                             "quality", "reshrink",   "skipLarger"};
     QTest::newRow("beside the photo")
         << false << QStringList(common + QStringList{"browse", "format", "outputFolder"});
     QTest::newRow("over the photo") << true << QStringList(common + QStringList{"trash"});
@@ -256,6 +272,29 @@ class OptionsTest : public QObject {
     QCOMPARE(quality->value(), to);
     options.ApplyTo(settings);
     QCOMPARE(settings.m_nQuality, to);
+  }
+
+  // The dialog opens on the choices held, so that a second opening shows what the first
+  // chose, and gives them back unchanged.
+  void dropChoicesShowAsHeld_data() {
+    QTest::addColumn<bool>("motion");
+    QTest::addColumn<bool>("hdr");
+    QTest::newRow("video") << true << false;
+    QTest::newRow("gain map") << false << true;
+    QTest::newRow("both") << true << true;
+  }
+  void dropChoicesShowAsHeld() {
+    QFETCH(bool, motion);
+    QFETCH(bool, hdr);
+    shrinkwell::ShrinkSettings settings;
+    settings.m_bDropMotion = motion;
+    settings.m_bDropHdr = hdr;
+    COptionsDlg options(settings, false, nullptr);
+    QCOMPARE(options.findChild<QCheckBox*>("dropMotion")->isChecked(), motion);
+    QCOMPARE(options.findChild<QCheckBox*>("dropHdr")->isChecked(), hdr);
+    shrinkwell::ShrinkSettings applied;
+    options.ApplyTo(applied);
+    QCOMPARE(OptionsOf(applied), OptionsOf(settings));
   }
 
   void notOfferedDuringARun() {

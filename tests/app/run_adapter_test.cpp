@@ -28,12 +28,16 @@ class RecordingControls final : public CRunControls {
   void MarkFolderFailed(const QString& line, const QString& reason) override {
     failedFolders << line + u'|' + reason;
   }
+  void MarkPassReason(const QString& line, const QString& reason) override {
+    passReasons << line + u'|' + reason;
+  }
   void RepaintWindow() override { ++repaints; }
   void EndRun() override { events << QStringLiteral("end"); }
 
   QStringList lines;
   QStringList events;
   QStringList failedFolders;
+  QStringList passReasons;
   int batches = 0;
   int repaints = 0;
   double saved = 0.0;
@@ -153,6 +157,38 @@ class RunAdapterTest : public QObject {
       QCOMPARE(controls.failedFolders.front(),
                "/photos/locked0|无法打开此文件夹：Permission denied");
     }
+  }
+
+  // Of the photos passed by, only one whose output cannot carry a part of it is counted
+  // apart and has its line, as the run makes it, marked with why.
+  void marksPassesThatCouldNotCarryAPart() {
+    RecordingControls controls;
+    std::atomic<bool> stop{false};
+    CRunAdapter adapter(controls, stop);
+    adapter.BeginRun();
+    auto reported = std::async(std::launch::async, [&] {
+      for (const auto reason :
+           {shrinkwell::PassReason::kUnderThreshold, shrinkwell::PassReason::kCannotCarry}) {
+        shrinkwell::PhotoOutcome outcome = Outcome(shrinkwell::PhotoStatus::kPassed);
+        outcome.path = "/p/m.jpg";
+        outcome.width = 4000;
+        outcome.height = 3000;
+        outcome.pass_reason = reason;
+        outcome.detail = "no room";
+        adapter.PhotoEnded(outcome);
+      }
+    });
+    reported.get();
+    auto ended = std::async(std::launch::async, [&] { adapter.EndRun(); });
+    while (ended.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QCOMPARE(controls.progress.passed, 2L);
+    QCOMPARE(controls.progress.uncarried, 1L);
+    QCOMPARE(controls.passReasons.size(), 1);
+    QVERIFY2(controls.passReasons.front().startsWith(
+                 "[PASS] /p/m.jpg, 4000, 3000|跳过，照片保持原样：no room\n"),
+             qPrintable(controls.passReasons.front()));
   }
 
   // While held, a run's thread waits at StopRequested and then takes the answer given while

@@ -141,6 +141,12 @@ class RunProgressTest : public QObject {
     QTest::newRow("a folder not opened")
         << failed << RunEnd::kFinished << 61.0
         << "完成：已缩小 1,200 张，跳过 50 张，失败 4 个（含 1 个文件夹），用时 1:01";
+    RunProgress uncarried = ok;
+    uncarried.uncarried = 20;
+    QTest::newRow("passed by, a part not carried")
+        << uncarried << RunEnd::kFinished << 7.2
+        << "完成：已缩小 1,200 张，跳过 50 张（含 20 张无法保留视频或增益图），失败 0 个，用时 "
+           "0:07";
   }
   void summarisesARun() {
     QFETCH(RunProgress, progress);

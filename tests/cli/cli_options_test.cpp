@@ -22,8 +22,8 @@ auto Fields(const CliOptions& o) {
   return std::tie(s.m_strFolder, s.m_strExtensions, s.m_fScale, s.m_nSideThreshold, s.m_bOverwrite,
                   s.m_bRecursive, s.m_nQuality, s.m_eFormat, s.m_eEffort, s.m_strOutputFolder,
                   s.m_bKeepMetadata, s.m_bStripGps, s.m_bTrash, s.m_bReshrink, s.m_bSkipLarger,
-                  s.m_bDryRun, s.m_nShardIndex, s.m_nShardCount, o.folder_argument, o.jobs,
-                  o.memory_mib, o.quiet, o.report_path);
+                  s.m_bDropMotion, s.m_bDropHdr, s.m_bDryRun, s.m_nShardIndex, s.m_nShardCount,
+                  o.folder_argument, o.jobs, o.memory_mib, o.quiet, o.report_path);
 }
 
 struct FlagCase {
@@ -92,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](CliOptions& o) { o.settings.m_bReshrink = true; }},
         FlagCase{"SkipLarger", V{"--skip-larger", "photos"},
                  [](CliOptions& o) { o.settings.m_bSkipLarger = true; }},
+        FlagCase{"DropMotion", V{"--drop-motion", "photos"},
+                 [](CliOptions& o) { o.settings.m_bDropMotion = true; }},
+        FlagCase{"DropHdr", V{"--drop-hdr", "photos"},
+                 [](CliOptions& o) { o.settings.m_bDropHdr = true; }},
         FlagCase{"Report", V{"--report", "r.jsonl", "photos"},
                  [](CliOptions& o) { o.report_path = "r.jsonl"; }},
         FlagCase{"Shard", V{"--shard", "2/5", "photos"},

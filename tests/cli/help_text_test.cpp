@@ -58,6 +58,8 @@ TEST(HelpText, ListsEveryOptionWithItsDefault) {
       {"--trash", "off"},
       {"--reshrink", "off"},
       {"--skip-larger", "off"},
+      {"--drop-motion", "off"},
+      {"--drop-hdr", "off"},
       {"--report FILE", "none"},
       {"--shard I/N", "0/1"},
   };

@@ -15,6 +15,7 @@
 #include "cli_process.h"
 #include "fixture_images.h"
 #include "json_text.h"
+#include "report_records.h"
 #include "text_format.h"
 
 namespace shrinkwell {
@@ -105,6 +106,50 @@ TEST_F(ReportTest, RefusedRunEndsWithItsSummary) {
   const auto lines = testing::FileLines(report);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(json::parse(lines[0])["status"], "refused");
+}
+
+// A photo passed by because its output cannot carry a part of it says why, as a failure
+// does; other passes have no words of their own.
+TEST(PhotoRecord, NamesThePassReasonAndWhyOnlyWhatCouldNotBeCarried) {
+  const std::string why = "it is a Motion Photo and a WebP output cannot carry its video";
+  const struct {
+    PassReason reason;
+    const char* name;
+    bool detail;
+  } cases[] = {{PassReason::kCannotCarry, "cannot_carry", true},
+               {PassReason::kUnderThreshold, "under_threshold", false},
+               {PassReason::kNotSmaller, "not_smaller", false}};
+  for (const auto& c : cases) {
+    PhotoOutcome outcome;
+    outcome.status = PhotoStatus::kPassed;
+    outcome.path = "/p/a.jpg";
+    outcome.pass_reason = c.reason;
+    outcome.detail = why;
+    const json record = json::parse(cli::PhotoRecord(outcome).dump());
+    EXPECT_EQ(record["outcome"], "PASS");
+    EXPECT_EQ(record["pass_reason"], c.name);
+    EXPECT_EQ(record.contains("error"), false) << c.name;
+    EXPECT_EQ(record.value("detail", ""), c.detail ? why : "") << c.name;
+  }
+}
+
+// The summary names the choices to drop parts only when they were made, so that the report
+// of a run without them is as it was.
+TEST(SummaryRecord, NamesTheDropChoicesOnlyWhenMade) {
+  ShrinkSettings settings;
+  const auto names = [&settings] {
+    const nlohmann::ordered_json summary = cli::SummaryRecord({settings});
+    std::string text;
+    for (const auto& [name, value] : summary["settings"].items()) {
+      if (name.rfind("drop_", 0) == 0) text += name + "=" + value.dump() + " ";
+    }
+    return text;
+  };
+  EXPECT_EQ(names(), "");
+  settings.m_bDropMotion = true;
+  EXPECT_EQ(names(), "drop_motion=true ");
+  settings.m_bDropHdr = true;
+  EXPECT_EQ(names(), "drop_motion=true drop_hdr=true ");
 }
 
 TEST(ReportKilled, LeavesWholeLinesOnly) {

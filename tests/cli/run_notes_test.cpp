@@ -36,6 +36,59 @@ TEST(FailureNotes, OneNotePerFailedPhotoWithItsReason) {
   EXPECT_EQ(notes.HeldBack(), Lines{});
 }
 
+// A photo passed by gets a note only when its output could not carry a part of it.
+struct PassCase {
+  std::string name;
+  PassReason reason;
+  std::string detail;
+  std::string note;
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
+class PassNoteTest : public testing::TestWithParam<PassCase> {};
+
+TEST_P(PassNoteTest, SaysWhyOnlyForWhatCouldNotBeCarried) {
+  PhotoOutcome outcome = Outcome(PhotoStatus::kPassed, "/p/m\t.jpg", GetParam().detail);
+  outcome.pass_reason = GetParam().reason;
+  FailureNotes notes;
+  EXPECT_EQ(notes.Note(outcome), GetParam().note);
+}
+
+const std::string kMotionWebp =
+    "it is a Motion Photo and a WebP output cannot carry its video; --drop-motion drops the "
+    "video";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, PassNoteTest,
+    testing::Values(
+        PassCase{"CannotCarry", PassReason::kCannotCarry, kMotionWebp,
+                 "shrinkwell-cli: /p/m\\t.jpg: passed by: " + kMotionWebp},
+        PassCase{"CannotCarryWithoutDetail", PassReason::kCannotCarry, "",
+                 "shrinkwell-cli: /p/m\\t.jpg: passed by: its output cannot carry a part of it"},
+        PassCase{"UnderThreshold", PassReason::kUnderThreshold, "", ""},
+        PassCase{"OurOutput", PassReason::kOurOutput, "", ""},
+        PassCase{"UpToDate", PassReason::kUpToDate, "", ""},
+        PassCase{"NotSmaller", PassReason::kNotSmaller, "", ""}),
+    [](const testing::TestParamInfo<PassCase>& info) { return info.param.name; });
+
+// Passes by for one reason are held back beyond the limit as failures are, apart from a
+// failure whose words happen to be the same.
+TEST(FailureNotes, PassesByAreHeldBackByTheirOwnReason) {
+  FailureNotes notes;
+  int written = 0;
+  for (int i = 0; i < kNotesPerReason + 2; ++i) {
+    PhotoOutcome passed = Outcome(PhotoStatus::kPassed, "/m" + std::to_string(i), kMotionWebp);
+    passed.pass_reason = PassReason::kCannotCarry;
+    written += !notes.Note(passed).empty();
+  }
+  EXPECT_EQ(notes.Note(Outcome(PhotoStatus::kSaveFailed, "/s", kMotionWebp)),
+            "shrinkwell-cli: /s: " + kMotionWebp);
+  EXPECT_EQ(written, kNotesPerReason);
+  EXPECT_EQ(notes.HeldBack(),
+            Lines{"shrinkwell-cli: ... and 2 more photos: passed by: " + kMotionWebp});
+}
+
 TEST(FailureNotes, AReasonBeyondItsLimitIsSummedUpAtTheEnd) {
   FailureNotes notes;
   const std::string truncated = "Premature end of JPEG file";
