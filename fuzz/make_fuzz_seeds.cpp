@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "image/codec/image_encoder.h"
+#include "image/jpeg_extras/extras_output.h"
 #include "image/marker/output_marker.h"
+#include "image/metadata/jpeg_xmp.h"
 #include "metadata_seeds.h"
 
 // x265 keeps one allocation to the end of the process; it is not ours to free.
@@ -23,6 +25,54 @@ void Write(const std::filesystem::path& folder, const std::string& name,
   std::ofstream(folder / name, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Phone photos as the engine writes them: a Motion Photo (video last), an Ultra HDR photo
+// with a video (MPF index, gain map, video) and a SEFT trailer holding a video.
+void WritePhoneSeeds(const std::filesystem::path& folder, const std::vector<std::uint8_t>& jpeg) {
+  namespace sw = shrinkwell;
+  const std::vector<std::uint8_t> video = {0, 0, 0, 16, 'f', 't', 'y', 'p', 'm', 'p', '4', '2',
+                                           0, 0, 0, 0};
+  std::string error;
+  sw::CarriedExtras motion;
+  motion.xmp.camera = {{"MotionPhoto", "1"}, {"MotionPhotoVersion", "1"}};
+  motion.xmp.items = {{"image/jpeg", "Primary", 0, 0, true, true},
+                      {"video/mp4", "MotionPhoto", video.size(), 0, true, true}};
+  motion.tail = video;
+  std::vector<std::uint8_t> file = jpeg;
+  if (sw::FitExtrasHeader(file, motion, error) && sw::AppendExtras(file, motion, error))
+    Write(folder, "motion", file);
+
+  sw::CarriedExtras hdr = motion;
+  hdr.xmp.gain_map_version = "1.0";
+  hdr.xmp.items.insert(hdr.xmp.items.begin() + 1, {"image/jpeg", "GainMap", 0, 0, true, false});
+  hdr.primary_attribute = 0x030000;
+  hdr.gain_map = jpeg;
+  sw::PhoneXmp gain_map_xmp;
+  gain_map_xmp.gain_map_version = "1.0";
+  if (!sw::InsertJpegXmp(hdr.gain_map, sw::PhoneXmpPacket(gain_map_xmp), "", "", error)) return;
+  file = jpeg;
+  if (sw::FitExtrasHeader(file, hdr, error) && sw::AppendExtras(file, hdr, error))
+    Write(folder, "ultrahdr", file);
+
+  // One block "MotionPhoto_Data" holding the video, its directory and the footer.
+  const std::string name = "MotionPhoto_Data";
+  std::vector<std::uint8_t> block = {0, 0, 0x30, 0x0a, static_cast<std::uint8_t>(name.size()), 0, 0, 0};
+  block.insert(block.end(), name.begin(), name.end());
+  block.insert(block.end(), video.begin(), video.end());
+  auto le32 = [](std::vector<std::uint8_t>& out, std::size_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  file = jpeg;
+  file.insert(file.end(), block.begin(), block.end());
+  std::vector<std::uint8_t> directory = {'S', 'E', 'F', 'H'};
+  le32(directory, 107), le32(directory, 1);
+  directory.insert(directory.end(), {0, 0, 0x30, 0x0a});
+  le32(directory, block.size()), le32(directory, block.size());
+  file.insert(file.end(), directory.begin(), directory.end());
+  le32(file, directory.size());
+  file.insert(file.end(), {'S', 'E', 'F', 'T'});
+  Write(folder, "seft", file);
 }
 
 }  // namespace
@@ -49,6 +99,7 @@ int main(int argc, char** argv) {
       continue;
     }
     Write(root / name, std::to_string(static_cast<int>(format)), bytes);
+    if (format == shrinkwell::ImageFormat::kJpeg) WritePhoneSeeds(root / "phone", bytes);
     // The marker's target starts from every written format, with and without a marker.
     Write(root / "marker", std::to_string(static_cast<int>(format)), bytes);
     const shrinkwell::OutputMarker marker{13, 11, 1000, 1700000000, 5, 0.5f, 6, 5};
