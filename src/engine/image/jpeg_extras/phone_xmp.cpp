@@ -1,8 +1,10 @@
 #include "image/jpeg_extras/phone_xmp.h"
 
-#include <cctype>
 #include <charconv>
+#include <map>
 #include <optional>
+
+#include "image/metadata/xmp_tags.h"
 
 namespace shrinkwell {
 namespace {
@@ -14,32 +16,44 @@ constexpr std::string_view kGainMapNs = "http://ns.adobe.com/hdr-gain-map/1.0/";
 constexpr std::string_view kRdfNs = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 constexpr auto npos = std::string_view::npos;
 
-bool IsNameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.';
-}
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The prefix the packet binds to `uri` (xmlns:P="uri"); empty when it binds none.
-std::string PrefixOf(std::string_view packet, std::string_view uri) {
-  for (const char quote : {'"', '\''}) {
-    const std::string needle = quote + std::string(uri) + quote;
-    for (std::size_t at = packet.find(needle); at != npos; at = packet.find(needle, at + 1)) {
-      std::size_t e = at;
-      while (e > 0 && IsSpace(packet[e - 1])) --e;
-      if (e == 0 || packet[e - 1] != '=') continue;
-      std::size_t name_end = e - 1;
-      while (name_end > 0 && IsSpace(packet[name_end - 1])) --name_end;
-      std::size_t name_begin = name_end;
-      while (name_begin > 0 && (IsNameChar(packet[name_begin - 1]) || packet[name_begin - 1] == ':'))
-        --name_begin;
-      const std::string_view name = packet.substr(name_begin, name_end - name_begin);
-      if (name.starts_with("xmlns:") && name.size() > 6) return std::string(name.substr(6));
-    }
+// A packet's tags and the namespaces its prefixes are bound to.
+struct ScannedPacket {
+  std::vector<XmpTag> tags;
+  std::map<std::string_view, std::string_view> namespaces;
+
+  // The local part of `qualified` when its prefix is bound to `uri`, else "".
+  std::string_view Local(std::string_view qualified, std::string_view uri) const {
+    const std::size_t colon = qualified.find(':');
+    if (colon == npos) return {};
+    const auto at = namespaces.find(qualified.substr(0, colon));
+    return at != namespaces.end() && at->second == uri ? qualified.substr(colon + 1)
+                                                       : std::string_view();
   }
-  return {};
+  bool Is(std::string_view qualified, std::string_view uri, std::string_view local) const {
+    return !local.empty() && Local(qualified, uri) == local;
+  }
+  // The index of the tag that ends the element opened by tags[open] (itself when empty).
+  std::optional<std::size_t> Closing(std::size_t open) const {
+    if (tags[open].self_closing) return open;
+    const auto end = ElementEnd(tags, open);
+    for (std::size_t i = open + 1; end && i < tags.size(); ++i) {
+      if (tags[i].end == *end) return i;
+    }
+    return std::nullopt;
+  }
+};
+
+std::optional<ScannedPacket> Scan(std::string_view packet) {
+  auto tags = ScanXmpTags(packet);
+  if (!tags) return std::nullopt;
+  auto namespaces = XmpNamespaces(*tags);
+  if (!namespaces) return std::nullopt;
+  return ScannedPacket{std::move(*tags), std::move(*namespaces)};
 }
 
-// Where a property stands in the text: all of it (an attribute with the space before it,
+// Where a property of simple text stands: all of it (an attribute with the space before it,
 // or a whole element) and its value.
 struct Found {
   std::size_t begin = 0, end = 0;
@@ -49,41 +63,31 @@ struct Found {
   }
 };
 
-// The property `qname` (prefix:name) within [from, to) of `text`.
-std::optional<Found> FindProperty(std::string_view text, std::size_t from, std::size_t to,
-                                  std::string_view qname) {
-  const std::string_view region = text.substr(0, to);
-  for (std::size_t at = region.find(qname, from); at != npos; at = region.find(qname, at + 1)) {
-    const std::size_t after = at + qname.size();
-    if (at > 0 && IsSpace(region[at - 1])) {  // an attribute
-      std::size_t eq = after;
-      while (eq < region.size() && IsSpace(region[eq])) ++eq;
-      if (eq >= region.size() || region[eq] != '=') continue;
-      std::size_t q = eq + 1;
-      while (q < region.size() && IsSpace(region[q])) ++q;
-      if (q >= region.size() || (region[q] != '"' && region[q] != '\'')) continue;
-      const std::size_t close = region.find(region[q], q + 1);
-      if (close == npos) return std::nullopt;
-      std::size_t begin = at;
-      while (begin > from && IsSpace(region[begin - 1])) --begin;
-      return Found{begin, close + 1, q + 1, close};
+// A property of simple text named by `uri` and `local` in tags [first, last]: an attribute of
+// one of them, or an element whose start tag its own end tag follows.
+std::optional<Found> FindProperty(const ScannedPacket& scanned, std::size_t first,
+                                  std::size_t last, std::string_view uri, std::string_view local) {
+  const auto& tags = scanned.tags;
+  for (std::size_t i = first; i <= last && i < tags.size(); ++i) {
+    const XmpTag& tag = tags[i];
+    if (tag.closing) continue;
+    for (const XmpAttribute& attribute : tag.attributes) {
+      if (scanned.Is(attribute.name, uri, local)) {
+        return Found{attribute.begin, attribute.end, attribute.value_begin, attribute.value_end};
+      }
     }
-    if (at > 0 && region[at - 1] == '<' && after < region.size() && region[after] == '>') {
-      const std::string end_tag = "</" + std::string(qname) + ">";
-      const std::size_t close = region.find(end_tag, after + 1);
-      if (close == npos) return std::nullopt;
-      const std::string_view value = region.substr(after + 1, close - after - 1);
-      if (value.find('<') != npos) continue;  // not simple text
-      return Found{at - 1, close + end_tag.size(), after + 1, close};
+    if (!tag.self_closing && scanned.Is(tag.name, uri, local) && i + 1 < tags.size() &&
+        tags[i + 1].closing && tags[i + 1].name == tag.name) {
+      return Found{tag.begin, tags[i + 1].end, tag.end, tags[i + 1].begin};
     }
   }
   return std::nullopt;
 }
 
-std::optional<Found> FindProperty(std::string_view text, std::string_view prefix,
-                                  std::string_view name) {
-  if (prefix.empty()) return std::nullopt;
-  return FindProperty(text, 0, text.size(), std::string(prefix) + ":" + std::string(name));
+std::optional<Found> FindProperty(const ScannedPacket& scanned, std::string_view uri,
+                                  std::string_view local) {
+  return scanned.tags.empty() ? std::nullopt
+                              : FindProperty(scanned, 0, scanned.tags.size() - 1, uri, local);
 }
 
 std::size_t ToSize(std::string_view text) {
@@ -94,39 +98,26 @@ std::size_t ToSize(std::string_view text) {
   return ec == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
-struct ItemSpan {
-  std::size_t begin = 0, end = 0;
+// A Container:Item element: the indexes of its start and end tags.
+struct ItemTags {
+  std::size_t open = 0, close = 0;
 };
 
-// Every Container:Item element of the packet, in order.
-std::vector<ItemSpan> ItemSpans(std::string_view packet, const std::string& container) {
-  std::vector<ItemSpan> spans;
-  if (container.empty()) return spans;
-  const std::string open = "<" + container + ":Item";
-  const std::string close = "</" + container + ":Item>";
-  for (std::size_t at = packet.find(open); at != npos; at = packet.find(open, at + 1)) {
-    const std::size_t after = at + open.size();
-    if (after >= packet.size() || IsNameChar(packet[after]) || packet[after] == ':') continue;
-    const std::size_t tag_end = packet.find('>', after);
-    if (tag_end == npos) break;
-    if (packet[tag_end - 1] == '/') {
-      spans.push_back({at, tag_end + 1});
-      continue;
-    }
-    const std::size_t end = packet.find(close, tag_end);
-    if (end == npos) break;
-    spans.push_back({at, end + close.size()});
+std::vector<ItemTags> Items(const ScannedPacket& scanned) {
+  std::vector<ItemTags> items;
+  for (std::size_t i = 0; i < scanned.tags.size(); ++i) {
+    const XmpTag& tag = scanned.tags[i];
+    if (tag.closing || !scanned.Is(tag.name, kContainerNs, "Item")) continue;
+    if (const auto close = scanned.Closing(i)) items.push_back({i, *close});
   }
-  return spans;
+  return items;
 }
 
-std::optional<ItemSpan> ItemOf(std::string_view packet, std::string_view semantic) {
-  const std::string container = PrefixOf(packet, kContainerNs);
-  const std::string item = PrefixOf(packet, kItemNs);
-  if (item.empty()) return std::nullopt;
-  for (const ItemSpan& span : ItemSpans(packet, container)) {
-    const auto found = FindProperty(packet, span.begin, span.end, item + ":Semantic");
-    if (found && found->Value(packet) == semantic) return span;
+std::optional<ItemTags> ItemOf(const ScannedPacket& scanned, std::string_view packet,
+                               std::string_view semantic) {
+  for (const ItemTags& item : Items(scanned)) {
+    const auto found = FindProperty(scanned, item.open, item.close, kItemNs, "Semantic");
+    if (found && found->Value(packet) == semantic) return item;
   }
   return std::nullopt;
 }
@@ -145,31 +136,24 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
-// Every GCamera property of simple text, attribute or element.
-std::vector<std::pair<std::string, std::string>> CameraProperties(std::string_view packet,
-                                                                  const std::string& prefix) {
+// Every GCamera property of simple text, attribute or element, by its local name.
+std::vector<std::pair<std::string, std::string>> CameraProperties(const ScannedPacket& scanned,
+                                                                  std::string_view packet) {
   std::vector<std::pair<std::string, std::string>> properties;
-  if (prefix.empty()) return properties;
-  const std::string needle = prefix + ":";
-  for (std::size_t at = packet.find(needle); at != npos; at = packet.find(needle, at + 1)) {
-    if (at > 0 && IsNameChar(packet[at - 1])) continue;
-    std::size_t name_end = at + needle.size();
-    while (name_end < packet.size() && IsNameChar(packet[name_end])) ++name_end;
-    const std::string name(packet.substr(at + needle.size(), name_end - at - needle.size()));
-    if (name.empty()) continue;
-    bool known = false;
-    for (const auto& entry : properties) known = known || entry.first == name;
-    if (known) continue;
-    if (const auto found = FindProperty(packet, prefix, name)) {
-      properties.emplace_back(name, std::string(found->Value(packet)));
+  auto add = [&](std::string_view local) {
+    for (const auto& entry : properties) {
+      if (entry.first == local) return;
     }
+    if (const auto found = FindProperty(scanned, kCameraNs, local)) {
+      properties.emplace_back(std::string(local), std::string(found->Value(packet)));
+    }
+  };
+  for (const XmpTag& tag : scanned.tags) {
+    if (tag.closing) continue;
+    for (const XmpAttribute& attribute : tag.attributes) add(scanned.Local(attribute.name, kCameraNs));
+    if (const auto local = scanned.Local(tag.name, kCameraNs); !local.empty()) add(local);
   }
   return properties;
-}
-
-bool Replace(std::string& packet, const Found& found, std::string_view value) {
-  packet.replace(found.value_begin, found.value_end - found.value_begin, value);
-  return true;
 }
 
 }  // namespace
@@ -183,23 +167,21 @@ const ContainerItem* PhoneXmp::Item(std::string_view semantic) const {
 
 PhoneXmp ReadPhoneXmp(std::string_view packet) {
   PhoneXmp xmp;
-  const std::string camera = PrefixOf(packet, kCameraNs);
-  xmp.camera = CameraProperties(packet, camera);
+  const auto scanned = Scan(packet);
+  if (!scanned) return xmp;
+  xmp.camera = CameraProperties(*scanned, packet);
   for (const auto& [name, value] : xmp.camera) {
     if (name == "MotionPhoto") xmp.motion_photo = ToSize(value) == 1;
     if (name == "MicroVideo") xmp.micro_video = ToSize(value) == 1;
     if (name == "MicroVideoOffset") xmp.micro_video_offset = ToSize(value);
   }
-  if (const auto version = FindProperty(packet, PrefixOf(packet, kGainMapNs), "Version")) {
+  if (const auto version = FindProperty(*scanned, kGainMapNs, "Version")) {
     xmp.gain_map_version = std::string(version->Value(packet));
   }
-  const std::string container = PrefixOf(packet, kContainerNs);
-  const std::string item_prefix = PrefixOf(packet, kItemNs);
-  if (item_prefix.empty()) return xmp;
-  for (const ItemSpan& span : ItemSpans(packet, container)) {
+  for (const ItemTags& tags : Items(*scanned)) {
     ContainerItem item;
     auto field = [&](const char* name) {
-      return FindProperty(packet, span.begin, span.end, item_prefix + ":" + name);
+      return FindProperty(*scanned, tags.open, tags.close, kItemNs, name);
     };
     if (const auto found = field("Mime")) item.mime = std::string(found->Value(packet));
     if (const auto found = field("Semantic")) item.semantic = std::string(found->Value(packet));
@@ -249,43 +231,42 @@ std::string PhoneXmpPacket(const PhoneXmp& xmp) {
 }
 
 bool SetContainerItemLength(std::string& packet, std::string_view semantic, std::size_t length) {
-  const auto span = ItemOf(packet, semantic);
-  if (!span) return false;
-  const std::string qname = PrefixOf(packet, kItemNs) + ":Length";
-  const auto found = FindProperty(packet, span->begin, span->end, qname);
-  return found && Replace(packet, *found, std::to_string(length));
+  const auto scanned = Scan(packet);
+  const auto item = scanned ? ItemOf(*scanned, packet, semantic) : std::nullopt;
+  if (!item) return false;
+  const auto found = FindProperty(*scanned, item->open, item->close, kItemNs, "Length");
+  if (!found) return false;
+  packet.replace(found->value_begin, found->value_end - found->value_begin, std::to_string(length));
+  return true;
 }
 
 bool RemoveContainerItem(std::string& packet, std::string_view semantic) {
-  const auto span = ItemOf(packet, semantic);
-  if (!span) return false;
-  const std::string rdf = PrefixOf(packet, kRdfNs);
-  if (rdf.empty()) return false;
-  const std::string open = "<" + rdf + ":li", close = "</" + rdf + ":li>";
-  const std::size_t begin = packet.rfind(open, span->begin);
-  const std::size_t end = packet.find(close, span->end);
-  if (begin == npos || end == npos) return false;
-  // Nothing but white space may stand between the list item and the Item it holds.
-  const std::size_t open_end = packet.find('>', begin);
-  for (std::size_t at = open_end + 1; at < span->begin; ++at) {
-    if (!IsSpace(packet[at])) return false;
-  }
-  for (std::size_t at = span->end; at < end; ++at) {
-    if (!IsSpace(packet[at])) return false;
-  }
-  std::size_t from = begin;
+  const auto scanned = Scan(packet);
+  const auto item = scanned ? ItemOf(*scanned, packet, semantic) : std::nullopt;
+  if (!item || item->open == 0) return false;
+  // The rdf:li that holds the Item and nothing else goes with it.
+  const auto& tags = scanned->tags;
+  const std::size_t li = item->open - 1;
+  if (tags[li].closing || !scanned->Is(tags[li].name, kRdfNs, "li")) return false;
+  const auto li_close = scanned->Closing(li);
+  if (!li_close || *li_close != item->close + 1) return false;
+  std::size_t from = tags[li].begin;
   while (from > 0 && IsSpace(packet[from - 1])) --from;
-  packet.erase(from, end + close.size() - from);
+  packet.erase(from, tags[*li_close].end - from);
   return true;
 }
 
 bool SetCameraProperty(std::string& packet, std::string_view name, std::string_view value) {
-  const auto found = FindProperty(packet, PrefixOf(packet, kCameraNs), name);
-  return found && Replace(packet, *found, value);
+  const auto scanned = Scan(packet);
+  const auto found = scanned ? FindProperty(*scanned, kCameraNs, name) : std::nullopt;
+  if (!found) return false;
+  packet.replace(found->value_begin, found->value_end - found->value_begin, value);
+  return true;
 }
 
 bool RemoveGainMapVersion(std::string& packet) {
-  const auto found = FindProperty(packet, PrefixOf(packet, kGainMapNs), "Version");
+  const auto scanned = Scan(packet);
+  const auto found = scanned ? FindProperty(*scanned, kGainMapNs, "Version") : std::nullopt;
   if (!found) return false;
   packet.erase(found->begin, found->end - found->begin);
   return true;

@@ -9,7 +9,9 @@
 //                                                  Mime, Semantic, Length and Padding
 //
 // A property is found whatever prefix the packet binds to its namespace, written as an
-// attribute (GCamera:MotionPhoto="1") or as an element holding only text.
+// attribute (GCamera:MotionPhoto="1") or as an element holding only text. The packet is read
+// with the XMP tag scanner (xmp_tags.h): one it does not read says nothing here, so that the
+// parts after the picture are then unknown and the photo is passed by.
 #pragma once
 
 #include <cstddef>

@@ -113,4 +113,17 @@ std::optional<std::size_t> ElementEnd(const std::vector<XmpTag>& tags, std::size
   return std::nullopt;
 }
 
+std::optional<std::map<std::string_view, std::string_view>> XmpNamespaces(
+    const std::vector<XmpTag>& tags) {
+  std::map<std::string_view, std::string_view> bound;
+  for (const XmpTag& tag : tags) {
+    for (const XmpAttribute& attribute : tag.attributes) {
+      if (attribute.name.substr(0, 6) != "xmlns:") continue;
+      const auto [at, added] = bound.emplace(attribute.name.substr(6), attribute.value);
+      if (!added && at->second != attribute.value) return std::nullopt;
+    }
+  }
+  return bound;
+}
+
 }  // namespace shrinkwell

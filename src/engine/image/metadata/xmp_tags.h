@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,10 @@ std::optional<std::vector<XmpTag>> ScanXmpTags(std::string_view packet);
 // The end (after '>') of the element whose start tag is tags[open]: the tag itself when
 // empty, else its matching end tag. Null when there is none.
 std::optional<std::size_t> ElementEnd(const std::vector<XmpTag>& tags, std::size_t open);
+
+// The namespace each prefix is bound to (xmlns:prefix="uri") anywhere in the packet. Null
+// when one prefix is bound to two namespaces: a name could then not be read safely.
+std::optional<std::map<std::string_view, std::string_view>> XmpNamespaces(
+    const std::vector<XmpTag>& tags);
 
 }  // namespace shrinkwell

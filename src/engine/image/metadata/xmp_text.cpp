@@ -53,19 +53,6 @@ bool IsLocation(PropertyName name) {
 
 // The namespace bound to each prefix. A prefix bound to two namespaces in one packet makes
 // names ambiguous to a reader that does not follow the scopes: no edit is then safe.
-std::optional<std::map<std::string_view, std::string_view>> Namespaces(
-    const std::vector<XmpTag>& tags) {
-  std::map<std::string_view, std::string_view> bound;
-  for (const XmpTag& tag : tags) {
-    for (const XmpAttribute& attribute : tag.attributes) {
-      if (attribute.name.substr(0, 6) != "xmlns:") continue;
-      const auto [at, added] = bound.emplace(attribute.name.substr(6), attribute.value);
-      if (!added && at->second != attribute.value) return std::nullopt;
-    }
-  }
-  return bound;
-}
-
 struct Edit {
   std::size_t begin, end;
   std::string text;
@@ -158,7 +145,7 @@ bool Apply(std::vector<Edit> edits, std::string& packet) {
 // that cannot be read is taken to hold one when it shows the letters of one anywhere.
 bool MayHoldLocation(const std::string& packet) {
   const std::optional<std::vector<XmpTag>> tags = ScanXmpTags(packet);
-  const auto namespaces = tags ? Namespaces(*tags) : std::nullopt;
+  const auto namespaces = tags ? XmpNamespaces(*tags) : std::nullopt;
   if (!namespaces) {
     std::string lower(packet);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -183,7 +170,7 @@ bool MayHoldLocation(const std::string& packet) {
 XmpTextFit FitXmpText(std::string& packet, const XmpTextTarget& target, std::string& note) {
   note.clear();
   const std::optional<std::vector<XmpTag>> tags = ScanXmpTags(packet);
-  const auto namespaces = tags ? Namespaces(*tags) : std::nullopt;
+  const auto namespaces = tags ? XmpNamespaces(*tags) : std::nullopt;
   bool stuck = false;
   std::string kept;
   std::string edited = packet;
