@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ShrinkSettings settings;
   settings.m_fScale = 0.5f;
-  WeighPhotoExtras(bytes, settings, Orientation::kNormal, ImageFormat::kJpeg, true);
+  WeighPhotoExtras(bytes, settings, 0.5, Orientation::kNormal, ImageFormat::kJpeg, true);
   return 0;
 }

@@ -21,6 +21,8 @@ enum class PassReason {
   kNotSmaller,      // with skip-larger: the result was not smaller than the photo
   kCannotCarry,     // it holds a part its output cannot carry (why in `detail`), and the
                     // user did not ask to drop it: the photo stays as it was
+  kOverSizeLimit,   // with a size limit: no output within it at this scale (the smallest
+                    // result in `detail`), and the scale was not allowed to step down
 };
 
 inline constexpr double kSizeUnknown = -1.0;
@@ -35,11 +37,15 @@ struct PhotoOutcome {
   double old_kb = kSizeUnknown;  // bytes / 1024.0, or kSizeUnknown
   double new_kb = kSizeUnknown;
   std::string detail;  // why a read or save failed, or why a photo was passed by with
-                       // kCannotCarry; never part of the log line
+                       // kCannotCarry or kOverSizeLimit; never part of the log line
   std::string note;    // what a written photo's output holds other than asked; not logged
   PassReason pass_reason = PassReason::kNone;
   std::string output_path;    // where the result was (or, in a dry run, would be) written
   double milliseconds = 0.0;  // time spent on the photo
+  // With a size limit: the encoder quality the output took, and, when the sides had to step
+  // down to fit, the scale they came to against the photo (else 0).
+  int quality = 0;
+  double stepped_scale = 0.0;
   // The run was stopped while the photo was encoded and its encode was abandoned: nothing
   // was written, and the run treats it as a photo it never began (no line, not counted).
   bool abandoned = false;

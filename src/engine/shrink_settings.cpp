@@ -1,8 +1,34 @@
 #include "shrink_settings.h"
 
+#include <string_view>
+
 #include "text_format.h"
 
 namespace shrinkwell {
+namespace {
+
+bool AsksSides(const ShrinkSettings& settings) {
+  return settings.m_nLongSide > 0 || settings.m_nFitWidth > 0 || settings.m_nFitHeight > 0;
+}
+
+// Whether the list names an extension whose overwritten photos are written losslessly.
+bool NamesLosslessFormat(std::string_view list) {
+  std::string lower;
+  for (const char c : list) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  lower = "|" + lower + "|";
+  for (const char* extension : {"|.png|", "|.tif|", "|.tiff|", "|.bmp|", "|.gif|"}) {
+    if (lower.find(extension) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string ByteSize(std::int64_t bytes) {
+  if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MB";
+  if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KB";
+  return std::to_string(bytes) + " 字节";
+}
+
+}  // namespace
 
 std::string CheckOutputChoices(const ShrinkSettings& settings) {
   if (settings.m_nQuality < 0 || settings.m_nQuality > 100) {
@@ -20,6 +46,24 @@ std::string CheckOutputChoices(const ShrinkSettings& settings) {
   }
   if (settings.m_bStripGps && !settings.m_bKeepMetadata) {
     return "dropping the location goes only with keeping the camera information";
+  }
+  if (settings.m_nLongSide < 0 || settings.m_nFitWidth < 0 || settings.m_nFitHeight < 0 ||
+      settings.m_nMaxBytes < 0) {
+    return "sides and sizes asked for must be positive";
+  }
+  if (settings.m_nLongSide > 0 && (settings.m_nFitWidth > 0 || settings.m_nFitHeight > 0)) {
+    return "a long side and a box to fit in do not go together; ask for one";
+  }
+  if ((settings.m_nFitWidth > 0) != (settings.m_nFitHeight > 0)) {
+    return "a box to fit in needs a width and a height";
+  }
+  if (settings.m_bMaxSizeShrink && settings.m_nMaxBytes == 0) {
+    return "letting the sides step down goes only with a size limit";
+  }
+  if (settings.m_nMaxBytes > 0 && settings.m_bOverwrite &&
+      NamesLosslessFormat(settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions)) {
+    return "a size limit needs outputs with a quality to search, and overwritten PNG, TIFF, BMP "
+           "and GIF photos keep their lossless format; leave them out of the extensions";
   }
   if (settings.m_nShardCount < 1 || settings.m_nShardIndex < 0 ||
       settings.m_nShardIndex >= settings.m_nShardCount) {
@@ -43,9 +87,22 @@ bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
               ", 最小宽_高: " + std::to_string(settings.m_nSideThreshold) +
               ", 覆盖: " + std::to_string(settings.m_bOverwrite != 0 ? 1 : 0) +
               ", 递归处理子目录: " + std::to_string(settings.m_bRecursive != 0 ? 1 : 0));
+  if (settings.m_nLongSide > 0) log.AddLine("长边不超过: " + std::to_string(settings.m_nLongSide));
+  if (settings.m_nFitWidth > 0) {
+    log.AddLine("放入: " + std::to_string(settings.m_nFitWidth) + "x" +
+                std::to_string(settings.m_nFitHeight));
+  }
+  if (settings.m_nMaxBytes > 0) {
+    log.AddLine("文件大小上限: " + ByteSize(settings.m_nMaxBytes) +
+                (settings.m_bMaxSizeShrink ? ", 达不到时缩小尺寸" : ""));
+  }
   if (scale < kMinScale || scale > kMaxScale) {
     log.AddLine("比例为: " + FormatFixed(scale, 6) + ", 比例不能小于0.05, 同时也不能大于1.0.");
     return false;
+  }
+  if (AsksSides(settings) && settings.m_nSideThreshold == 0) {
+    log.AddLine("大于所求尺寸的图片将进行处理.");
+    return true;
   }
   if (settings.m_nSideThreshold < kMinSideThreshold) {
     log.AddLine("宽度或高度小于1000, 为" + std::to_string(settings.m_nSideThreshold) +

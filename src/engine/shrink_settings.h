@@ -45,6 +45,18 @@ struct ShrinkSettings {
   // photo then shows as plain SDR).
   bool m_bDropMotion = false;
   bool m_bDropHdr = false;
+  // Sizes asked for instead of m_fScale: the long side at most m_nLongSide, or the photo
+  // within m_nFitWidth x m_nFitHeight; aspect kept, never enlarged. At most one of the two;
+  // 0: not asked. With either, m_nSideThreshold may be 0: a photo is then handled when it is
+  // larger than what was asked.
+  std::int32_t m_nLongSide = 0;
+  std::int32_t m_nFitWidth = 0;
+  std::int32_t m_nFitHeight = 0;
+  // Every written file at most this many bytes (0: no limit): the encoder's quality is
+  // searched from the one the other settings give down to kMinLimitQuality; when even that
+  // does not fit, m_bMaxSizeShrink lets the sides step down, else the photo is passed by.
+  std::int64_t m_nMaxBytes = 0;
+  bool m_bMaxSizeShrink = false;
   // The run handles only the photos whose path relative to m_strFolder falls into shard
   // m_nShardIndex of m_nShardCount.
   int m_nShardIndex = 0;
@@ -54,6 +66,13 @@ struct ShrinkSettings {
 inline constexpr double kMinScale = 0.05;
 inline constexpr double kMaxScale = 1.0;
 inline constexpr std::int32_t kMinSideThreshold = 1000;
+// The lowest quality a size limit may take a photo to: below it JPEG, WebP and AVIF outputs
+// look broken rather than small.
+inline constexpr int kMinLimitQuality = 40;
+// With m_bMaxSizeShrink, each step takes the sides to this share of the last, until the file
+// fits or a side would fall under kMinLimitSide.
+inline constexpr double kLimitShrinkStep = 0.85;
+inline constexpr int kMinLimitSide = 16;
 
 // Answers why the choices beyond the six cannot go together (a usage error), or "" when
 // they can. Logs nothing; fronts call it before CheckShrinkSettings.

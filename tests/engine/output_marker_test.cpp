@@ -52,6 +52,31 @@ TEST(OutputMarkerText, EveryFieldReadsBackExactly) {
   }
 }
 
+TEST(OutputMarkerText, SizesAskedForReadBackBetweenScaleAndOut) {
+  OutputMarker marker = SampleMarker();
+  marker.long_side = 1920;
+  marker.max_bytes = 512000;
+  marker.max_shrink = true;
+  const std::string text = FormatOutputMarker(marker);
+  EXPECT_NE(text.find(" scale=0.5 long=1920 max=512000+shrink out=2000x1500"), std::string::npos)
+      << text;
+  EXPECT_EQ(ParseOutputMarker(text), marker);
+  marker = SampleMarker();
+  marker.fit_width = 1920;
+  marker.fit_height = 1080;
+  EXPECT_EQ(ParseOutputMarker(FormatOutputMarker(marker)), marker);
+  // Only the one order and spelling, and no field at 0.
+  for (const std::string other :
+       {"shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
+        "max=512000 long=1920 out=2000x1500",
+        "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
+        "max=0 out=2000x1500",
+        "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
+        "long=1920+shrink out=2000x1500"}) {
+    EXPECT_FALSE(ParseOutputMarker(other).has_value()) << other;
+  }
+}
+
 class OutputMarkerRefuses : public ::testing::TestWithParam<std::pair<const char*, std::string>> {};
 
 TEST_P(OutputMarkerRefuses, AnyOtherText) {

@@ -1,13 +1,20 @@
 #include "photo/earlier_work.h"
 
-#include "image/marker/output_marker.h"
-
 namespace shrinkwell {
 namespace {
 
-bool RecordsPhotoAsItIs(const OutputMarker& marker, const struct stat& photo, float scale) {
+bool SameSizes(const OutputMarker& marker, const ShrinkSettings& settings) {
+  const OutputMarker asked = MarkerOfSizes(settings);
+  const bool by_scale = asked.long_side == 0 && asked.fit_width == 0;
+  return marker.long_side == asked.long_side && marker.fit_width == asked.fit_width &&
+         marker.fit_height == asked.fit_height && marker.max_bytes == asked.max_bytes &&
+         marker.max_shrink == asked.max_shrink && (!by_scale || marker.scale == asked.scale);
+}
+
+bool RecordsPhotoAsItIs(const OutputMarker& marker, const struct stat& photo,
+                        const ShrinkSettings& settings) {
   return marker.source_bytes == photo.st_size && marker.source_mtime_sec == photo.st_mtim.tv_sec &&
-         marker.source_mtime_nsec == photo.st_mtim.tv_nsec && marker.scale == scale;
+         marker.source_mtime_nsec == photo.st_mtim.tv_nsec && SameSizes(marker, settings);
 }
 
 PhotoOutcome Passed(const PhotoLocation& photo, const PhotoFile& file, PassReason reason, int width,
@@ -24,6 +31,17 @@ PhotoOutcome Passed(const PhotoLocation& photo, const PhotoFile& file, PassReaso
 
 }  // namespace
 
+OutputMarker MarkerOfSizes(const ShrinkSettings& settings) {
+  OutputMarker marker;
+  marker.scale = settings.m_fScale;
+  marker.long_side = settings.m_nLongSide;
+  marker.fit_width = settings.m_nFitWidth;
+  marker.fit_height = settings.m_nFitHeight;
+  marker.max_bytes = settings.m_nMaxBytes;
+  marker.max_shrink = settings.m_nMaxBytes > 0 && settings.m_bMaxSizeShrink;
+  return marker;
+}
+
 std::optional<PhotoOutcome> PassByEarlierWork(const PhotoLocation& photo, const PhotoFile& file,
                                               const ShrinkSettings& settings,
                                               const OutputTarget* target) {
@@ -31,7 +49,7 @@ std::optional<PhotoOutcome> PassByEarlierWork(const PhotoLocation& photo, const 
   if (target != nullptr && !target->over_photo) {
     const auto marker =
         target->folder ? ReadOutputMarker(*target->folder, target->name) : std::nullopt;
-    if (marker && RecordsPhotoAsItIs(*marker, file.info, settings.m_fScale)) {
+    if (marker && RecordsPhotoAsItIs(*marker, file.info, settings)) {
       PhotoOutcome outcome =
           Passed(photo, file, PassReason::kUpToDate, marker->source_width, marker->source_height);
       outcome.output_path = target->path;

@@ -1,12 +1,15 @@
 // Recognises what earlier runs left, so that running again does no harm: a file this
 // program wrote is passed by with the sides its marker gives, and a photo whose output
 // carries a marker recording the photo as it is now (byte size and modification time to the
-// nanosecond) and this run's scale is passed by as up to date. Neither decodes anything, and
-// an up-to-date photo is not read at all.
+// nanosecond) and this run's sizes is passed by as up to date. This run's sizes are its scale,
+// or the long side or box asked for instead (the scale then does not count), and its size
+// limit with whether the sides may step down to meet it: a run that differs in any of them
+// redoes the photo. Neither decodes anything, and an up-to-date photo is not read at all.
 #pragma once
 
 #include <optional>
 
+#include "image/marker/output_marker.h"
 #include "photo/output_target.h"
 #include "photo/photo_file.h"
 #include "photo/photo_location.h"
@@ -14,6 +17,9 @@
 #include "shrink_settings.h"
 
 namespace shrinkwell {
+
+// A marker holding the run's sizes (scale, long side or box, size limit), the rest unset.
+OutputMarker MarkerOfSizes(const ShrinkSettings& settings);
 
 // The [PASS] outcome for earlier work (kUpToDate or kOurOutput), or nothing when the photo
 // is to be handled. `target` is the photo's output, when it has one.

@@ -60,7 +60,8 @@ ExtrasVerdict WeighHeifExtras(std::span<const std::uint8_t> photo, const ShrinkS
 }  // namespace
 
 ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const ShrinkSettings& settings,
-                               Orientation orientation, ImageFormat output, bool over_photo) {
+                               double scale, Orientation orientation, ImageFormat output,
+                               bool over_photo) {
   ExtrasVerdict verdict;
   if (output == ImageFormat::kUnknown) return verdict;  // the photo has no output to weigh for
   if (photo.size() < 2 || photo[0] != 0xFF || photo[1] != 0xD8) {
@@ -89,7 +90,7 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
                              " cannot carry its gain map (--drop-hdr drops it)";
       return verdict;
     } else {
-      const GainMapFit fit{static_cast<double>(settings.m_fScale), orientation, settings.m_nQuality};
+      const GainMapFit fit{scale, orientation, settings.m_nQuality};
       std::string error;
       if (!ReduceGainMap(extras.gain_map, fit, carried.gain_map, error)) {
         verdict.cannot_carry = "its HDR gain map cannot be read (" + error +

@@ -24,9 +24,11 @@ struct ExtrasVerdict {
   std::string cannot_carry;              // not empty: the photo is passed by, for this reason
 };
 
-// `photo` is the whole file; `orientation` its EXIF orientation, `output` the format of its
-// output and `over_photo` whether the output replaces it.
+// `photo` is the whole file; `scale` what its sides are reduced by, `orientation` its EXIF
+// orientation, `output` the format of its output and `over_photo` whether the output
+// replaces it.
 ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const ShrinkSettings& settings,
-                               Orientation orientation, ImageFormat output, bool over_photo);
+                               double scale, Orientation orientation, ImageFormat output,
+                               bool over_photo);
 
 }  // namespace shrinkwell

@@ -19,6 +19,9 @@
 #include "photo/output_target.h"
 #include "photo/photo_extras.h"
 #include "photo/photo_file.h"
+#include "photo/reduced_sides.h"
+#include "photo/size_limit.h"
+#include "text_format.h"
 
 namespace shrinkwell {
 namespace {
@@ -63,19 +66,20 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
   outcome.width = image_info.UprightWidth();
   outcome.height = image_info.UprightHeight();
   outcome.old_kb = static_cast<double>(file.info.st_size) / 1024.0;
-  const int larger = outcome.height < outcome.width ? outcome.width : outcome.height;
-  const double scale = static_cast<double>(settings.m_fScale);
-  const int new_width = static_cast<int>(outcome.width * scale);
-  const int new_height = static_cast<int>(outcome.height * scale);
+  const ReducedSides sides = PlanReducedSides(settings, outcome.width, outcome.height);
+  const bool handled =
+      ReachesThreshold(settings, outcome.width, outcome.height) && !sides.fits_already;
+  const int new_width = sides.width;
+  const int new_height = sides.height;
 
   // A photo is judged only once it has decoded whole: a damaged one is a read failure even
   // when it would be passed by. Decoding at the smallest size proves that cheaply.
-  if (larger < settings.m_nSideThreshold || new_width <= 0 || new_height <= 0) {
+  if (!handled || new_width <= 0 || new_height <= 0) {
     DiscardingSink discard;
     if (!decoder->ReadRows(discard, 1, 1, error)) {
       return Ended(outcome, PhotoStatus::kReadFailed, error);
     }
-    if (larger >= settings.m_nSideThreshold) {
+    if (handled) {
       return Ended(outcome, PhotoStatus::kSaveFailed, "a side of the reduced photo is 0");
     }
     outcome.pass_reason = PassReason::kUnderThreshold;
@@ -91,8 +95,9 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
     return Ended(outcome, PhotoStatus::kReadFailed, error);
   }
   decoder.reset();
-  ExtrasVerdict extras =
-      WeighPhotoExtras(bytes, settings, image_info.orientation, output.format, output.over_photo);
+  const double scale = static_cast<double>(new_width) / outcome.width;
+  ExtrasVerdict extras = WeighPhotoExtras(bytes, settings, scale, image_info.orientation,
+                                          output.format, output.over_photo);
   if (!extras.cannot_carry.empty()) {
     outcome.pass_reason = PassReason::kCannotCarry;
     return Ended(outcome, PhotoStatus::kPassed, extras.cannot_carry);
@@ -129,26 +134,32 @@ bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& e
   return false;
 }
 
-// The bytes of the output file: the encoded image, then the photo's metadata when it is kept
-// (`metadata` not null; HEIF and AVIF take it while encoding) and what the header says of the
-// parts beyond the picture (`extras` not null), then the marker, the last change to the
-// header, so that nothing placed later can move or hide it; the parts follow the picture.
+// The metadata made true of the output, once, before any encode: for HEIF and AVIF what
+// the encoder embeds. Null when none is kept.
+bool FitMetadata(PhotoMetadata* metadata, const Image& reduced, const OutputTarget& target,
+                 const ShrinkSettings& settings, std::string& error) {
+  if (metadata == nullptr) return true;
+  const MetadataTarget fit{target.format, reduced.width, reduced.height, settings.m_bStripGps};
+  return metadata->Fit(fit, error);
+}
+
+// The bytes of the output file at `quality` (0: as the settings say): the encoded image, then
+// the photo's metadata when it is kept (`metadata` not null and fitted; HEIF and AVIF take it
+// while encoding) and what the header says of the parts beyond the picture (`extras` not
+// null), then the marker, the last change to the header, so that nothing placed later can
+// move or hide it; the parts follow the picture.
 bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
                      const ShrinkSettings& settings, const OutputMarker& marker,
-                     PhotoMetadata* metadata, const CarriedExtras* extras,
+                     const PhotoMetadata* metadata, const CarriedExtras* extras, int quality,
                      const std::function<bool()>& stop, std::vector<std::uint8_t>& encoded,
                      std::string& error) {
   // Beside the photo or in an output folder the format was chosen (--format); over the photo
   // it is the photo's own, whose encoder keeps its default quality.
-  EncodeSettings encode{.quality = settings.m_nQuality,
+  EncodeSettings encode{.quality = quality > 0 ? quality : settings.m_nQuality,
                         .max_effort = settings.m_eEffort == EncodeEffort::kMax,
                         .chosen_format = !target.over_photo,
                         .stop = stop};
-  if (metadata != nullptr) {
-    const MetadataTarget fit{target.format, reduced.width, reduced.height, settings.m_bStripGps};
-    if (!metadata->Fit(fit, error)) return false;
-    encode.metadata = metadata->Embedded();
-  }
+  if (metadata != nullptr) encode.metadata = metadata->Embedded();
   if (!EncodeImage(reduced, target.format, encoded, error, encode)) return false;
   if (metadata != nullptr && !metadata->WriteInto(encoded, error)) return false;
   if (extras != nullptr && !FitExtrasHeader(encoded, *extras, error)) return false;
@@ -156,15 +167,76 @@ bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
   return extras == nullptr || AppendExtras(encoded, *extras, error);
 }
 
-OutputMarker MarkerFor(const PhotoOutcome& outcome, const PhotoFile& file, float scale) {
-  return OutputMarker{outcome.width,
-                      outcome.height,
-                      static_cast<std::int64_t>(file.info.st_size),
-                      static_cast<std::int64_t>(file.info.st_mtim.tv_sec),
-                      static_cast<std::int64_t>(file.info.st_mtim.tv_nsec),
-                      scale,
-                      outcome.new_width,
-                      outcome.new_height};
+OutputMarker MarkerFor(const PhotoOutcome& outcome, const PhotoFile& file,
+                       const ShrinkSettings& settings) {
+  OutputMarker marker = MarkerOfSizes(settings);
+  marker.source_width = outcome.width;
+  marker.source_height = outcome.height;
+  marker.source_bytes = static_cast<std::int64_t>(file.info.st_size);
+  marker.source_mtime_sec = static_cast<std::int64_t>(file.info.st_mtim.tv_sec);
+  marker.source_mtime_nsec = static_cast<std::int64_t>(file.info.st_mtim.tv_nsec);
+  marker.output_width = outcome.new_width;
+  marker.output_height = outcome.new_height;
+  return marker;
+}
+
+// Under a size limit: the file at the largest quality that fits; when none fits and the sides
+// may step down, the image made smaller by kLimitShrinkStep until one does. `metadata`, when
+// kept, comes unfitted and leaves fitted to the image as written. False with the outcome
+// final when the photo ends here (passed by, or failed).
+bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSettings& settings,
+                     const PhotoFile& file, PhotoMetadata* metadata, const CarriedExtras* extras,
+                     const std::function<bool()>& stop, PhotoOutcome& outcome,
+                     std::vector<std::uint8_t>& encoded) {
+  const int ceiling = CeilingQuality(target.format, settings, !target.over_photo);
+  const auto limit = static_cast<std::uint64_t>(settings.m_nMaxBytes);
+  for (;;) {
+    std::string error;
+    std::optional<PhotoMetadata> fitted;
+    if (metadata != nullptr) fitted = metadata->Copy();
+    if (!FitMetadata(fitted ? &*fitted : nullptr, image, target, settings, error)) {
+      outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
+      return false;
+    }
+    const OutputMarker marker = MarkerFor(outcome, file, settings);
+    const FileAtQuality make = [&](int quality, std::vector<std::uint8_t>& out, std::string& why) {
+      return MakeOutputBytes(image, target, settings, marker, fitted ? &*fitted : nullptr,
+                             extras, quality, stop, out, why);
+    };
+    LimitedFile found;
+    if (!SearchQuality(ceiling, limit, make, found, error)) {
+      outcome.abandoned = stop && stop();
+      outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
+      return false;
+    }
+    if (found.fits) {
+      outcome.quality = found.quality;
+      encoded = std::move(found.bytes);
+      if (fitted) *metadata = std::move(*fitted);
+      return true;
+    }
+    const int width = static_cast<int>(image.width * kLimitShrinkStep);
+    const int height = static_cast<int>(image.height * kLimitShrinkStep);
+    if (!settings.m_bMaxSizeShrink || std::min(width, height) < kMinLimitSide) {
+      outcome.pass_reason = PassReason::kOverSizeLimit;
+      outcome = Finish(
+          outcome, PhotoStatus::kPassed,
+          "it cannot be made " + FormatFixed(limit / 1024.0, 1) + " KB or smaller at " +
+              std::to_string(image.width) + "x" + std::to_string(image.height) +
+              ": the smallest result, at quality " + std::to_string(found.quality) + ", is " +
+              FormatFixed(found.bytes.size() / 1024.0, 1) + " KB" +
+              (settings.m_bMaxSizeShrink ? "" : " (--max-size-shrink lets the sides step down)"));
+      outcome.new_width = outcome.new_height = 0;
+      return false;
+    }
+    AreaResampler smaller(width, height);
+    smaller.Begin(image.width, image.height);
+    for (int y = 0; y < image.height; ++y) smaller.PushRow(image.Row(y));
+    image = smaller.Take();
+    outcome.new_width = width;
+    outcome.new_height = height;
+    outcome.stepped_scale = static_cast<double>(width) / outcome.width;
+  }
 }
 
 // The photo's way once it is reduced: encode, then write (or, in a dry run, judge whether
@@ -182,9 +254,16 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
   PhotoMetadata* kept = reduction.metadata ? &*reduction.metadata : nullptr;
   const CarriedExtras* extras = reduction.extras ? &*reduction.extras : nullptr;
   std::vector<std::uint8_t> encoded;
-  if (!MakeOutputBytes(*reduction.image, target, settings,
-                       MarkerFor(outcome, file, settings.m_fScale), kept, extras, stop, encoded,
-                       error)) {
+  if (settings.m_nMaxBytes > 0) {
+    if (!MakeWithinLimit(*reduction.image, target, settings, file, kept, extras, stop, outcome,
+                         encoded)) {
+      return outcome;
+    }
+  } else if (!FitMetadata(kept, *reduction.image, target, settings, error)) {
+    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+  } else if (!MakeOutputBytes(*reduction.image, target, settings,
+                              MarkerFor(outcome, file, settings), kept, extras, 0, stop, encoded,
+                              error)) {
     // Whatever failed once the run was stopped, the photo is left as though never begun.
     outcome.abandoned = stop && stop();
     return Finish(outcome, PhotoStatus::kSaveFailed, error);

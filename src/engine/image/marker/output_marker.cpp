@@ -33,6 +33,12 @@ class MarkerCursor {
     if (ok_) rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()));
     return *this;
   }
+  // Steps over `literal` when it comes next: the start of a field that may be absent.
+  bool Has(std::string_view literal) {
+    if (!ok_ || !rest_.starts_with(literal)) return false;
+    rest_.remove_prefix(literal.size());
+    return true;
+  }
   bool Done() const { return ok_ && rest_.empty(); }
 
  private:
@@ -97,6 +103,18 @@ bool StampPlace(std::vector<std::uint8_t>& bytes, ImageFormat format, std::strin
   return false;
 }
 
+// The sizes asked for, when any: " long=N" or " fit=WxH", then " max=BYTES" ("+shrink" when
+// the sides may step down to meet it).
+std::string SizeRule(const OutputMarker& marker) {
+  std::string rule;
+  if (marker.long_side > 0) rule += " long=" + std::to_string(marker.long_side);
+  if (marker.fit_width > 0) rule += " fit=" + Sides(marker.fit_width, marker.fit_height);
+  if (marker.max_bytes > 0) {
+    rule += " max=" + std::to_string(marker.max_bytes) + (marker.max_shrink ? "+shrink" : "");
+  }
+  return rule;
+}
+
 }  // namespace
 
 std::string FormatOutputMarker(const OutputMarker& marker) {
@@ -105,7 +123,7 @@ std::string FormatOutputMarker(const OutputMarker& marker) {
   return std::string(kMagic) + " src=" + Sides(marker.source_width, marker.source_height) +
          " bytes=" + std::to_string(marker.source_bytes) +
          " mtime=" + std::to_string(marker.source_mtime_sec) + "." + nanos +
-         " scale=" + FloatText(marker.scale) +
+         " scale=" + FloatText(marker.scale) + SizeRule(marker) +
          " out=" + Sides(marker.output_width, marker.output_height);
 }
 
@@ -116,11 +134,19 @@ std::optional<OutputMarker> ParseOutputMarker(std::string_view text) {
   cursor.Literal(kMagic).Literal(" src=").Value(m.source_width).Literal("x");
   cursor.Value(m.source_height).Literal(" bytes=").Value(m.source_bytes);
   cursor.Literal(" mtime=").Value(m.source_mtime_sec).Literal(".").Value(m.source_mtime_nsec);
-  cursor.Literal(" scale=").Value(m.scale).Literal(" out=").Value(m.output_width);
+  cursor.Literal(" scale=").Value(m.scale);
+  if (cursor.Has(" long=")) cursor.Value(m.long_side);
+  if (cursor.Has(" fit=")) cursor.Value(m.fit_width).Literal("x").Value(m.fit_height);
+  if (cursor.Has(" max=")) {
+    cursor.Value(m.max_bytes);
+    m.max_shrink = cursor.Has("+shrink");
+  }
+  cursor.Literal(" out=").Value(m.output_width);
   cursor.Literal("x").Value(m.output_height);
   if (!cursor.Done() || m.source_width <= 0 || m.source_height <= 0 || m.source_bytes < 0 ||
       m.source_mtime_nsec < 0 || m.source_mtime_nsec >= kNanosPerSecond ||
-      !std::isfinite(m.scale) || m.scale <= 0.0f || m.output_width <= 0 || m.output_height <= 0) {
+      !std::isfinite(m.scale) || m.scale <= 0.0f || m.output_width <= 0 || m.output_height <= 0 ||
+      m.long_side < 0 || m.fit_width < 0 || m.fit_height < 0 || m.max_bytes < 0) {
     return std::nullopt;
   }
   // Only the one form this program writes: no signs, no leading zeros, no other spelling.

@@ -7,7 +7,10 @@
 // out=2000x1500" (one line): the photo's upright sides, its size in bytes and modification
 // time (seconds and nanoseconds as the file system gives them), the scale as the float the
 // run used (nine significant digits, so that it reads back bit for bit), and the output's
-// upright sides. Only that exact form is a marker; anything else is text of someone else's.
+// upright sides. When sizes were asked for, their fields stand between scale and out:
+// " long=1920" or " fit=1920x1080", then " max=512000" (bytes; "+shrink" when the sides
+// could step down to meet it). Only that exact form is a marker; anything else is text of
+// someone else's.
 //
 // Where each format holds it, and why there:
 //   JPEG       a COM segment right after the APPn segments that follow SOI (JFIF and EXIF
@@ -52,6 +55,12 @@ struct OutputMarker {
   float scale = 1.0f;
   int output_width = 0;  // the output's upright sides
   int output_height = 0;
+  // The sizes the run asked for (0: not asked), so that a run asking otherwise redoes it.
+  int long_side = 0;
+  int fit_width = 0;
+  int fit_height = 0;
+  std::int64_t max_bytes = 0;
+  bool max_shrink = false;
 
   bool operator==(const OutputMarker&) const = default;
 };

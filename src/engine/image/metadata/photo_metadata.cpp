@@ -117,6 +117,12 @@ PhotoMetadata::~PhotoMetadata() = default;
 PhotoMetadata::PhotoMetadata(PhotoMetadata&&) noexcept = default;
 PhotoMetadata& PhotoMetadata::operator=(PhotoMetadata&&) noexcept = default;
 
+PhotoMetadata PhotoMetadata::Copy() const {
+  PhotoMetadata copy;
+  *copy.data_ = *data_;
+  return copy;
+}
+
 bool PhotoMetadata::empty() const {
   return data_->exif.empty() && data_->xmp.empty() && data_->iptc.empty() &&
          data_->raw.packet.empty();

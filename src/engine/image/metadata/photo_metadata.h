@@ -44,6 +44,9 @@ class PhotoMetadata {
   // file's metadata at all. `photo` need not outlive the call.
   bool Read(std::span<const std::uint8_t> photo, std::string& error);
 
+  // A copy as it stands, for fitting to another target (Fit changes what it fits).
+  PhotoMetadata Copy() const;
+
   // True when nothing was read, or nothing is left after Fit.
   bool empty() const;
 
