@@ -25,7 +25,7 @@ _shrinkwell_cli()
             return
             ;;
         -s | --scale | -t | --threshold | -e | --extensions | -j | --jobs | \
-            --memory | --quality | --shard)
+            --memory | --quality | --shard | --long-side | --fit | --max-size)
             return
             ;;
         -h | --help | -V | --version)
@@ -45,9 +45,10 @@ _shrinkwell_cli()
     done
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-s --scale -t --threshold -e --extensions
+        COMPREPLY=($(compgen -W '-s --scale -t --threshold --long-side --fit -e --extensions
             --overwrite -r --recursive -j --jobs --memory -q --quiet -n --dry-run
-            -o --output --quality --format --effort --keep-metadata --strip-gps
+            -o --output --quality --max-size --max-size-shrink --format --effort
+            --keep-metadata --strip-gps
             --trash --reshrink --skip-larger --drop-motion --drop-hdr --report --shard
             -h --help
             -V --version --' -- "$cur"))

@@ -1,9 +1,11 @@
-// Showing and scanning the scale and threshold fields.
+// Showing and scanning the scale and threshold fields, and reading and showing the size
+// fields of the options.
 #include "field_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace shrinkwell::app {
 namespace {

@@ -1,11 +1,15 @@
-// How the number fields of the main dialog are shown and read back, independent of the
-// process locale (the toolkit may switch LC_NUMERIC to one with a decimal comma).
+// How the number fields of the main dialog and the size fields of the options dialog are
+// shown and read back, independent of the process locale (the toolkit may switch LC_NUMERIC
+// to one with a decimal comma).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "size_text.h"
 
 namespace shrinkwell::app {
 

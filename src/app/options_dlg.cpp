@@ -8,11 +8,13 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "field_text.h"
 #include "image/codec/image_encoder.h"
 
 namespace shrinkwell::app {
@@ -41,23 +43,39 @@ std::string AbsoluteFolder(const QString& typed) {
   return QDir::cleanPath(QDir::home().absoluteFilePath(text)).toStdString();
 }
 
-// The quality box: 0 stands for the format's own default, shown as a text. A step up from it
-// goes to the value that default stands for, JPEG's 75, not to 1, the worst quality there is.
-class CQualitySpinBox final : public QSpinBox {
+// A box whose 0 stands for a default or for "not asked", shown as a text. A step up from it
+// goes to `first`, where a person would start, not to 1: for the quality the value its
+// default stands for, JPEG's 75, rather than the worst quality there is.
+class CFromDefaultSpinBox final : public QSpinBox {
  public:
-  using QSpinBox::QSpinBox;
+  CFromDefaultSpinBox(int first, QWidget* owner) : QSpinBox(owner), m_nFirst(first) {}
 
   void stepBy(int steps) override {
     if (value() == minimum() && steps > 0) {
-      setValue(shrinkwell::kJpegQuality);
+      setValue(m_nFirst);
       selectAll();
       return;
     }
     QSpinBox::stepBy(steps);
   }
+
+ private:
+  int m_nFirst;
 };
 
+// A long side a step up from "not asked" starts at: the long side of a full-HD screen.
+constexpr int kFirstLongSide = 1920;
+// The largest side a JPEG can have; a longer side asked for would pass every photo.
+constexpr int kMaxLongSide = 65535;
+
+// A field's text as the size readers take it.
+std::string FieldText(const QLineEdit* field) { return field->text().trimmed().toStdString(); }
+
 }  // namespace
+
+bool AsksSides(const shrinkwell::ShrinkSettings& settings) {
+  return settings.m_nLongSide > 0 || settings.m_nFitWidth > 0 || settings.m_nFitHeight > 0;
+}
 
 COptionsDlg::COptionsDlg(const shrinkwell::ShrinkSettings& settings, bool overwrite, QWidget* owner)
     : QDialog(owner), m_bOverwrite(overwrite) {
@@ -69,7 +87,7 @@ COptionsDlg::COptionsDlg(const shrinkwell::ShrinkSettings& settings, bool overwr
 }
 
 void COptionsDlg::CreateControls() {
-  m_spinQuality = new CQualitySpinBox(this);
+  m_spinQuality = new CFromDefaultSpinBox(shrinkwell::kJpegQuality, this);
   m_spinQuality->setObjectName(QStringLiteral("quality"));
   m_spinQuality->setRange(0, 100);
   // 0: each format's own default, which for JPEG is 75.
@@ -111,6 +129,47 @@ void COptionsDlg::CreateControls() {
   m_comboEffort = new QComboBox(this);
   m_comboEffort->setObjectName(QStringLiteral("effort"));
   m_comboEffort->addItems({QStringLiteral("默认"), QStringLiteral("最大（更慢，文件更小）")});
+  CreateSizeControls();
+}
+
+// The sides asked for instead of the main dialog's scale, and the size limit.
+void COptionsDlg::CreateSizeControls() {
+  const QString noScale = QStringLiteral(
+      "设了它，主窗口的比例不使用；照片的最大宽/高仍要大于主窗口"
+      "所设的值才处理，那里写 0 时，凡是大于所设尺寸的照片都处理。");
+  m_spinLongSide = new CFromDefaultSpinBox(kFirstLongSide, this);
+  m_spinLongSide->setObjectName(QStringLiteral("longSide"));
+  m_spinLongSide->setRange(0, kMaxLongSide);
+  m_spinLongSide->setSuffix(QStringLiteral(" px"));
+  m_spinLongSide->setSpecialValueText(QStringLiteral("不设（按比例缩放）"));
+  m_spinLongSide->setToolTip(
+      QStringLiteral("新图片的长边不超过这个像素数，保持宽高比例，不放大。") + noScale);
+  m_editFit = new QLineEdit(this);
+  m_editFit->setObjectName(QStringLiteral("fit"));
+  m_editFit->setPlaceholderText(QStringLiteral("空：按比例缩放（例如 1920x1080）"));
+  m_editFit->setToolTip(QStringLiteral("新图片放入这个宽×高以内，保持宽高比例，不放大。") +
+                        noScale);
+  m_editMaxSize = new QLineEdit(this);
+  m_editMaxSize->setObjectName(QStringLiteral("maxSize"));
+  m_editMaxSize->setPlaceholderText(QStringLiteral("空：不限大小（例如 500K、2M）"));
+  m_editMaxSize->setToolTip(
+      QStringLiteral("每个新图片不超过这个大小，K、M 按 1024 计。质量从原本会用的质量（默认或上面"
+                     "设的质量）往下找，最低到 %1，所以新图片不会比不设上限时大；质量 %1 仍超出时，"
+                     "照片保持原样。")
+          .arg(shrinkwell::kMinLimitQuality));
+  m_checkMaxSizeShrink = new QCheckBox(QStringLiteral("达不到上限时允许缩小尺寸"), this);
+  m_checkMaxSizeShrink->setObjectName(QStringLiteral("maxSizeShrink"));
+  m_checkMaxSizeShrink->setToolTip(
+      QStringLiteral("质量 %1 仍超出上限时，宽和高每次缩小到 %2 倍，直到放得下；边长不小于 %3 "
+                     "像素。只在设了文件大小上限时使用。")
+          .arg(shrinkwell::kMinLimitQuality)
+          .arg(shrinkwell::kLimitShrinkStep)
+          .arg(shrinkwell::kMinLimitSide));
+  m_labelSizeProblem = new QLabel(this);
+  m_labelSizeProblem->setObjectName(QStringLiteral("sizeProblem"));
+  m_labelSizeProblem->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+  m_labelSizeProblem->setWordWrap(true);
+  m_labelSizeProblem->hide();
 }
 
 void COptionsDlg::LayOutControls() {
@@ -122,12 +181,17 @@ void COptionsDlg::LayOutControls() {
   form->addRow(QStringLiteral("输出格式"), m_comboFormat);
   form->addRow(QStringLiteral("输出文件夹"), folderRow);
   form->addRow(QStringLiteral("JPEG 压缩力度"), m_comboEffort);
+  form->addRow(QStringLiteral("长边不超过"), m_spinLongSide);
+  form->addRow(QStringLiteral("放入 宽×高"), m_editFit);
+  form->addRow(QStringLiteral("文件大小上限"), m_editMaxSize);
+  form->addRow(QString(), m_checkMaxSizeShrink);
   auto* gpsRow = new QHBoxLayout;
   gpsRow->addSpacing(20);
   gpsRow->addWidget(m_checkStripGps);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
+  layout->addWidget(m_labelSizeProblem);
   layout->addWidget(m_checkKeepMetadata);
   layout->addLayout(gpsRow);
   layout->addWidget(m_checkTrash);
@@ -138,10 +202,14 @@ void COptionsDlg::LayOutControls() {
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
+  m_btnOk = buttons->button(QDialogButtonBox::Ok);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(m_btnBrowse, &QPushButton::clicked, this, &COptionsDlg::OnBrowse);
   connect(m_checkKeepMetadata, &QCheckBox::toggled, m_checkStripGps, &QWidget::setEnabled);
+  connect(m_editMaxSize, &QLineEdit::textChanged, this, &COptionsDlg::OnSizeFieldsChanged);
+  connect(m_editFit, &QLineEdit::textChanged, this, &COptionsDlg::OnSizeFieldsChanged);
+  connect(m_spinLongSide, &QSpinBox::valueChanged, this, &COptionsDlg::OnSizeFieldsChanged);
 }
 
 void COptionsDlg::LimitToOverwriting() {
@@ -171,6 +239,16 @@ void COptionsDlg::ShowValues(const shrinkwell::ShrinkSettings& settings) {
   m_checkDropMotion->setChecked(settings.m_bDropMotion);
   m_checkDropHdr->setChecked(settings.m_bDropHdr);
   m_comboEffort->setCurrentIndex(IndexOf(kEfforts, settings.m_eEffort));
+  m_spinLongSide->setValue(settings.m_nLongSide);
+  m_editFit->setText(
+      settings.m_nFitWidth > 0 && settings.m_nFitHeight > 0
+          ? QStringLiteral("%1x%2").arg(settings.m_nFitWidth).arg(settings.m_nFitHeight)
+          : QString());
+  m_editMaxSize->setText(settings.m_nMaxBytes > 0
+                             ? QString::fromStdString(FormatByteSize(settings.m_nMaxBytes))
+                             : QString());
+  m_checkMaxSizeShrink->setChecked(settings.m_bMaxSizeShrink);
+  OnSizeFieldsChanged();
 }
 
 void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
@@ -186,6 +264,44 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_bDropMotion = m_checkDropMotion->isChecked();
   settings.m_bDropHdr = m_checkDropHdr->isChecked();
   settings.m_eEffort = kEfforts[m_comboEffort->currentIndex()];
+  // Fields that cannot be read ask for nothing; accept() lets no such dialog close with OK.
+  settings.m_nLongSide = m_spinLongSide->value();
+  const auto box = ParseSidesBox(FieldText(m_editFit));
+  settings.m_nFitWidth = box ? box->first : 0;
+  settings.m_nFitHeight = box ? box->second : 0;
+  settings.m_nMaxBytes = ParseByteSize(FieldText(m_editMaxSize)).value_or(0);
+  // The sides step down only under a limit.
+  settings.m_bMaxSizeShrink = settings.m_nMaxBytes > 0 && m_checkMaxSizeShrink->isChecked();
+}
+
+void COptionsDlg::accept() {
+  if (!SizeFieldsProblem().isEmpty()) return;
+  QDialog::accept();
+}
+
+QString COptionsDlg::SizeFieldsProblem() const {
+  const std::string fit = FieldText(m_editFit);
+  if (!fit.empty() && !ParseSidesBox(fit)) {
+    return QStringLiteral("放入 宽×高 请写成 1920x1080 这样的两个正整数，或者空着。");
+  }
+  if (m_spinLongSide->value() > 0 && !fit.empty()) {
+    return QStringLiteral("长边不超过和放入 宽×高 只能设一个。");
+  }
+  const std::string size = FieldText(m_editMaxSize);
+  if (!size.empty() && ParseByteSize(size).value_or(0) == 0) {
+    return QStringLiteral(
+        "文件大小上限请写成大于 0 的字节数，或带 K、M 的数（例如 500K、1.5M），"
+        "或者空着。");
+  }
+  return {};
+}
+
+void COptionsDlg::OnSizeFieldsChanged() {
+  m_checkMaxSizeShrink->setEnabled(ParseByteSize(FieldText(m_editMaxSize)).value_or(0) > 0);
+  const QString problem = SizeFieldsProblem();
+  m_labelSizeProblem->setText(problem);
+  m_labelSizeProblem->setVisible(!problem.isEmpty());
+  m_btnOk->setEnabled(problem.isEmpty());
 }
 
 void COptionsDlg::OnBrowse() {

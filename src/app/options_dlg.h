@@ -1,9 +1,10 @@
 // COptionsDlg: the run's choices beyond the six fields of the main dialog: quality, output
 // format, output folder, camera information (and its location), the Trash when overwriting,
-// shrinking outputs of earlier runs again, skipping results that are not smaller, and
-// dropping a Motion Photo's video or an Ultra HDR photo's gain map. It starts from the
-// values held and changes them only when closed with OK; nothing is kept between starts of
-// the program.
+// shrinking outputs of earlier runs again, skipping results that are not smaller, dropping a
+// Motion Photo's video or an Ultra HDR photo's gain map, the sides asked for instead of the
+// scale (a long side, or a box to fit in) and a size limit for every file. It starts from
+// the values held and changes them only when closed with OK, which it refuses while a size
+// field cannot be read; nothing is kept between starts of the program.
 #pragma once
 
 #include <QDialog>
@@ -12,11 +13,16 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
 namespace shrinkwell::app {
+
+// Whether `settings` ask for the sides (a long side, or a box to fit in) instead of the
+// scale, which the run then does not use.
+bool AsksSides(const shrinkwell::ShrinkSettings& settings);
 
 class COptionsDlg final : public QDialog {
   Q_OBJECT
@@ -31,13 +37,22 @@ class COptionsDlg final : public QDialog {
   // main dialog are left alone.
   void ApplyTo(shrinkwell::ShrinkSettings& settings) const;
 
+  // Closes with OK only when the size fields can be read and ask for one way to size.
+  void accept() override;
+
  private:
   void CreateControls();
+  void CreateSizeControls();
   void LayOutControls();
   // The choices that depend on the overwrite box: enabled or not, with the reason.
   void LimitToOverwriting();
   void ShowValues(const shrinkwell::ShrinkSettings& settings);
   void OnBrowse();
+  // What is wrong with the size fields, or "" when nothing is.
+  QString SizeFieldsProblem() const;
+  // After a size field changed: the step-down choice enabled only with a limit, and OK only
+  // when the fields can be read, the problem said under them.
+  void OnSizeFieldsChanged();
 
   bool m_bOverwrite;
   QSpinBox* m_spinQuality = nullptr;
@@ -52,6 +67,12 @@ class COptionsDlg final : public QDialog {
   QCheckBox* m_checkDropMotion = nullptr;
   QCheckBox* m_checkDropHdr = nullptr;
   QComboBox* m_comboEffort = nullptr;
+  QSpinBox* m_spinLongSide = nullptr;
+  QLineEdit* m_editFit = nullptr;
+  QLineEdit* m_editMaxSize = nullptr;
+  QCheckBox* m_checkMaxSizeShrink = nullptr;
+  QLabel* m_labelSizeProblem = nullptr;
+  QPushButton* m_btnOk = nullptr;
 };
 
 }  // namespace shrinkwell::app

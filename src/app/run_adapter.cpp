@@ -76,15 +76,20 @@ void CRunAdapter::Repaint() {
 // A photo passed by because its output cannot carry a part of it (a Motion Photo's video,
 // an Ultra HDR gain map) is counted apart, and its line (made as the run made it) gets the
 // reason: unlike the passes that follow the run's own rules, it leaves undone what was asked.
+// So does a photo no output within the size limit could be made of, which is not counted
+// apart.
 void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
-  const bool uncarried = outcome.status == shrinkwell::PhotoStatus::kPassed &&
-                         outcome.pass_reason == shrinkwell::PassReason::kCannotCarry;
+  const bool passed = outcome.status == shrinkwell::PhotoStatus::kPassed;
+  const bool uncarried = passed && outcome.pass_reason == shrinkwell::PassReason::kCannotCarry;
+  const bool overLimit = passed && outcome.pass_reason == shrinkwell::PassReason::kOverSizeLimit;
   QString line;
   QString why;
-  if (uncarried) {
+  if (uncarried || overLimit) {
     line = QString::fromStdString(shrinkwell::FormatOutcomeLine(outcome));
     why = QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail) +
-          QStringLiteral("\n可在“选项...”中选择去掉动态照片的视频或 HDR 增益图。");
+          (uncarried ? QStringLiteral("\n可在“选项...”中选择去掉动态照片的视频或 HDR 增益图。")
+                     : QStringLiteral("\n可在“选项...”中放宽文件大小上限，或勾选“达不到上限时"
+                                      "允许缩小尺寸”。"));
   }
   Report([&] {
     ++m_progress.handled;
@@ -94,10 +99,8 @@ void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
         break;
       case shrinkwell::PhotoStatus::kPassed:
         ++m_progress.passed;
-        if (uncarried) {
-          ++m_progress.uncarried;
-          m_pending.passReasons.append({std::move(line), std::move(why)});
-        }
+        if (uncarried) ++m_progress.uncarried;
+        if (!line.isEmpty()) m_pending.passReasons.append({std::move(line), std::move(why)});
         break;
       case shrinkwell::PhotoStatus::kReadFailed:
       case shrinkwell::PhotoStatus::kSaveFailed:

@@ -41,7 +41,7 @@ class CRunControls {
   // Marks the log line `line` of a folder the walk could not open, for `reason`.
   virtual void MarkFolderFailed(const QString& line, const QString& reason) = 0;
   // Gives the log line `line` of a photo passed by because its output cannot carry a part
-  // of it the reason `reason`.
+  // of it, or because no output fits the size limit, the reason `reason`.
   virtual void MarkPassReason(const QString& line, const QString& reason) = 0;
   virtual void RepaintWindow() = 0;
   // Puts the window back into the idle state; the run's last operation.

@@ -28,8 +28,8 @@ class CRunLog final : public QFrame {
 
   // Marks the line of a folder the walk could not open; `reason` is its tooltip.
   void MarkFailedFolder(const QString& line, const QString& reason);
-  // Gives the line of a photo passed by because its output cannot carry a part of it
-  // `reason` as its tooltip; the line is no failure.
+  // Gives the line of a photo passed by because its output cannot carry a part of it, or
+  // because no output fits the size limit, `reason` as its tooltip; the line is no failure.
   void MarkPassReason(const QString& line, const QString& reason);
   // The failed lines (photos and folders), in the log's order.
   QStringList FailedLines() const;

@@ -7,7 +7,8 @@
 // Failures stand out so that they are found among thousands of lines: a photo's "[ERROR]"
 // line, and the line of a folder the walk could not open, are dark red and bold, and the
 // folder's tooltip gives the reason. A photo passed by because its output cannot carry a
-// part of it is no failure, but its tooltip gives the reason too.
+// part of it, or because no output fits the size limit, is no failure, but its tooltip gives
+// the reason too.
 #pragma once
 
 #include <QAbstractListModel>

@@ -111,6 +111,9 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   void EnableCloseCommand(bool enable);
   void SetTabOrder();
   void KeepSavedReadable();
+  // The scale field is greyed out, with the reason as its tooltip, while the options ask
+  // for the sides instead.
+  void ShowScaleUse();
   // The shared area shows the log (true) or the file list.
   void ShowLogArea(bool log);
   void ShowProgressStrip(bool show);

@@ -105,7 +105,9 @@ void CShrinkwellDlg::OnOptions() {
   if (m_bRunning) return;
   const auto* overwrite = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_OVERWRITE));
   COptionsDlg options(m_settings, overwrite->isChecked(), this);
-  if (options.exec() == QDialog::Accepted) options.ApplyTo(m_settings);
+  if (options.exec() != QDialog::Accepted) return;
+  options.ApplyTo(m_settings);
+  ShowScaleUse();
 }
 
 // No help file belongs to the program; asking for help always fails, as on the platform

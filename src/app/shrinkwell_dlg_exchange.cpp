@@ -4,7 +4,8 @@
 // overwrite 1006, recursive 1008. Showing rewrites every field from the members. Committing
 // reads the fields in that order and stops at the first one that does not parse: its
 // message is shown, it gets the focus with its whole text selected, and the members from it
-// on keep their values.
+// on keep their values. While the options ask for the sides instead of the scale, the scale
+// field is greyed out and not read.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "app_identity.h"
 #include "field_text.h"
 #include "message_boxes.h"
+#include "options_dlg.h"
 #include "resource_ids.h"
 #include "shrinkwell_dlg.h"
 
@@ -60,12 +62,14 @@ bool CShrinkwellDlg::DoDataExchange(bool bSaveAndValidate) {
 
   s.m_strFolder = folder->text().toStdString();
   s.m_strExtensions = extensions->text().toStdString();
-  const std::optional<float> scaleValue = ScanScale(Utf16(scale->text()));
-  if (!scaleValue) {
-    FailField(IDC_SCALE, QStringLiteral("请输入一个数字。"));
-    return false;
+  if (!AsksSides(s)) {
+    const std::optional<float> scaleValue = ScanScale(Utf16(scale->text()));
+    if (!scaleValue) {
+      FailField(IDC_SCALE, QStringLiteral("请输入一个数字。"));
+      return false;
+    }
+    s.m_fScale = *scaleValue;
   }
-  s.m_fScale = *scaleValue;
   const std::optional<std::int32_t> thresholdValue = ScanThreshold(Utf16(threshold->text()));
   if (!thresholdValue) {
     FailField(IDC_SIDE_THRESHOLD, QStringLiteral("请输入一个整数。"));
@@ -75,6 +79,14 @@ bool CShrinkwellDlg::DoDataExchange(bool bSaveAndValidate) {
   s.m_bOverwrite = overwrite->isChecked() ? 1 : 0;
   s.m_bRecursive = recursive->isChecked() ? 1 : 0;
   return true;
+}
+
+void CShrinkwellDlg::ShowScaleUse() {
+  QWidget* scale = GetDlgItem(IDC_SCALE);
+  const bool used = !AsksSides(m_settings);
+  scale->setEnabled(used);
+  scale->setToolTip(used ? QString()
+                         : QStringLiteral("选项中设了长边不超过或放入 宽×高，不使用比例。"));
 }
 
 }  // namespace shrinkwell::app

@@ -11,9 +11,11 @@
 #include <system_error>
 
 #include "app_identity.h"
+#include "field_text.h"
 #include "file_list.h"
 #include "folder_tree.h"
 #include "message_boxes.h"
+#include "options_dlg.h"
 #include "resource_ids.h"
 #include "run_log.h"
 #include "run_progress.h"
@@ -27,14 +29,49 @@ const QString kConfirmStartHead = QStringLiteral(
     "请确定前考虑清楚。\n");
 // Said only when the camera information is not kept: it would be false otherwise.
 const QString kConfirmCameraInformation = QStringLiteral("新图片将清除原有照相机信息。\n");
+// Said only for the choices made in the options: the sides asked for instead of the scale,
+// and the size limit.
+const QString kConfirmLongSide = QStringLiteral("新图片的长边不超过 %1 像素，不使用比例。\n");
+const QString kConfirmFit = QStringLiteral("新图片放入 %1×%2 像素以内，不使用比例。\n");
+const QString kConfirmMaxSize =
+    QStringLiteral("每个新图片不超过 %1，质量最低降到 %2；仍超出的照片%3。\n");
 const QString kConfirmStartTail = QStringLiteral(
     "比例为1时将清除照片多余信息。\n\n请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  ");
 // The choices of the options dialog that cannot go with the overwrite box as it stands.
 const QString kOutputChoicesText = QStringLiteral(
     "覆盖原来文件时,新图片保持照片原来的格式和位置,不能另选输出格式或输出文件夹。\n"
     "请在\"选项...\"中改回,或者不勾选\"覆盖原来文件\"。");
+// A size limit over overwritten photos in a lossless format: they have no quality to lower.
+const QString kLosslessLimitText = QStringLiteral(
+    "覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设文件大小上限。\n"
+    "请从扩展名中去掉它们,或在\"选项...\"中清空文件大小上限,或者不勾选\"覆盖原来文件\"。");
 const QString kConfirmStopText = QStringLiteral("确定要放弃继续处理吗?\n已经处理的将不可恢复.");
 const QString kStopFirstText = QStringLiteral("请先停止处理!");
+
+// "500 KB", "1.5 MB", or bytes: the limit as the options field writes it, in words.
+QString SizeInWords(std::int64_t bytes) {
+  const QString text = QString::fromStdString(FormatByteSize(bytes));
+  if (text.endsWith(u'K') || text.endsWith(u'M')) {
+    return text.chopped(1) + u' ' + text.back() + u'B';
+  }
+  return QStringLiteral("%1 字节").arg(text);
+}
+
+// The lines the confirmation gives the options' sizes, or "" when none is chosen.
+QString ConfirmSizes(const shrinkwell::ShrinkSettings& settings) {
+  QString text;
+  if (settings.m_nLongSide > 0) text += kConfirmLongSide.arg(settings.m_nLongSide);
+  if (settings.m_nFitWidth > 0) {
+    text += kConfirmFit.arg(settings.m_nFitWidth).arg(settings.m_nFitHeight);
+  }
+  if (settings.m_nMaxBytes > 0) {
+    text += kConfirmMaxSize.arg(SizeInWords(settings.m_nMaxBytes))
+                .arg(shrinkwell::kMinLimitQuality)
+                .arg(settings.m_bMaxSizeShrink ? QStringLiteral("缩小尺寸直到放得下")
+                                               : QStringLiteral("保持原样"));
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -46,8 +83,13 @@ void CShrinkwellDlg::OnStart() {
   m_runSettings = SettingsForRun();
   const shrinkwell::ShrinkSettings& settings = m_runSettings;
   if (!shrinkwell::CheckOutputChoices(settings).empty()) {
-    m_boxes.Show(this, QString::fromUtf8(kPromptCaption), kOutputChoicesText, BoxButtons::kOk,
-                 BoxIcon::kNone);
+    // The options dialog lets no other refusal through: its fields ask for one way to size.
+    const bool formatOrFolder = settings.m_eFormat != shrinkwell::OutputFormat::kJpeg ||
+                                !settings.m_strOutputFolder.empty();
+    m_boxes.Show(
+        this, QString::fromUtf8(kPromptCaption),
+        formatOrFolder || settings.m_nMaxBytes == 0 ? kOutputChoicesText : kLosslessLimitText,
+        BoxButtons::kOk, BoxIcon::kNone);
     return;
   }
   if (!shrinkwell::CheckShrinkSettings(settings, m_adapter)) {
@@ -58,9 +100,9 @@ void CShrinkwellDlg::OnStart() {
   m_btnStart->setEnabled(false);
   m_treeShell->setEnabled(false);
   repaint();
-  const QString text = kConfirmStartHead +
-                       (settings.m_bKeepMetadata ? QString() : kConfirmCameraInformation) +
-                       kConfirmStartTail + QString::fromStdString(settings.m_strFolder);
+  const QString text =
+      kConfirmStartHead + (settings.m_bKeepMetadata ? QString() : kConfirmCameraInformation) +
+      ConfirmSizes(settings) + kConfirmStartTail + QString::fromStdString(settings.m_strFolder);
   const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), text,
                                         BoxButtons::kYesNo, BoxIcon::kNone);
   if (answer != BoxAnswer::kYes) {
@@ -90,10 +132,15 @@ void CShrinkwellDlg::ShowRefusal() {
 }
 
 // The settings of a run: the members as committed, with the Trash, which the options dialog
-// offers for overwriting, only when overwriting.
+// offers for overwriting, only when overwriting, and, where the options ask for the sides,
+// the scale of 1 the command line has then: the greyed-out field's scale is not used, and
+// must not have the run refused.
 shrinkwell::ShrinkSettings CShrinkwellDlg::SettingsForRun() const {
   shrinkwell::ShrinkSettings settings = m_settings;
   settings.m_bTrash = m_settings.m_bTrash && m_settings.m_bOverwrite != 0;
+  if (AsksSides(settings)) {
+    settings.m_fScale = static_cast<float>(shrinkwell::kMaxScale);
+  }
   return settings;
 }
 

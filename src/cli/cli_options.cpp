@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <tuple>
 
 #include "help_formatter.h"
 #include "image/codec/image_encoder.h"
@@ -27,12 +28,21 @@ struct RawValues {
   bool skip_larger = false;
   bool drop_motion = false;
   bool drop_hdr = false;
+  bool max_size_shrink = false;
   bool dry_run = false;
   bool version = false;
   std::vector<std::string> folders;
   std::string output;
   std::string shard;
+  std::string fit;
 };
+
+// A share as short as it reads: 0.85, not 0.850000.
+std::string ShortNumber(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
 
 void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   ShrinkSettings& s = options.settings;
@@ -48,6 +58,18 @@ void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
       // cannot hold is refused.
       ->transform(WholeNumber(std::numeric_limits<std::int32_t>::min(),
                               std::numeric_limits<std::int32_t>::max(), false));
+  app.add_option("--long-side", s.m_nLongSide,
+                 "instead of --scale: the longer side at most N pixels, the aspect kept, "
+                 "never enlarged; without -t, a photo is handled when its longer side is "
+                 "over N")
+      ->type_name("N")
+      ->default_str("off, the scale")
+      ->transform(WholeNumber(1, std::numeric_limits<std::int32_t>::max()));
+  app.add_option("--fit", raw.fit,
+                 "instead of --scale: the photo within W x H pixels (1920x1080), the aspect "
+                 "kept, never enlarged; without -t, a photo is handled when it does not fit")
+      ->type_name("WxH")
+      ->default_str("off, the scale");
   app.add_option("-e,--extensions", s.m_strExtensions,
                  "extensions separated by '|' or ',', compared without regard to ASCII case; "
                  "'jpg' and '*.jpg' stand for '.jpg'")
@@ -90,6 +112,19 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                     std::to_string(kWebpDefaultQuality) + " for WebP, " +
                     std::to_string(kAvifDefaultQuality) + " for AVIF")
       ->transform(WholeNumber(1, 100));
+  app.add_option("--max-size", s.m_nMaxBytes,
+                 "every written file at most SIZE: bytes, or K or M of 1024 bytes (500K, "
+                 "1.5M); the quality is lowered from the one it would be, down to " +
+                     std::to_string(kMinLimitQuality) +
+                     ", and a photo that does not fit even then is passed by")
+      ->type_name("SIZE")
+      ->default_str("no limit")
+      ->transform(ByteSize());
+  app.add_flag("--max-size-shrink", raw.max_size_shrink,
+               "with --max-size: where quality " + std::to_string(kMinLimitQuality) +
+                   " does not fit, the sides step down by " + ShortNumber(kLimitShrinkStep) +
+                   " until the file fits")
+      ->default_str("off, the photo is passed by");
   app.add_option("--format", s.m_eFormat,
                  "format of outputs beside the photo or under --output; not with --overwrite")
       ->type_name("jpeg|webp|avif")
@@ -178,6 +213,30 @@ bool ParseShard(const std::string& text, int& index, int& count) {
          slash + 1 < text.size() && second.ec == std::errc() && second.ptr == end;
 }
 
+// The sides asked for instead of the scale; answers a usage error or "". Without -t, a
+// photo is handled when it is larger than what was asked (the threshold 0).
+std::string ApplySides(const CLI::App& app, const RawValues& raw, ShrinkSettings& s) {
+  const bool long_side = app.count("--long-side") > 0;
+  const bool fit = app.count("--fit") > 0;
+  if (fit) {
+    const auto box = ParseSidesBox(raw.fit);
+    if (!box) {
+      return "--fit takes WxH, whole numbers of at least 1 (1920x1080), not '" + raw.fit + "'";
+    }
+    std::tie(s.m_nFitWidth, s.m_nFitHeight) = *box;
+  }
+  // The scale's default stands when sides are asked; only a scale the user gave is refused.
+  if (app.count("--scale") > 0 && (long_side || fit)) {
+    return std::string("--scale and ") + (long_side ? "--long-side" : "--fit") +
+           " cannot be used together: both set the new sides";
+  }
+  if (long_side && fit) {
+    return "--long-side and --fit cannot be used together: both set the new sides";
+  }
+  if ((long_side || fit) && app.count("--threshold") == 0) s.m_nSideThreshold = 0;
+  return {};
+}
+
 // Moves what the parser holds into the settings; answers a usage error or "".
 std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std::string& cwd,
                            CliOptions& options) {
@@ -195,6 +254,7 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   s.m_bSkipLarger = raw.skip_larger;
   s.m_bDropMotion = raw.drop_motion;
   s.m_bDropHdr = raw.drop_hdr;
+  s.m_bMaxSizeShrink = raw.max_size_shrink;
   s.m_bDryRun = raw.dry_run;
   if (app.count("--output") > 0) {
     if (raw.output.empty()) return "--output needs a folder";
@@ -210,6 +270,10 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   if (s.m_bOverwrite && app.count("--output") > 0) return "--output does not go with --overwrite";
   if (s.m_bTrash && !s.m_bOverwrite) return "--trash goes only with --overwrite";
   if (s.m_bStripGps && !s.m_bKeepMetadata) return "--strip-gps goes only with --keep-metadata";
+  if (s.m_bMaxSizeShrink && app.count("--max-size") == 0) {
+    return "--max-size-shrink goes only with --max-size";
+  }
+  if (const std::string error = ApplySides(app, raw, s); !error.empty()) return error;
   return CheckOutputChoices(s);
 }
 

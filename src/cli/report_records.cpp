@@ -35,6 +35,8 @@ const char* PassReasonName(PassReason reason) {
       return "not_smaller";
     case PassReason::kCannotCarry:
       return "cannot_carry";
+    case PassReason::kOverSizeLimit:
+      return "over_size_limit";
     case PassReason::kNone:
       break;
   }
@@ -111,6 +113,12 @@ nlohmann::ordered_json SettingsRecord(const RunSummary& summary) {
   // Named only when chosen, so that the summaries of runs without them stay as they were.
   if (s.m_bDropMotion) settings["drop_motion"] = true;
   if (s.m_bDropHdr) settings["drop_hdr"] = true;
+  if (s.m_nMaxBytes > 0) settings["max_bytes"] = s.m_nMaxBytes;
+  if (s.m_bMaxSizeShrink) settings["max_size_shrink"] = true;
+  if (s.m_nLongSide > 0) settings["long_side"] = s.m_nLongSide;
+  if (s.m_nFitWidth > 0 || s.m_nFitHeight > 0) {
+    settings["fit"] = std::to_string(s.m_nFitWidth) + "x" + std::to_string(s.m_nFitHeight);
+  }
   settings["dry_run"] = s.m_bDryRun;
   settings["shard"] = std::to_string(s.m_nShardIndex) + "/" + std::to_string(s.m_nShardCount);
   settings["jobs"] = summary.jobs;
@@ -130,13 +138,17 @@ nlohmann::ordered_json PhotoRecord(const PhotoOutcome& outcome) {
   if (const char* reason = PassReasonName(outcome.pass_reason);
       reason != nullptr && outcome.status == PhotoStatus::kPassed) {
     record["pass_reason"] = reason;
-    // Only this reason has words of its own: what the output cannot carry.
-    if (outcome.pass_reason == PassReason::kCannotCarry && !outcome.detail.empty()) {
-      record["detail"] = outcome.detail;
-    }
+    // Only these reasons have words of their own: what the output cannot carry, and the
+    // smallest result a size limit left.
+    const bool worded = outcome.pass_reason == PassReason::kCannotCarry ||
+                        outcome.pass_reason == PassReason::kOverSizeLimit;
+    if (worded && !outcome.detail.empty()) record["detail"] = outcome.detail;
   }
   PutSides(record, outcome);
   PutSizes(record, outcome);
+  // What a size limit chose, only where it chose something.
+  if (outcome.quality > 0) record["quality"] = outcome.quality;
+  if (outcome.stepped_scale > 0.0) record["scale"] = std::round(outcome.stepped_scale * 1e6) / 1e6;
   if (!outcome.output_path.empty()) PutFileText(record, "output_path", outcome.output_path);
   if (!outcome.note.empty()) record["note"] = outcome.note;
   record["ms"] = std::round(outcome.milliseconds * 1000.0) / 1000.0;

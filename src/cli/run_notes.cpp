@@ -22,11 +22,23 @@ std::string Counted(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Why a photo was passed by, for the passes that get a note, or "": the photos whose output
+// cannot carry a part of them, and those no output within the size limit could be made of.
+// The other passes are the run's own rules (the threshold, the marker, --skip-larger) at
+// work, where these leave undone what was asked.
+std::string PassNoteReason(const PhotoOutcome& outcome) {
+  switch (outcome.pass_reason) {
+    case PassReason::kCannotCarry:
+      return outcome.detail.empty() ? "its output cannot carry a part of it" : outcome.detail;
+    case PassReason::kOverSizeLimit:
+      return outcome.detail.empty() ? "no output within the size limit" : outcome.detail;
+    default:
+      return {};
+  }
+}
+
 // What a note says after the path, or "" for a photo that gets no note: a failed photo's
-// reason, and for a photo passed by because its output cannot carry a part of it, that it
-// was passed by and why. Only these passes get a note: the others are the run's own rules
-// (the threshold, the marker, --skip-larger) at work, where this one leaves undone what was
-// asked.
+// reason, and for a photo passed by with a note, that it was passed by and why.
 std::string NoteReason(const PhotoOutcome& outcome) {
   switch (outcome.status) {
     case PhotoStatus::kReadFailed:
@@ -34,9 +46,8 @@ std::string NoteReason(const PhotoOutcome& outcome) {
     case PhotoStatus::kSaveFailed:
       return outcome.detail.empty() ? "cannot be saved" : outcome.detail;
     case PhotoStatus::kPassed:
-      if (outcome.pass_reason != PassReason::kCannotCarry) return {};
-      return "passed by: " +
-             (outcome.detail.empty() ? "its output cannot carry a part of it" : outcome.detail);
+      if (const std::string why = PassNoteReason(outcome); !why.empty()) return "passed by: " + why;
+      return {};
     case PhotoStatus::kDone:
       break;
   }

@@ -1,6 +1,7 @@
 // What the tool says on standard error about a run, beside the log on standard output: a
 // note for every photo that failed, with its reason, and for every photo passed by because
-// its output cannot carry a part of it, with why; why the settings were refused; a hint
+// its output cannot carry a part of it or no output fits the size limit, with why; why the
+// settings were refused; a hint
 // when no photo was found; and the summary at the end. Each text is one line that begins
 // with "shrinkwell-cli: ", paths with their control bytes escaped.
 #pragma once
@@ -22,9 +23,9 @@ inline constexpr int kNotesPerReason = 10;
 class FailureNotes {
  public:
   // "shrinkwell-cli: PATH: REASON" for a photo that failed, "shrinkwell-cli: PATH: passed
-  // by: DETAIL" for a photo passed by with PassReason::kCannotCarry, or "" for any other
-  // photo and for one whose reason (the text after the path) had kNotesPerReason notes
-  // already.
+  // by: DETAIL" for a photo passed by with PassReason::kCannotCarry or kOverSizeLimit, or ""
+  // for any other photo and for one whose reason (the text after the path) had
+  // kNotesPerReason notes already.
   std::string Note(const PhotoOutcome& outcome);
 
   // For each reason with notes held back, in the order the reasons first came:

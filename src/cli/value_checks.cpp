@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace shrinkwell::cli {
@@ -83,6 +85,24 @@ CLI::Validator ExtensionList() {
         std::string list = NormalExtensionList(text);
         if (list.empty() && !text.empty()) return Quoted(text) + " names no extension";
         text = std::move(list);
+        return {};
+      },
+      "");
+}
+
+}  // namespace shrinkwell::cli
+
+namespace shrinkwell::cli {
+
+CLI::Validator ByteSize() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::optional<std::int64_t> bytes = ParseByteSize(text);
+        if (!bytes) {
+          return Quoted(text) + " is not a size: bytes, or a number with K or M (500K, 1.5M)";
+        }
+        if (*bytes == 0) return Quoted(text) + " is not a size above 0 bytes";
+        text = std::to_string(*bytes);
         return {};
       },
       "");

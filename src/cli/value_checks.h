@@ -4,9 +4,14 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "size_text.h"
 
 namespace shrinkwell::cli {
 
@@ -27,6 +32,10 @@ CLI::Validator FiniteNumber();
 // but names no extension at all ("," or "*") is refused.
 CLI::Validator ExtensionList();
 std::string NormalExtensionList(const std::string& text);
+
+// ParseByteSize (size_text.h), turned into decimal bytes for CLI11; a size of 0 bytes is
+// refused.
+CLI::Validator ByteSize();
 
 // One of `names`, turned into the number of its value, which CLI11 then converts to the
 // enumeration.

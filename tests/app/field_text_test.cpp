@@ -1,4 +1,5 @@
-// Showing and scanning the scale and threshold fields.
+// Showing and scanning the scale and threshold fields; reading and showing the options' size
+// fields.
 #include "field_text.h"
 
 #include <QtTest>
@@ -6,6 +7,7 @@
 #include <limits>
 
 using namespace shrinkwell::app;
+using namespace shrinkwell;
 
 class FieldTextTest : public QObject {
   Q_OBJECT
@@ -96,6 +98,86 @@ class FieldTextTest : public QObject {
         ScanThreshold({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())});
     QCOMPARE(scanned.has_value(), parses);
     if (parses) QCOMPARE(*scanned, value);
+  }
+
+  // The options' size limit field reads what the command line's --max-size takes.
+  void parsesByteSize_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("bytes");  // -1: no size
+    QTest::newRow("bytes") << "512000" << qint64(512000);
+    QTest::newRow("K") << "500K" << qint64(512000);
+    QTest::newRow("KiB, blanks") << " 500 KiB " << qint64(512000);
+    QTest::newRow("mb") << "2mb" << qint64(2 << 20);
+    QTest::newRow("fraction") << "1.5M" << qint64(3 << 19);
+    QTest::newRow("below a byte dropped") << "1.3K" << qint64(1331);
+    QTest::newRow("largest") << "9223372036854775807" << qint64(INT64_MAX);
+    QTest::newRow("too large") << "8796093022208M" << qint64(-1);
+    QTest::newRow("fraction of a byte") << "1.5" << qint64(-1);
+    QTest::newRow("unit alone") << "M" << qint64(-1);
+    QTest::newRow("G") << "2G" << qint64(-1);
+    QTest::newRow("sign") << "-5K" << qint64(-1);
+    QTest::newRow("empty") << "" << qint64(-1);
+  }
+  void parsesByteSize() {
+    QFETCH(QString, text);
+    QFETCH(qint64, bytes);
+    QCOMPARE(ParseByteSize(text.toStdString()).value_or(-1), bytes);
+  }
+
+  // Shown in the shortest form, and read back as it was held.
+  void formatsByteSize_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("below a K") << qint64(1023) << "1023";
+    QTest::newRow("K") << qint64(1024) << "1K";
+    QTest::newRow("500K") << qint64(512000) << "500K";
+    QTest::newRow("not a whole K") << qint64(1000 * 1024 + 1) << "1000.001K";
+    QTest::newRow("M") << qint64(2 << 20) << "2M";
+    QTest::newRow("fraction of an M") << qint64(3 << 19) << "1.5M";
+    QTest::newRow("dropped part") << qint64(1331) << "1.3K";
+    QTest::newRow("no short form") << qint64(1066) << "1066";
+    QTest::newRow("just over an M") << qint64(1048577) << "1024.001K";
+  }
+  void formatsByteSize() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(FormatByteSize(bytes)), shown);
+  }
+  void byteSizesReadBackAsHeld() {
+    for (qint64 bytes = 1; bytes < 300000; bytes += 7) {
+      QCOMPARE(ParseByteSize(FormatByteSize(bytes)).value_or(-1), bytes);
+    }
+    for (const qint64 bytes : {qint64(INT64_MAX), qint64(INT64_MAX) - 1024, qint64(1) << 62}) {
+      QCOMPARE(ParseByteSize(FormatByteSize(bytes)).value_or(-1), bytes);
+    }
+  }
+
+  // The options' box field reads what the command line's --fit takes.
+  void parsesSidesBox_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("box");  // "" for no box
+    QTest::newRow("x") << "1920x1080"
+                       << "1920,1080";
+    QTest::newRow("X, blanks") << " 800 X 600 "
+                               << "800,600";
+    QTest::newRow("times sign") << "1920×1080"
+                                << "1920,1080";
+    QTest::newRow("a side of 0") << "0x600"
+                                 << "";
+    QTest::newRow("one side") << "1920"
+                              << "";
+    QTest::newRow("three sides") << "8x6x2"
+                                 << "";
+    QTest::newRow("two signs") << "8x×6"
+                               << "";
+    QTest::newRow("beyond 32 bits") << "1x2147483648"
+                                    << "";
+  }
+  void parsesSidesBox() {
+    QFETCH(QString, text);
+    QFETCH(QString, box);
+    const auto sides = ParseSidesBox(text.toStdString());
+    QCOMPARE(sides ? QStringLiteral("%1,%2").arg(sides->first).arg(sides->second) : QString(), box);
   }
 };
 

@@ -1,8 +1,12 @@
 // The options dialog: its choices reach the settings a run hands to the engine, the choices
-// that cannot go with overwriting are unavailable or refused, and the confirmation names
-// the loss of the camera information only when it is lost.
+// that cannot go with overwriting are unavailable or refused, size fields that cannot be
+// read keep the dialog open, the scale is not used while the sides are asked for, and the
+// confirmation names the loss of the camera information only when it is lost, and the
+// sizes only when they are chosen.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -20,23 +24,32 @@ using shrinkwell::app::testing::CFakeMessageBoxes;
 
 namespace {
 
-// The option fields of `s` as one comparable text.
+// The option fields of `s` as one comparable text; the sizes only where they ask for
+// something.
 QString OptionsOf(const shrinkwell::ShrinkSettings& s) {
   const char* formats[] = {"jpeg", "webp", "avif"};
+  QString sizes;
+  if (s.m_nLongSide != 0) sizes += QStringLiteral(" long=%1").arg(s.m_nLongSide);
+  if (s.m_nFitWidth != 0 || s.m_nFitHeight != 0) {
+    sizes += QStringLiteral(" fit=%1x%2").arg(s.m_nFitWidth).arg(s.m_nFitHeight);
+  }
+  if (s.m_nMaxBytes != 0) sizes += QStringLiteral(" max=%1").arg(s.m_nMaxBytes);
+  if (s.m_bMaxSizeShrink) sizes += QStringLiteral(" shrink=1");
   return QStringLiteral(
              "quality=%1 format=%2 effort=%3 out=%4 keep=%5 gps=%6 trash=%7 "
              "reshrink=%8 skip=%9 motion=%10 hdr=%11")
-      .arg(s.m_nQuality)
-      .arg(formats[static_cast<int>(s.m_eFormat)])
-      .arg(s.m_eEffort == shrinkwell::EncodeEffort::kMax ? "max" : "default")
-      .arg(QString::fromStdString(s.m_strOutputFolder))
-      .arg(s.m_bKeepMetadata)
-      .arg(s.m_bStripGps)
-      .arg(s.m_bTrash)
-      .arg(s.m_bReshrink)
-      .arg(s.m_bSkipLarger)
-      .arg(s.m_bDropMotion)
-      .arg(s.m_bDropHdr);
+             .arg(s.m_nQuality)
+             .arg(formats[static_cast<int>(s.m_eFormat)])
+             .arg(s.m_eEffort == shrinkwell::EncodeEffort::kMax ? "max" : "default")
+             .arg(QString::fromStdString(s.m_strOutputFolder))
+             .arg(s.m_bKeepMetadata)
+             .arg(s.m_bStripGps)
+             .arg(s.m_bTrash)
+             .arg(s.m_bReshrink)
+             .arg(s.m_bSkipLarger)
+             .arg(s.m_bDropMotion)
+             .arg(s.m_bDropHdr) +
+         sizes;
 }
 
 const QString kDefaults =
@@ -148,6 +161,15 @@ class OptionsTest : public QObject {
         << "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=0 reshrink=0 skip=0 "
            "motion=0 hdr=1"
         << true;
+    QTest::newRow("long side") << false << QStringList{"longSide=1600"} << true
+                               << kDefaults + " long=1600" << false;
+    QTest::newRow("box to fit in")
+        << true << QStringList{"fit=1920×1080"} << true << kDefaults + " fit=1920x1080" << true;
+    QTest::newRow("size limit, the sides may step down")
+        << false << QStringList{"maxSize=1.5M", "maxSizeShrink=1"} << true
+        << kDefaults + " max=1572864 shrink=1" << false;
+    QTest::newRow("stepping down without a limit")
+        << false << QStringList{"maxSizeShrink=1"} << true << kDefaults << false;
     QTest::newRow("Trash when overwriting") << true << QStringList{"trash=1"} << true
                                             << "quality=0 format=jpeg effort=default out= keep=0 "
                                                "gps=0 trash=1 reshrink=0 skip=0 motion=0 hdr=0"
@@ -182,8 +204,10 @@ class OptionsTest : public QObject {
   void overwritingLimitsTheChoices_data() {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QStringList>("enabled");
-    const QStringList common{"dropHdr", "dropMotion", "effort",    "keepMetadata",
-                             "quality", "reshrink",   "skipLarger"};
+    // The step-down choice waits for a size limit; the problem line is hidden.
+    const QStringList common{"dropHdr",      "dropMotion",  "effort",    "fit",
+                             "keepMetadata", "longSide",    "maxSize",   "quality",
+                             "reshrink",     "sizeProblem", "skipLarger"};
     QTest::newRow("beside the photo")
         << false << QStringList(common + QStringList{"browse", "format", "outputFolder"});
     QTest::newRow("over the photo") << true << QStringList(common + QStringList{"trash"});
@@ -198,14 +222,20 @@ class OptionsTest : public QObject {
     QCOMPARE(ChooseOptions(dlg, {}), enabled);
   }
 
-  // Chosen beside the photo, then overwrite ticked: Start refuses before any check line.
+  // Chosen beside the photo, then overwrite ticked: Start refuses before any check line. A
+  // size limit cannot go with overwriting the PNG photos of the default extensions.
   void startRefusesChoicesThatCannotGoWithOverwriting_data() {
     QTest::addColumn<QStringList>("choices");
-    QTest::newRow("format") << QStringList{"format=1"};
-    QTest::newRow("output folder") << QStringList{"outputFolder=/tmp/small"};
+    QTest::addColumn<QString>("opening");
+    const QString formatOrFolder = QStringLiteral("覆盖原来文件时,新图片保持照片原来的格式和位置");
+    QTest::newRow("format") << QStringList{"format=1"} << formatOrFolder;
+    QTest::newRow("output folder") << QStringList{"outputFolder=/tmp/small"} << formatOrFolder;
+    QTest::newRow("size limit") << QStringList{"maxSize=500K"}
+                                << QStringLiteral("覆盖原来文件时,PNG、TIFF、BMP、GIF 照片");
   }
   void startRefusesChoicesThatCannotGoWithOverwriting() {
     QFETCH(QStringList, choices);
+    QFETCH(QString, opening);
     CFakeMessageBoxes boxes;
     CShrinkwellDlg dlg(boxes);
     Prepare(dlg, false);
@@ -214,21 +244,33 @@ class OptionsTest : public QObject {
     qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
     QCOMPARE(boxes.calls.size(), 1u);
     QCOMPARE(boxes.calls[0].caption, "提示");
-    QVERIFY(boxes.calls[0].text.startsWith("覆盖原来文件时"));
+    QVERIFY2(boxes.calls[0].text.startsWith(opening), qPrintable(boxes.calls[0].text));
     QCOMPARE(boxes.calls[0].buttons, BoxButtons::kOk);
     QVERIFY(!dlg.IsRunning());
     QVERIFY(dlg.GetDlgItem(IDC_START)->isEnabled());
   }
 
-  void confirmationNamesTheLossOfCameraInformation_data() {
+  void confirmationNamesWhatTheOptionsChange_data() {
     QTest::addColumn<QStringList>("choices");
-    QTest::addColumn<bool>("named");
-    QTest::newRow("not kept") << QStringList{} << true;
-    QTest::newRow("kept") << QStringList{"keepMetadata=1"} << false;
+    QTest::addColumn<QString>("named");
+    const QString camera = QStringLiteral("新图片将清除原有照相机信息。\n");
+    QTest::newRow("camera information not kept") << QStringList{} << camera;
+    QTest::newRow("camera information kept") << QStringList{"keepMetadata=1"} << QString();
+    QTest::newRow("long side") << QStringList{"longSide=1600"}
+                               << camera + "新图片的长边不超过 1600 像素，不使用比例。\n";
+    QTest::newRow("box and size limit")
+        << QStringList{"keepMetadata=1", "fit=1920x1080", "maxSize=500k"}
+        << QStringLiteral(
+               "新图片放入 1920×1080 像素以内，不使用比例。\n"
+               "每个新图片不超过 500 KB，质量最低降到 40；仍超出的照片保持原样。\n");
+    QTest::newRow("size limit, the sides may step down")
+        << QStringList{"keepMetadata=1", "maxSize=1.5M", "maxSizeShrink=1"}
+        << QStringLiteral(
+               "每个新图片不超过 1.5 MB，质量最低降到 40；仍超出的照片缩小尺寸直到放得下。\n");
   }
-  void confirmationNamesTheLossOfCameraInformation() {
+  void confirmationNamesWhatTheOptionsChange() {
     QFETCH(QStringList, choices);
-    QFETCH(bool, named);
+    QFETCH(QString, named);
     CFakeMessageBoxes boxes;
     CShrinkwellDlg dlg(boxes);
     Prepare(dlg, false);
@@ -236,11 +278,10 @@ class OptionsTest : public QObject {
     boxes.Answer(BoxAnswer::kNo);
     qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
     QCOMPARE(boxes.calls.size(), 1u);
-    const QString camera = named ? QStringLiteral("新图片将清除原有照相机信息。\n") : QString();
     QCOMPARE(boxes.calls[0].text,
              "确定要进行图片的缩放吗?\n照片缩放后将不可恢复原样,同时该程序处理后的照片质量和分"
              "辨率将下降,请确定前考虑清楚。\n" +
-                 camera +
+                 named +
                  "比例为1时将清除照片多余信息。\n\n请务必在处理前做好备份工作和认真核对目录.\n\n当"
                  "前目录:  " +
                  m_dir.path());
@@ -295,6 +336,105 @@ class OptionsTest : public QObject {
     shrinkwell::ShrinkSettings applied;
     options.ApplyTo(applied);
     QCOMPARE(OptionsOf(applied), OptionsOf(settings));
+  }
+
+  // The sizes open as held, and come back unchanged.
+  void sizeChoicesShowAsHeld_data() {
+    QTest::addColumn<int>("longSide");
+    QTest::addColumn<QString>("fit");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<bool>("shrink");
+    QTest::addColumn<QString>("maxSizeText");
+    QTest::newRow("long side") << 1600 << "" << qint64(0) << false << "";
+    QTest::newRow("box") << 0 << "1920x1080" << qint64(0) << false << "";
+    QTest::newRow("limit, stepping down") << 0 << "" << qint64(3 << 19) << true << "1.5M";
+    QTest::newRow("limit in bytes") << 0 << "" << qint64(1066) << false << "1066";
+  }
+  void sizeChoicesShowAsHeld() {
+    QFETCH(int, longSide);
+    QFETCH(QString, fit);
+    QFETCH(qint64, maxBytes);
+    QFETCH(bool, shrink);
+    QFETCH(QString, maxSizeText);
+    shrinkwell::ShrinkSettings settings;
+    settings.m_nLongSide = longSide;
+    if (!fit.isEmpty()) {
+      settings.m_nFitWidth = fit.section(u'x', 0, 0).toInt();
+      settings.m_nFitHeight = fit.section(u'x', 1).toInt();
+    }
+    settings.m_nMaxBytes = maxBytes;
+    settings.m_bMaxSizeShrink = shrink;
+    COptionsDlg options(settings, false, nullptr);
+    QCOMPARE(options.findChild<QSpinBox*>("longSide")->value(), longSide);
+    QCOMPARE(options.findChild<QLineEdit*>("fit")->text(), fit);
+    QCOMPARE(options.findChild<QLineEdit*>("maxSize")->text(), maxSizeText);
+    QCOMPARE(options.findChild<QCheckBox*>("maxSizeShrink")->isChecked(), shrink);
+    QCOMPARE(options.findChild<QCheckBox*>("maxSizeShrink")->isEnabled(), maxBytes > 0);
+    shrinkwell::ShrinkSettings applied;
+    options.ApplyTo(applied);
+    QCOMPARE(OptionsOf(applied), OptionsOf(settings));
+  }
+
+  // A size field that cannot be read, or two ways to size, keep OK unavailable and the
+  // dialog open, and say what is wrong; a limit makes the step-down choice available.
+  void sizeFieldsThatCannotBeReadKeepTheDialogOpen_data() {
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QString>("problem");  // the problem line's beginning; "" for none
+    QTest::addColumn<bool>("stepDown");    // the step-down choice available
+    QTest::newRow("nothing") << QStringList{} << "" << false;
+    QTest::newRow("limit") << QStringList{"maxSize=500K"} << "" << true;
+    QTest::newRow("limit of 0") << QStringList{"maxSize=0"} << "文件大小上限" << false;
+    QTest::newRow("no size") << QStringList{"maxSize=2G"} << "文件大小上限" << false;
+    QTest::newRow("one side") << QStringList{"fit=1920"} << "放入" << false;
+    QTest::newRow("both ways") << QStringList{"longSide=1600", "fit=800x600", "maxSize=1M"}
+                               << "长边不超过和放入" << true;
+    QTest::newRow("blanks only") << QStringList{"fit= ", "maxSize= "} << "" << false;
+  }
+  void sizeFieldsThatCannotBeReadKeepTheDialogOpen() {
+    QFETCH(QStringList, choices);
+    QFETCH(QString, problem);
+    QFETCH(bool, stepDown);
+    COptionsDlg options(shrinkwell::ShrinkSettings{}, false, nullptr);
+    SetControls(&options, choices);
+    const auto* line = options.findChild<QLabel*>("sizeProblem");
+    QCOMPARE(line->isVisibleTo(&options), !problem.isEmpty());
+    QVERIFY2(problem.isEmpty() ? line->text().isEmpty() : line->text().startsWith(problem),
+             qPrintable(line->text()));
+    QCOMPARE(options.findChild<QCheckBox*>("maxSizeShrink")->isEnabled(), stepDown);
+    const auto* box = options.findChild<QDialogButtonBox*>();
+    QCOMPARE(box->button(QDialogButtonBox::Ok)->isEnabled(), problem.isEmpty());
+    options.accept();
+    QCOMPARE(options.result() == QDialog::Accepted, problem.isEmpty());
+  }
+
+  // While the options ask for the sides, the scale field is greyed out with the reason and
+  // not read, and the run takes the scale of 1; asked for no longer, the field is read again.
+  void scaleIsNotUsedWhileTheSidesAreAsked() {
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes, PassingStep());
+    QSignalSpy ended(&dlg, &CShrinkwellDlg::RunEnded);
+    Prepare(dlg, false);
+    auto* scale = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SCALE));
+    QVERIFY(scale->isEnabled());
+    scale->setText("abc");
+    ChooseOptions(dlg, {"longSide=1600"});
+    QVERIFY(!scale->isEnabled());
+    QVERIFY(scale->toolTip().contains("长边不超过"));
+    boxes.Answer(BoxAnswer::kYes);
+    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
+    QVERIFY(ended.wait());
+    QCOMPARE(dlg.RunSettings().m_fScale, 1.0f);
+    QCOMPARE(dlg.RunSettings().m_nLongSide, 1600);
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    ChooseOptions(dlg, {"longSide=0"});
+    QVERIFY(scale->isEnabled());
+    QCOMPARE(scale->toolTip(), QString());
+    boxes.calls.clear();
+    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
+    QCOMPARE(boxes.calls.size(), 1u);
+    QCOMPARE(boxes.calls[0].text, "请输入一个数字。");
+    QVERIFY(!dlg.IsRunning());
   }
 
   void notOfferedDuringARun() {

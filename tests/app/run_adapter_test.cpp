@@ -160,17 +160,20 @@ class RunAdapterTest : public QObject {
   }
 
   // Of the photos passed by, only one whose output cannot carry a part of it is counted
-  // apart and has its line, as the run makes it, marked with why.
-  void marksPassesThatCouldNotCarryAPart() {
+  // apart; its line, as the run makes it, is marked with why, and so is the line of one no
+  // output within the size limit could be made of.
+  void marksPassesThatLeftUndoneWhatWasAsked() {
     RecordingControls controls;
     std::atomic<bool> stop{false};
     CRunAdapter adapter(controls, stop);
     adapter.BeginRun();
     auto reported = std::async(std::launch::async, [&] {
+      int photo = 0;
       for (const auto reason :
-           {shrinkwell::PassReason::kUnderThreshold, shrinkwell::PassReason::kCannotCarry}) {
+           {shrinkwell::PassReason::kUnderThreshold, shrinkwell::PassReason::kCannotCarry,
+            shrinkwell::PassReason::kOverSizeLimit}) {
         shrinkwell::PhotoOutcome outcome = Outcome(shrinkwell::PhotoStatus::kPassed);
-        outcome.path = "/p/m.jpg";
+        outcome.path = QStringLiteral("/p/m%1.jpg").arg(photo++).toStdString();
         outcome.width = 4000;
         outcome.height = 3000;
         outcome.pass_reason = reason;
@@ -183,12 +186,16 @@ class RunAdapterTest : public QObject {
     while (ended.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    QCOMPARE(controls.progress.passed, 2L);
+    QCOMPARE(controls.progress.passed, 3L);
     QCOMPARE(controls.progress.uncarried, 1L);
-    QCOMPARE(controls.passReasons.size(), 1);
-    QVERIFY2(controls.passReasons.front().startsWith(
-                 "[PASS] /p/m.jpg, 4000, 3000|跳过，照片保持原样：no room\n"),
-             qPrintable(controls.passReasons.front()));
+    QCOMPARE(controls.passReasons.size(), 2);
+    QVERIFY2(
+        controls.passReasons[0].startsWith(
+            "[PASS] /p/m1.jpg, 4000, 3000|跳过，照片保持原样：no room\n可在“选项...”中选择去掉"),
+        qPrintable(controls.passReasons[0]));
+    QVERIFY2(controls.passReasons[1].startsWith(
+                 "[PASS] /p/m2.jpg, 4000, 3000|跳过，照片保持原样：no room\n可在“选项...”中放宽"),
+             qPrintable(controls.passReasons[1]));
   }
 
   // While held, a run's thread waits at StopRequested and then takes the answer given while

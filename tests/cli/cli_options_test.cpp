@@ -3,7 +3,9 @@
 // line of the tool's own words.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -22,7 +24,8 @@ auto Fields(const CliOptions& o) {
   return std::tie(s.m_strFolder, s.m_strExtensions, s.m_fScale, s.m_nSideThreshold, s.m_bOverwrite,
                   s.m_bRecursive, s.m_nQuality, s.m_eFormat, s.m_eEffort, s.m_strOutputFolder,
                   s.m_bKeepMetadata, s.m_bStripGps, s.m_bTrash, s.m_bReshrink, s.m_bSkipLarger,
-                  s.m_bDropMotion, s.m_bDropHdr, s.m_bDryRun, s.m_nShardIndex, s.m_nShardCount,
+                  s.m_bDropMotion, s.m_bDropHdr, s.m_nLongSide, s.m_nFitWidth, s.m_nFitHeight,
+                  s.m_nMaxBytes, s.m_bMaxSizeShrink, s.m_bDryRun, s.m_nShardIndex, s.m_nShardCount,
                   o.folder_argument, o.jobs, o.memory_mib, o.quiet, o.report_path);
 }
 
@@ -47,65 +50,122 @@ TEST_P(FlagTest, SetsItsFieldOnly) {
 }
 
 using V = std::vector<std::string>;
-INSTANTIATE_TEST_SUITE_P(
-    Cli, FlagTest,
-    testing::Values(
-        FlagCase{"Nothing", V{"photos"}, [](CliOptions&) {}},
-        FlagCase{"Scale", V{"-s", "0.5", "photos"},
-                 [](CliOptions& o) { o.settings.m_fScale = 0.5f; }},
-        FlagCase{"Threshold", V{"-t", "3000", "photos"},
-                 [](CliOptions& o) { o.settings.m_nSideThreshold = 3000; }},
-        FlagCase{"Extensions", V{"-e", ".heic", "photos"},
-                 [](CliOptions& o) { o.settings.m_strExtensions = ".heic"; }},
-        FlagCase{"ExtensionsInAnyForm", V{"-e", "jpg, *.png", "photos"},
-                 [](CliOptions& o) { o.settings.m_strExtensions = ".jpg|.png"; }},
-        FlagCase{"Overwrite", V{"--overwrite", "photos"},
-                 [](CliOptions& o) { o.settings.m_bOverwrite = 1; }},
-        FlagCase{"Recursive", V{"-r", "photos"},
-                 [](CliOptions& o) { o.settings.m_bRecursive = 1; }},
-        FlagCase{"Jobs", V{"-j", "3", "photos"}, [](CliOptions& o) { o.jobs = 3; }},
-        FlagCase{"Memory", V{"--memory", "0", "photos"}, [](CliOptions& o) { o.memory_mib = 0; }},
-        FlagCase{"Quiet", V{"-q", "photos"}, [](CliOptions& o) { o.quiet = true; }},
-        FlagCase{"DryRun", V{"-n", "photos"}, [](CliOptions& o) { o.settings.m_bDryRun = true; }},
-        FlagCase{"OutputRelative", V{"-o", "small/", "photos"},
-                 [](CliOptions& o) { o.settings.m_strOutputFolder = "/home/me/small"; }},
-        FlagCase{"OutputAbsolute", V{"--output=/srv/out", "photos"},
-                 [](CliOptions& o) { o.settings.m_strOutputFolder = "/srv/out"; }},
-        FlagCase{"Quality", V{"--quality", "60", "photos"},
-                 [](CliOptions& o) { o.settings.m_nQuality = 60; }},
-        FlagCase{"FormatWebp", V{"--format", "webp", "photos"},
-                 [](CliOptions& o) { o.settings.m_eFormat = OutputFormat::kWebp; }},
-        FlagCase{"FormatAvif", V{"--format=avif", "photos"},
-                 [](CliOptions& o) { o.settings.m_eFormat = OutputFormat::kAvif; }},
-        FlagCase{"EffortMax", V{"--effort", "max", "photos"},
-                 [](CliOptions& o) { o.settings.m_eEffort = EncodeEffort::kMax; }},
-        FlagCase{"KeepMetadata", V{"--keep-metadata", "photos"},
-                 [](CliOptions& o) { o.settings.m_bKeepMetadata = true; }},
-        FlagCase{"StripGps", V{"--keep-metadata", "--strip-gps", "photos"},
-                 [](CliOptions& o) { o.settings.m_bKeepMetadata = o.settings.m_bStripGps = true; }},
-        FlagCase{"Trash", V{"--overwrite", "--trash", "photos"},
-                 [](CliOptions& o) {
-                   o.settings.m_bOverwrite = 1;
-                   o.settings.m_bTrash = true;
-                 }},
-        FlagCase{"Reshrink", V{"--reshrink", "photos"},
-                 [](CliOptions& o) { o.settings.m_bReshrink = true; }},
-        FlagCase{"SkipLarger", V{"--skip-larger", "photos"},
-                 [](CliOptions& o) { o.settings.m_bSkipLarger = true; }},
-        FlagCase{"DropMotion", V{"--drop-motion", "photos"},
-                 [](CliOptions& o) { o.settings.m_bDropMotion = true; }},
-        FlagCase{"DropHdr", V{"--drop-hdr", "photos"},
-                 [](CliOptions& o) { o.settings.m_bDropHdr = true; }},
-        FlagCase{"Report", V{"--report", "r.jsonl", "photos"},
-                 [](CliOptions& o) { o.report_path = "r.jsonl"; }},
-        FlagCase{"Shard", V{"--shard", "2/5", "photos"},
-                 [](CliOptions& o) {
-                   o.settings.m_nShardIndex = 2;
-                   o.settings.m_nShardCount = 5;
-                 }},
-        FlagCase{"FolderFirst", V{"photos", "-r"},
-                 [](CliOptions& o) { o.settings.m_bRecursive = 1; }}),
-    [](const testing::TestParamInfo<FlagCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cli, FlagTest,
+                         testing::
+                             Values(
+                                 FlagCase{"Nothing", V{"photos"}, [](CliOptions&) {}},
+                                 FlagCase{"Scale", V{"-s", "0.5", "photos"},
+                                          [](CliOptions& o) { o.settings.m_fScale = 0.5f; }},
+                                 FlagCase{
+                                     "Threshold", V{"-t", "3000", "photos"},
+                                     [](CliOptions& o) { o.settings.m_nSideThreshold = 3000; }},
+                                 FlagCase{
+                                     "Extensions", V{"-e", ".heic", "photos"},
+                                     [](CliOptions& o) { o.settings.m_strExtensions = ".heic"; }},
+                                 FlagCase{"ExtensionsInAnyForm", V{"-e", "jpg, *.png", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_strExtensions = ".jpg|.png";
+                                          }},
+                                 FlagCase{"Overwrite", V{"--overwrite", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bOverwrite = 1; }},
+                                 FlagCase{"Recursive", V{"-r", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bRecursive = 1; }},
+                                 FlagCase{"Jobs", V{"-j", "3", "photos"},
+                                          [](CliOptions& o) { o.jobs = 3; }},
+                                 FlagCase{"Memory", V{"--memory", "0", "photos"},
+                                          [](CliOptions& o) { o.memory_mib = 0; }},
+                                 FlagCase{"Quiet", V{"-q", "photos"},
+                                          [](CliOptions& o) { o.quiet = true; }},
+                                 FlagCase{"DryRun", V{"-n", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bDryRun = true; }},
+                                 FlagCase{"OutputRelative", V{"-o", "small/", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_strOutputFolder = "/home/me/small";
+                                          }},
+                                 FlagCase{"OutputAbsolute", V{"--output=/srv/out", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_strOutputFolder = "/srv/out";
+                                          }},
+                                 FlagCase{"Quality", V{"--quality", "60", "photos"},
+                                          [](CliOptions& o) { o.settings.m_nQuality = 60; }},
+                                 FlagCase{"FormatWebp", V{"--format", "webp", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_eFormat = OutputFormat::kWebp;
+                                          }},
+                                 FlagCase{"FormatAvif", V{"--format=avif", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_eFormat = OutputFormat::kAvif;
+                                          }},
+                                 FlagCase{"EffortMax", V{"--effort", "max", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_eEffort = EncodeEffort::kMax;
+                                          }},
+                                 FlagCase{"KeepMetadata", V{"--keep-metadata", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bKeepMetadata = true; }},
+                                 FlagCase{"StripGps", V{"--keep-metadata", "--strip-gps", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_bKeepMetadata = o.settings.m_bStripGps =
+                                                true;
+                                          }},
+                                 FlagCase{"Trash", V{"--overwrite", "--trash", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_bOverwrite = 1;
+                                            o.settings.m_bTrash = true;
+                                          }},
+                                 FlagCase{"Reshrink", V{"--reshrink", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bReshrink = true; }},
+                                 FlagCase{"SkipLarger", V{"--skip-larger", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bSkipLarger = true; }},
+                                 FlagCase{"DropMotion", V{"--drop-motion", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bDropMotion = true; }},
+                                 FlagCase{"DropHdr", V{"--drop-hdr", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bDropHdr = true; }},
+                                 FlagCase{
+                                     "MaxSize", V{"--max-size", "500K", "photos"},
+                                     [](CliOptions& o) { o.settings.m_nMaxBytes = 500 * 1024; }},
+                                 FlagCase{"MaxSizeShrink",
+                                          V{"--max-size=1.5M", "--max-size-shrink", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_nMaxBytes = 3 << 19;
+                                            o.settings.m_bMaxSizeShrink = true;
+                                          }},
+                                 // Sides asked for without -t: a photo is handled when it is larger
+                                 // than asked.
+                                 FlagCase{"LongSide", V{"--long-side", "1600", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_nLongSide = 1600;
+                                            o.settings.m_nSideThreshold = 0;
+                                          }},
+                                 FlagCase{"LongSideWithThreshold",
+                                          V{"-t", "3000", "--long-side=1600", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_nLongSide = 1600;
+                                            o.settings.m_nSideThreshold = 3000;
+                                          }},
+                                 FlagCase{"Fit", V{"--fit", "1920x1080", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_nFitWidth = 1920;
+                                            o.settings.m_nFitHeight = 1080;
+                                            o.settings.m_nSideThreshold = 0;
+                                          }},
+                                 FlagCase{"FitWithThreshold",
+                                          V{"--fit=800×600", "-t", "2000", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_nFitWidth = 800;
+                                            o.settings.m_nFitHeight = 600;
+                                          }},
+                                 FlagCase{"Report", V{"--report", "r.jsonl", "photos"},
+                                          [](CliOptions& o) { o.report_path = "r.jsonl"; }},
+                                 FlagCase{"Shard", V{"--shard", "2/5", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_nShardIndex = 2;
+                                            o.settings.m_nShardCount = 5;
+                                          }},
+                                 FlagCase{"FolderFirst", V{"photos", "-r"},
+                                          [](CliOptions& o) { o.settings.m_bRecursive = 1; }}),
+                         [](const testing::TestParamInfo<FlagCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(CliFolder, DashFolderAfterDoubleDash) {
   const ParseResult parsed = ParseCliOptions({"-r", "--", "-h"}, kCwd);
@@ -168,6 +228,61 @@ TEST(ExtensionForms, BecomeTheBarForm) {
   for (const auto& [given, list] : cases) EXPECT_EQ(NormalExtensionList(given), list) << given;
 }
 
+// Each form of a size, and the bytes it stands for; empty where it is no size.
+TEST(ByteSizeForms, AreCountedInUnitsOf1024) {
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+      {"1", 1},
+      {"512000", 512000},
+      {"500K", 512000},
+      {"500kb", 512000},
+      {"500KiB", 512000},
+      {"2M", 2 << 20},
+      {"2mB", 2 << 20},
+      {"2 MiB", 2 << 20},
+      {" 7k ", 7168},
+      {"1.5M", 3 << 19},
+      {"1.3K", 1331},  // 1331.2 bytes: what is below a byte is dropped
+      {"0.0001K", 0},
+      {"0", 0},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", std::nullopt},
+      {"8796093022208M", std::nullopt},  // 2^63 bytes
+      {"1.5", std::nullopt},             // a fraction of a byte
+      {"1.M", std::nullopt},
+      {".5M", std::nullopt},
+      {"K", std::nullopt},
+      {"-1K", std::nullopt},
+      {"+1K", std::nullopt},
+      {"1e3", std::nullopt},
+      {"2G", std::nullopt},
+      {"2 M B", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [given, bytes] : cases) EXPECT_EQ(ParseByteSize(given), bytes) << given;
+}
+
+TEST(SidesBoxForms, TakeTheThreeTimesSigns) {
+  using Box = std::optional<std::pair<std::int32_t, std::int32_t>>;
+  const std::vector<std::pair<std::string, Box>> cases = {
+      {"1920x1080", Box({1920, 1080})},
+      {"1920X1080", Box({1920, 1080})},
+      {"1920×1080", Box({1920, 1080})},
+      {" 800 x 600 ", Box({800, 600})},
+      {"1x2147483647", Box({1, INT32_MAX})},
+      {"1x2147483648", std::nullopt},
+      {"0x600", std::nullopt},
+      {"800x", std::nullopt},
+      {"x600", std::nullopt},
+      {"800x600x2", std::nullopt},
+      {"800x×600", std::nullopt},
+      {"800*600", std::nullopt},
+      {"+800x600", std::nullopt},
+      {"-800x600", std::nullopt},
+      {"1920", std::nullopt},
+  };
+  for (const auto& [given, box] : cases) EXPECT_EQ(ParseSidesBox(given), box) << given;
+}
+
 struct UsageCase {
   std::string name;
   std::vector<std::string> args;
@@ -180,6 +295,13 @@ class UsageErrorTest : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageErrorTest, IsOneLineOfOurOwnWords) {
   EXPECT_EQ(ParseCliOptions(GetParam().args, kCwd).error, GetParam().error);
+}
+
+// The settings check of the engine has the last word: a size limit over photos that keep a
+// lossless format is refused, the same limit over JPEG photos alone is not.
+TEST(CliChoices, SizeLimitOverwritingLosslessPhotosIsRefused) {
+  EXPECT_NE(ParseCliOptions({"--max-size", "1M", "--overwrite", "p"}, kCwd).error, "");
+  EXPECT_EQ(ParseCliOptions({"--max-size", "1M", "--overwrite", "-e", "jpg", "p"}, kCwd).error, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,7 +339,24 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NoFolder", V{"-r"}, "no FOLDER given"},
         UsageCase{"TwoFolders", V{"p", "q"}, "more than one FOLDER given"},
         UsageCase{"Shard", V{"--shard", "1-3", "p"},
-                  "--shard takes I/N with 0 <= I < N, not '1-3'"}),
+                  "--shard takes I/N with 0 <= I < N, not '1-3'"},
+        UsageCase{"MaxSizeNoSize", V{"--max-size", "2G", "p"},
+                  "--max-size: '2G' is not a size: bytes, or a number with K or M (500K, 1.5M)"},
+        UsageCase{"MaxSizeZero", V{"--max-size=0K", "p"},
+                  "--max-size: '0K' is not a size above 0 bytes"},
+        UsageCase{"MaxSizeShrinkAlone", V{"--max-size-shrink", "p"},
+                  "--max-size-shrink goes only with --max-size"},
+        UsageCase{"LongSideZero", V{"--long-side", "0", "p"},
+                  "--long-side: '0' is not from 1 to 2147483647"},
+        UsageCase{"FitOneSide", V{"--fit", "1920", "p"},
+                  "--fit takes WxH, whole numbers of at least 1 (1920x1080), not '1920'"},
+        UsageCase{"ScaleWithLongSide", V{"-s", "0.5", "--long-side", "1600", "p"},
+                  "--scale and --long-side cannot be used together: both set the new sides"},
+        // Even the scale's default value, given, is a scale given.
+        UsageCase{"ScaleWithFit", V{"--fit", "800x600", "--scale=1", "p"},
+                  "--scale and --fit cannot be used together: both set the new sides"},
+        UsageCase{"LongSideWithFit", V{"--long-side", "1600", "--fit", "800x600", "p"},
+                  "--long-side and --fit cannot be used together: both set the new sides"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 }  // namespace

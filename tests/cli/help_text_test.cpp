@@ -42,6 +42,8 @@ TEST(HelpText, ListsEveryOptionWithItsDefault) {
   const std::map<std::string, std::string> expected = {
       {"-s, --scale F", "1.0"},
       {"-t, --threshold N", std::to_string(defaults.m_nSideThreshold)},
+      {"--long-side N", "off"},
+      {"--fit WxH", "off"},
       {"-e, --extensions LIST", defaults.m_strExtensions},
       {"--overwrite", "off"},
       {"-r, --recursive", "off"},
@@ -51,6 +53,8 @@ TEST(HelpText, ListsEveryOptionWithItsDefault) {
       {"-n, --dry-run", "off"},
       {"-o, --output DIR", "beside the photo"},
       {"--quality Q", "75 for JPEG, 84 for WebP, 65 for AVIF"},
+      {"--max-size SIZE", "no limit"},
+      {"--max-size-shrink", "off"},
       {"--format jpeg|webp|avif", "jpeg"},
       {"--effort default|max", "default"},
       {"--keep-metadata", "off"},

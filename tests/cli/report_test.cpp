@@ -108,15 +108,16 @@ TEST_F(ReportTest, RefusedRunEndsWithItsSummary) {
   EXPECT_EQ(json::parse(lines[0])["status"], "refused");
 }
 
-// A photo passed by because its output cannot carry a part of it says why, as a failure
-// does; other passes have no words of their own.
-TEST(PhotoRecord, NamesThePassReasonAndWhyOnlyWhatCouldNotBeCarried) {
+// A photo passed by because its output cannot carry a part of it, or because no output fits
+// the size limit, says why, as a failure does; other passes have no words of their own.
+TEST(PhotoRecord, NamesThePassReasonAndWhyOnlyWhatCouldNotBeDone) {
   const std::string why = "it is a Motion Photo and a WebP output cannot carry its video";
   const struct {
     PassReason reason;
     const char* name;
     bool detail;
   } cases[] = {{PassReason::kCannotCarry, "cannot_carry", true},
+               {PassReason::kOverSizeLimit, "over_size_limit", true},
                {PassReason::kUnderThreshold, "under_threshold", false},
                {PassReason::kNotSmaller, "not_smaller", false}};
   for (const auto& c : cases) {
@@ -133,23 +134,66 @@ TEST(PhotoRecord, NamesThePassReasonAndWhyOnlyWhatCouldNotBeCarried) {
   }
 }
 
-// The summary names the choices to drop parts only when they were made, so that the report
-// of a run without them is as it was.
-TEST(SummaryRecord, NamesTheDropChoicesOnlyWhenMade) {
-  ShrinkSettings settings;
-  const auto names = [&settings] {
+// What a size limit chose for a written photo, only where it chose something.
+TEST(PhotoRecord, NamesTheQualityAndScaleOfASizeLimitOnlyWhenChosen) {
+  const struct {
+    int quality;
+    double scale;
+    const char* fields;
+  } cases[] = {{0, 0.0, ""}, {62, 0.0, "quality=62 "}, {40, 0.7225, "quality=40 scale=0.7225 "}};
+  for (const auto& c : cases) {
+    PhotoOutcome outcome;
+    outcome.status = PhotoStatus::kDone;
+    outcome.path = "/p/a.jpg";
+    outcome.quality = c.quality;
+    outcome.stepped_scale = c.scale;
+    const nlohmann::ordered_json record = cli::PhotoRecord(outcome);
+    std::string fields;
+    for (const auto& [name, value] : record.items()) {
+      if (name == "quality" || name == "scale") fields += name + "=" + value.dump() + " ";
+    }
+    EXPECT_EQ(fields, c.fields);
+  }
+}
+
+// The summary names the choices beyond those of every run only when they were made, so that
+// the report of a run without them is as it was.
+TEST(SummaryRecord, NamesTheLaterChoicesOnlyWhenMade) {
+  const auto added = [](const ShrinkSettings& settings) {
+    const nlohmann::ordered_json plain = cli::SummaryRecord({ShrinkSettings{}})["settings"];
     const nlohmann::ordered_json summary = cli::SummaryRecord({settings});
     std::string text;
     for (const auto& [name, value] : summary["settings"].items()) {
-      if (name.rfind("drop_", 0) == 0) text += name + "=" + value.dump() + " ";
+      if (!plain.contains(name)) text += name + "=" + value.dump() + " ";
     }
     return text;
   };
-  EXPECT_EQ(names(), "");
-  settings.m_bDropMotion = true;
-  EXPECT_EQ(names(), "drop_motion=true ");
-  settings.m_bDropHdr = true;
-  EXPECT_EQ(names(), "drop_motion=true drop_hdr=true ");
+  const struct {
+    void (*change)(ShrinkSettings&);
+    const char* names;
+  } cases[] = {
+      {[](ShrinkSettings&) {}, ""},
+      {[](ShrinkSettings& s) { s.m_bDropMotion = true; }, "drop_motion=true "},
+      {[](ShrinkSettings& s) { s.m_bDropMotion = s.m_bDropHdr = true; },
+       "drop_motion=true drop_hdr=true "},
+      {[](ShrinkSettings& s) { s.m_nMaxBytes = 512000; }, "max_bytes=512000 "},
+      {[](ShrinkSettings& s) {
+         s.m_nMaxBytes = 512000;
+         s.m_bMaxSizeShrink = true;
+       },
+       "max_bytes=512000 max_size_shrink=true "},
+      {[](ShrinkSettings& s) { s.m_nLongSide = 1600; }, "long_side=1600 "},
+      {[](ShrinkSettings& s) {
+         s.m_nFitWidth = 1920;
+         s.m_nFitHeight = 1080;
+       },
+       "fit=\"1920x1080\" "},
+  };
+  for (const auto& c : cases) {
+    ShrinkSettings settings;
+    c.change(settings);
+    EXPECT_EQ(added(settings), c.names);
+  }
 }
 
 TEST(ReportKilled, LeavesWholeLinesOnly) {

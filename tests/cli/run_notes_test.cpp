@@ -36,7 +36,8 @@ TEST(FailureNotes, OneNotePerFailedPhotoWithItsReason) {
   EXPECT_EQ(notes.HeldBack(), Lines{});
 }
 
-// A photo passed by gets a note only when its output could not carry a part of it.
+// A photo passed by gets a note only when its output could not carry a part of it or could
+// not be made within the size limit.
 struct PassCase {
   std::string name;
   PassReason reason;
@@ -48,7 +49,7 @@ void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
 
 class PassNoteTest : public testing::TestWithParam<PassCase> {};
 
-TEST_P(PassNoteTest, SaysWhyOnlyForWhatCouldNotBeCarried) {
+TEST_P(PassNoteTest, SaysWhyOnlyForWhatWasLeftUndone) {
   PhotoOutcome outcome = Outcome(PhotoStatus::kPassed, "/p/m\t.jpg", GetParam().detail);
   outcome.pass_reason = GetParam().reason;
   FailureNotes notes;
@@ -59,6 +60,10 @@ const std::string kMotionWebp =
     "it is a Motion Photo and a WebP output cannot carry its video; --drop-motion drops the "
     "video";
 
+const std::string kOverLimit =
+    "it cannot be made 500.0 KB or smaller at 4000x3000: the smallest result, at quality 40, "
+    "is 612.3 KB";
+
 INSTANTIATE_TEST_SUITE_P(
     Cli, PassNoteTest,
     testing::Values(
@@ -66,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "shrinkwell-cli: /p/m\\t.jpg: passed by: " + kMotionWebp},
         PassCase{"CannotCarryWithoutDetail", PassReason::kCannotCarry, "",
                  "shrinkwell-cli: /p/m\\t.jpg: passed by: its output cannot carry a part of it"},
+        PassCase{"OverSizeLimit", PassReason::kOverSizeLimit, kOverLimit,
+                 "shrinkwell-cli: /p/m\\t.jpg: passed by: " + kOverLimit},
+        PassCase{"OverSizeLimitWithoutDetail", PassReason::kOverSizeLimit, "",
+                 "shrinkwell-cli: /p/m\\t.jpg: passed by: no output within the size limit"},
         PassCase{"UnderThreshold", PassReason::kUnderThreshold, "", ""},
         PassCase{"OurOutput", PassReason::kOurOutput, "", ""},
         PassCase{"UpToDate", PassReason::kUpToDate, "", ""},
