@@ -140,6 +140,26 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"Ones", PhoneLayout::kTrailerOnes, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A camera's preview appended after the picture (as Minolta's maker note names it) is made
+// from the photo and dropped like an MPF preview; an appended picture as large as the photo
+// is not known to be one, and passes the photo by.
+TEST(AppendedPicture, APreviewIsDroppedAnythingAsLargePassesThePhotoBy) {
+  const Bytes jpeg = testing::JpegBytes(testing::MakePattern(kWidth, kHeight));
+  Bytes preview(700, 0x00);
+  const Bytes small = testing::JpegBytes(testing::MakePattern(320, 240, 4));
+  preview.insert(preview.end(), small.begin(), small.end());
+  const Shrunk dropped = ShrinkOver(testing::WithTrailer(jpeg, preview));
+  ASSERT_EQ(dropped.outcome.status, PhotoStatus::kDone) << dropped.outcome.detail;
+  EXPECT_TRUE(AfterPicture(dropped.output).empty());
+  EXPECT_NE(dropped.outcome.note.find("preview"), std::string::npos) << dropped.outcome.note;
+
+  const Bytes twin = testing::JpegBytes(testing::MakePattern(kWidth, kHeight, 4));
+  const Shrunk passed = ShrinkOver(testing::WithTrailer(jpeg, twin));
+  EXPECT_EQ(passed.outcome.status, PhotoStatus::kPassed);
+  EXPECT_EQ(passed.outcome.pass_reason, PassReason::kCannotCarry);
+  EXPECT_EQ(passed.output, passed.photo);
+}
+
 // The gain map is the original's area average at the photo's scale, turned as the photo is.
 TEST(PhoneGainMap, IsTheAreaAverageOfTheOriginalTurnedWithThePhoto) {
   for (const int orientation : {1, 6}) {

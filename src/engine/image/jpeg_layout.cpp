@@ -65,6 +65,17 @@ std::optional<std::size_t> JpegPictureEnd(std::span<const std::uint8_t> jpeg) {
   return std::nullopt;
 }
 
+std::optional<JpegFrame> ReadJpegFrame(std::span<const std::uint8_t> jpeg) {
+  for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
+    const std::uint8_t m = segment.marker;
+    const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    if (!frame || segment.payload.size() < 6) continue;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(segment.payload.data());
+    return JpegFrame{(p[3] << 8) | p[4], (p[1] << 8) | p[2], p[5]};
+  }
+  return std::nullopt;
+}
+
 std::uint32_t ReadBe32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
          p[3];

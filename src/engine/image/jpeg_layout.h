@@ -26,6 +26,14 @@ std::vector<JpegSegment> JpegHeaderSegments(std::span<const std::uint8_t> jpeg);
 // not a JPEG or ends before its picture does.
 std::optional<std::size_t> JpegPictureEnd(std::span<const std::uint8_t> jpeg);
 
+// What the frame header (SOFn) of the picture that opens `jpeg` says.
+struct JpegFrame {
+  int width = 0;
+  int height = 0;
+  int components = 0;
+};
+std::optional<JpegFrame> ReadJpegFrame(std::span<const std::uint8_t> jpeg);
+
 std::uint32_t ReadBe32(const std::uint8_t* p);
 std::uint32_t ReadLe32(const std::uint8_t* p);
 void WriteBe32(std::uint8_t* p, std::uint32_t value);

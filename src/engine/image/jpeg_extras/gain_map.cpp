@@ -77,16 +77,6 @@ bool CompressGray(Compressor& c, const Image& image, int quality,
   return true;
 }
 
-// The number of components its frame header names; 0 when it names none.
-int Components(std::span<const std::uint8_t> jpeg) {
-  for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
-    const bool frame = segment.marker >= 0xC0 && segment.marker <= 0xCF &&
-                       segment.marker != 0xC4 && segment.marker != 0xC8 && segment.marker != 0xCC;
-    if (frame && segment.payload.size() >= 6) return static_cast<unsigned char>(segment.payload[5]);
-  }
-  return 0;
-}
-
 // The gain map's segments that travel with it: every APPn but the JFIF header.
 std::vector<JpegSegment> CarriedSegments(std::span<const std::uint8_t> jpeg) {
   std::vector<JpegSegment> carried;
@@ -114,7 +104,8 @@ bool ReduceGainMap(std::span<const std::uint8_t> gain_map, const GainMapFit& fit
   const Image reduced = ApplyOrientation(resampler.Take(), fit.orientation);
   const int quality = fit.quality > 0 ? fit.quality : kJpegQuality;
   const auto carried = CarriedSegments(gain_map);
-  if (Components(gain_map) != 1) {
+  const auto frame = ReadJpegFrame(gain_map);
+  if (!frame || frame->components != 1) {
     if (!EncodeImage(reduced, ImageFormat::kJpeg, out, error, EncodeSettings{.quality = quality, .stop = {}}))
       return false;
     // Its segments go right after SOI, ahead of what the encoder wrote.

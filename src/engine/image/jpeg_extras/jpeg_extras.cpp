@@ -30,6 +30,29 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
+// A camera's preview appended right after the picture (Minolta and Konica cameras, for
+// one, name it in their maker note): whole JPEG pictures, each smaller on both sides than
+// the photo, with nothing but padding around them. Answers where what follows them begins.
+std::size_t SkipAppendedPreviews(std::span<const std::uint8_t> photo, std::size_t at,
+                                 std::size_t limit, const JpegFrame& photo_frame,
+                                 std::vector<Range>& previews) {
+  for (;;) {
+    std::size_t next = at;
+    while (next < limit && (photo[next] == 0x00 || photo[next] == 0xFF) &&
+           !(photo[next] == 0xFF && next + 1 < limit && photo[next + 1] == 0xD8)) {
+      ++next;
+    }
+    if (next + 2 > limit || photo[next] != 0xFF || photo[next + 1] != 0xD8) return at;
+    const auto candidate = photo.subspan(next, limit - next);
+    const auto end = JpegPictureEnd(candidate);
+    const auto frame = ReadJpegFrame(candidate);
+    if (!end || !frame || frame->width >= photo_frame.width || frame->height >= photo_frame.height)
+      return at;
+    previews.push_back({next, next + *end});
+    at = next + *end;
+  }
+}
+
 // Where the video begins that the XMP places last in the file; nullopt when it places none.
 std::optional<std::size_t> GoogleVideo(const PhoneXmp& xmp, std::size_t picture_end,
                                        std::size_t size) {
@@ -98,15 +121,26 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
   if (tail) known.push_back({*tail, photo.size()});
   std::sort(known.begin(), known.end(),
             [](const Range& a, const Range& b) { return a.begin < b.begin; });
+  // Between them, and after them, a camera's appended previews are dropped like MPF ones.
+  const auto photo_frame = ReadJpegFrame(photo);
+  std::vector<Range> appended;
+  auto skip_previews = [&](std::size_t from, std::size_t limit) {
+    return photo_frame ? SkipAppendedPreviews(photo, from, limit, *photo_frame, appended) : from;
+  };
   std::size_t at = end;
   for (const Range& range : known) {
     if (range.begin < at) {
       extras.unknown = "the parts after the end of its picture overlap";
       return extras;
     }
+    at = skip_previews(at, range.begin);
     if (!IsPadding(photo.subspan(at, range.begin - at))) break;
     at = range.end;
   }
+  if (std::all_of(known.begin(), known.end(), [&](const Range& r) { return r.end <= at; })) {
+    at = skip_previews(at, photo.size());
+  }
+  extras.previews += static_cast<int>(appended.size());
   const bool covered =
       at <= photo.size() && IsPadding(photo.subspan(at, photo.size() - at)) &&
       std::all_of(known.begin(), known.end(), [&](const Range& r) { return r.end <= at; });

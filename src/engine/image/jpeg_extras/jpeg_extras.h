@@ -6,7 +6,9 @@
 //   a Motion Photo's video       (GCamera XMP, Google's      carried byte for byte, last in
 //                                 MicroVideo XMP, or a        the file as it was, or dropped
 //                                 phone maker's SEFT trailer) with --drop-motion
-//   a camera's preview pictures  (MPF, large thumbnails)     dropped: derived from the photo
+//   a camera's preview pictures  (MPF large thumbnails, or   dropped: derived from the photo
+//                                 whole JPEGs smaller on
+//                                 both sides appended)
 //   padding                      (0x00 or 0xFF bytes)        dropped, as it always was
 //   anything else                                            not carried: the photo is passed
 //                                                            by and `unknown` says why
