@@ -40,6 +40,14 @@ class RunReport {
   // The count-ahead walk of names: `found` photos the run will hand to the photo step so
   // far; `complete` once the count has ended. Comes while the run goes on.
   virtual void PhotosFound(long /*found*/, bool /*complete*/) {}
+
+  // A watch (watch/folder_watch.h) over `folders` folders is set and waits for photos to
+  // arrive: after its first run, and after every rescan.
+  virtual void Watching(long /*folders*/) {}
+  // The photos that arrived have all ended; the watch waits for more.
+  virtual void WatchIdle() {}
+  // The watch lost track of changes (`why`): a whole run over the folder follows.
+  virtual void WatchRescan(const std::string& /*why*/) {}
 };
 
 }  // namespace shrinkwell

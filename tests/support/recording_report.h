@@ -45,6 +45,16 @@ class RecordingReport final : public RunReport {
     found_.push_back({found, complete});
   }
 
+  void Watching(long folders) override {
+    const CallGuard guard(*this);
+    std::lock_guard lock(mutex_);
+    watching_.push_back(folders);
+  }
+  void WatchIdle() override {
+    const CallGuard guard(*this);
+    idles.fetch_add(1);
+  }
+
   std::vector<std::string> lines() const {
     std::lock_guard lock(mutex_);
     return lines_;
@@ -64,7 +74,13 @@ class RecordingReport final : public RunReport {
   // Whether a call began while another was still going on.
   bool overlapped() const { return overlapped_.load(); }
 
+  std::vector<long> watching() const {
+    std::lock_guard lock(mutex_);
+    return watching_;
+  }
+
   std::atomic<bool> stop{false};
+  std::atomic<int> idles{0};
 
  private:
   class CallGuard {
@@ -87,6 +103,7 @@ class RecordingReport final : public RunReport {
   std::vector<double> shown_;
   std::vector<PhotoOutcome> outcomes_;
   std::vector<FoundReport> found_;
+  std::vector<long> watching_;
 };
 
 }  // namespace shrinkwell::testing

@@ -63,4 +63,13 @@ std::optional<PhotoOutcome> PassByEarlierWork(const PhotoLocation& photo, const 
   return std::nullopt;
 }
 
+bool IsEarlierWork(const PhotoLocation& photo, const ShrinkSettings& settings) {
+  PhotoFile file;
+  std::string error;
+  if (!OpenPhotoFile(photo, file, error)) return false;
+  OutputTarget target;
+  const bool has_target = PlanOutputTarget(photo, settings, target, error);
+  return PassByEarlierWork(photo, file, settings, has_target ? &target : nullptr).has_value();
+}
+
 }  // namespace shrinkwell

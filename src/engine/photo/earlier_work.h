@@ -27,4 +27,9 @@ std::optional<PhotoOutcome> PassByEarlierWork(const PhotoLocation& photo, const 
                                               const ShrinkSettings& settings,
                                               const OutputTarget* target);
 
+// Whether the photo is earlier work of the kinds above (this program's output, or a photo
+// whose output is up to date), judged as ShrinkPhoto judges it but without a line: for a
+// watch, which never wakes for what it wrote itself. False for a photo that cannot be opened.
+bool IsEarlierWork(const PhotoLocation& photo, const ShrinkSettings& settings);
+
 }  // namespace shrinkwell

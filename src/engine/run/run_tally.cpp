@@ -20,6 +20,11 @@ void RunTally::Repaint() {
   report_.Repaint();
 }
 
+void RunTally::WithReport(const std::function<void(RunReport&)>& speak) {
+  std::lock_guard lock(mutex_);
+  speak(report_);
+}
+
 void RunTally::PhotosFound(long found, bool complete) {
   std::lock_guard lock(mutex_);
   report_.PhotosFound(found, complete);

@@ -4,6 +4,7 @@
 // must change together, whichever worker ended the photo.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -31,6 +32,9 @@ class RunTally {
   // outcome: it counts as `status` (a failure) and gets its line, with `why` as the reason,
   // whenever there is memory left for one.
   void RecordThrown(const std::string& path, PhotoStatus status, const char* why) noexcept;
+
+  // Calls `speak` with the report, under the lock every other call to it takes.
+  void WithReport(const std::function<void(RunReport&)>& speak);
 
   double SavedKB() const;
   RunCounts Counts() const;

@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 
 #include "fs/atomic_write.h"
 #include "fs/written_files.h"
+#include "photo/earlier_work.h"
 #include "photo/output_target.h"
 #include "photo/photo_location.h"
 #include "photo/photo_memory.h"
@@ -97,6 +101,33 @@ class ShrinkRun::Impl : private FolderVisitor {
     if (walked && !tally_.StopRequested()) count.Wait();
   }
 
+  Arrival HandArrival(const std::string& path) {
+    PhotoLocation photo = LocatePhoto(path);
+    struct stat own {};
+    if (!photo.dir->valid() || ::fstatat(photo.dir->fd(), photo.name.c_str(), &own, 0) != 0) {
+      return Arrival::kGone;
+    }
+    if (written_.Contains(own.st_dev, own.st_ino)) return Arrival::kEarlierWork;
+    {
+      // One photo is never handled twice at once: the second waits for the first's output.
+      std::unique_lock lock(arriving_mutex_);
+      arriving_ended_.wait(lock, [&] { return !arriving_.contains(path); });
+    }
+    if (IsEarlierWork(photo, settings_)) return Arrival::kEarlierWork;
+    const std::uint64_t memory = EstimatePhotoMemory(
+        *photo.dir, photo.name.c_str(), static_cast<std::uint64_t>(own.st_size),
+        static_cast<double>(settings_.m_fScale), OutputFormatOf(photo.name, settings_),
+        settings_.m_eEffort == EncodeEffort::kMax);
+    {
+      std::lock_guard lock(arriving_mutex_);
+      arriving_.insert(path);
+    }
+    if (!HandPhoto(std::move(photo), memory)) ArrivalEnded(path);
+    return Arrival::kHanded;
+  }
+
+  void WaitForPhotos() { pool_.Wait(); }
+  void WithReport(const std::function<void(RunReport&)>& speak) { tally_.WithReport(speak); }
   void SetMemoryBudget(std::uint64_t bytes) { pool_.SetMemoryBudget(bytes); }
   double SavedKB() const { return tally_.SavedKB(); }
   RunCounts Counts() const { return tally_.Counts(); }
@@ -142,8 +173,9 @@ class ShrinkRun::Impl : private FolderVisitor {
     return outcome;
   }
 
-  void HandPhoto(PhotoLocation photo, std::uint64_t memory) {
-    pool_.Submit(
+  // Answers whether the photo was begun (not when the run stopped while it waited).
+  bool HandPhoto(PhotoLocation photo, std::uint64_t memory) {
+    return pool_.Submit(
         [this, photo = std::move(photo)] {
           try {
             tally_.Record(TimedStep(photo));
@@ -151,12 +183,25 @@ class ShrinkRun::Impl : private FolderVisitor {
             tally_.RecordThrown(photo.path, PhotoStatus::kReadFailed,
                                 WhyThrown(std::current_exception()));
           }
+          ArrivalEnded(photo.path);
         },
         memory, [this] { return !tally_.StopRequested(); });
   }
 
+  void ArrivalEnded(const std::string& path) noexcept {
+    {
+      std::lock_guard lock(arriving_mutex_);
+      if (arriving_.erase(path) == 0) return;
+    }
+    arriving_ended_.notify_all();
+  }
+
   const ShrinkSettings& settings_;
   RunTally tally_;
+  // The photos a watch handed that have not ended yet.
+  std::mutex arriving_mutex_;
+  std::condition_variable arriving_ended_;
+  std::set<std::string> arriving_;
   PhotoStep step_;
   WrittenFiles written_;
   PhotoPool pool_;  // its destructor waits for tasks that use the members above
@@ -173,6 +218,13 @@ ShrinkRun::~ShrinkRun() = default;
 
 void ShrinkRun::SetMemoryBudget(std::uint64_t bytes) { impl_->SetMemoryBudget(bytes); }
 void ShrinkRun::WalkFolder(const std::string& folder) { impl_->WalkTop(folder); }
+ShrinkRun::Arrival ShrinkRun::HandArrival(const std::string& path) {
+  return impl_->HandArrival(path);
+}
+void ShrinkRun::WaitForPhotos() { impl_->WaitForPhotos(); }
+void ShrinkRun::WithReport(const std::function<void(RunReport&)>& speak) {
+  impl_->WithReport(speak);
+}
 double ShrinkRun::SavedKB() const { return impl_->SavedKB(); }
 RunCounts ShrinkRun::Counts() const { return impl_->Counts(); }
 

@@ -61,6 +61,21 @@ class ShrinkRun {
   // starts at 0. Each outcome's milliseconds are the wall time of its photo step.
   void WalkFolder(const std::string& folder);
 
+  // For a watch (watch/folder_watch.h), which hands the run photos one by one as they
+  // arrive. `path` is a photo under the run's folder that the watch found complete; unless
+  // it is earlier work (this run's or another run's output, or a photo whose output is up
+  // to date: IsEarlierWork), it is handed to the photo step as the walk hands a photo,
+  // waiting while the pool is full, and after the same photo's earlier handling when that
+  // is still going on. Call from one thread, not during WalkFolder.
+  enum class Arrival { kHanded, kEarlierWork, kGone };
+  Arrival HandArrival(const std::string& path);
+
+  // Returns when every photo begun has ended.
+  void WaitForPhotos();
+
+  // Calls `speak` with the report, under the lock that keeps every call to it apart.
+  void WithReport(const std::function<void(RunReport&)>& speak);
+
   double SavedKB() const;
   RunCounts Counts() const;
 

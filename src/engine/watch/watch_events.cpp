@@ -1,0 +1,204 @@
+#include "watch/watch_events.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "fs/folder_entries.h"
+#include "run/folder_walk.h"
+#include "run/walk_rules.h"
+#include "watch/sync_temp_names.h"
+
+namespace shrinkwell {
+namespace {
+
+std::optional<FileState> LookAt(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileState{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
+                   info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+// A walk that watches every folder it enters; in a new folder it also offers the photos it
+// meets, which were made before the folder's watch could tell of them.
+class WatchEvents::TreeVisitor final : public FolderVisitor {
+ public:
+  TreeVisitor(WatchEvents& events, bool offer) : events_(events), offer_(offer) {}
+  const std::string& error() const { return error_; }
+
+  bool Stopped() override { return !error_.empty(); }
+  void FolderBegun(const std::string& path) override {
+    if (events_.watches_.Add(path, error_) == InotifyWatches::Added::kFailed && error_.empty()) {
+      error_ = "cannot watch " + path;
+    }
+    events_.folders_.store(static_cast<long>(events_.watches_.Count()));
+  }
+  // The run's own walk tells of the folders it cannot open; a new folder's are told here.
+  void FolderUnreadable(const std::string& path, int error) override {
+    if (!offer_) return;
+    const std::string reason = std::strerror(error);
+    events_.run_.WithReport([&](RunReport& report) { report.FolderFailed(path, reason); });
+  }
+  void Photo(const std::shared_ptr<const DirHandle>& /*dir*/, const char* name,
+             const std::string& path) override {
+    if (offer_) events_.Offer(path, name);
+  }
+
+ private:
+  WatchEvents& events_;
+  const bool offer_;
+  std::string error_;
+};
+
+WatchEvents::WatchEvents(const ShrinkSettings& settings, ShrinkRun& run, ArrivalQueue& arrivals,
+                         std::chrono::milliseconds settle, std::size_t capacity, int stop_fd)
+    : settings_(settings),
+      root_(settings.m_strFolder),
+      run_(run),
+      arrivals_(arrivals),
+      rules_(settings, root_),
+      stop_fd_(stop_fd),
+      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      settling_(settle, capacity) {}
+
+WatchEvents::~WatchEvents() {
+  if (!thread_.joinable()) return;
+  const std::uint64_t one = 1;
+  (void)!::write(wake_.get(), &one, sizeof one);
+  thread_.join();
+}
+
+std::string WatchEvents::WatchTree() {
+  if (!watches_.valid() || !wake_.valid()) {
+    return std::string("cannot watch for new photos: inotify: ") + std::strerror(errno);
+  }
+  WalkRules rules(settings_, root_);
+  TreeVisitor visitor(*this, false);
+  WalkFolderTree(root_, rules, visitor);
+  return visitor.error();
+}
+
+void WatchEvents::Start() {
+  thread_ = std::thread([this] {
+    try {
+      Loop();
+    } catch (...) {
+      End("the watch ran out of memory");
+    }
+  });
+}
+
+void WatchEvents::Loop() {
+  while (!ended_) {
+    int timeout = -1;
+    if (const auto due = settling_.NextDue()) {
+      const auto wait = *due - SettleQueue::Clock::now();
+      timeout = wait.count() <= 0
+                    ? 0
+                    : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+    }
+    std::array<pollfd, 3> fds{pollfd{watches_.fd(), POLLIN, 0}, pollfd{wake_.get(), POLLIN, 0},
+                              pollfd{stop_fd_, POLLIN, 0}};
+    const int ready = ::poll(fds.data(), stop_fd_ >= 0 ? 3 : 2, timeout);
+    if (ready < 0 && errno != EINTR) return End(std::string("poll: ") + std::strerror(errno));
+    if (fds[1].revents != 0 || (stop_fd_ >= 0 && fds[2].revents != 0)) return End("");
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0) ReadEvents();
+    for (std::string& path : settling_.TakeSettled(SettleQueue::Clock::now(), LookAt)) {
+      arrivals_.Push(std::move(path));
+    }
+  }
+}
+
+void WatchEvents::ReadEvents() {
+  alignas(inotify_event) std::array<char, 64 * 1024> buffer;
+  for (;;) {
+    const ssize_t length = ::read(watches_.fd(), buffer.data(), buffer.size());
+    if (length < 0 && errno == EINTR) continue;
+    if (length <= 0) return;  // EAGAIN: all read
+    for (ssize_t at = 0; at < length && !ended_;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+      Event(*event);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
+void WatchEvents::Event(const inotify_event& event) {
+  if ((event.mask & IN_Q_OVERFLOW) != 0) {
+    return Overflowed("the kernel's queue of changes overflowed", true);
+  }
+  if ((event.mask & IN_IGNORED) != 0) {
+    watches_.Forget(event.wd);
+    folders_.store(static_cast<long>(watches_.Count()));
+    return;
+  }
+  const std::string* known = watches_.PathOf(event.wd);
+  if (known == nullptr) return;
+  const std::string folder = *known;
+  if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) != 0) {
+    // A subfolder's move or removal is told by its parent's watch, or by IN_IGNORED.
+    if (folder == root_) End("the folder " + root_ + " was removed or moved away");
+    return;
+  }
+  if (event.len == 0 || event.name[0] == '\0') return;
+  const std::string path = JoinPath(folder, event.name);
+  if ((event.mask & IN_ISDIR) != 0) {
+    if ((event.mask & IN_MOVED_FROM) != 0) {
+      watches_.RemoveUnder(path);
+      settling_.ForgetUnder(path);
+      folders_.store(static_cast<long>(watches_.Count()));
+    } else if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+      NewFolder(folder, event.name, path);
+    }
+    return;
+  }
+  if ((event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0) Offer(path, event.name);
+}
+
+void WatchEvents::NewFolder(const std::string& parent, const char* name, const std::string& path) {
+  if (settings_.m_bRecursive == 0) return;
+  const DirHandle parent_dir = DirHandle::Open(parent);
+  if (!parent_dir.valid() || !rules_.MayOpenFolder(parent_dir, name, path)) return;
+  WalkRules rules(settings_, root_);  // a walk's own: it remembers the folders it entered
+  TreeVisitor visitor(*this, true);
+  WalkFolderTree(path, rules, visitor);
+  if (!visitor.error().empty()) End(visitor.error());
+}
+
+void WatchEvents::Offer(const std::string& path, const char* name) {
+  if (IsSyncTempName(name)) return;
+  if (!rules_.IsPhoto(path, name)) return;
+  const std::optional<FileState> state = LookAt(path);
+  if (!state) return;
+  if (!settling_.Note(path, *state, SettleQueue::Clock::now())) {
+    Overflowed("more than " + std::to_string(settling_.size()) + " photos arrived at once", false);
+  }
+}
+
+void WatchEvents::Overflowed(const std::string& why, bool events_lost) {
+  settling_.Clear();
+  if (events_lost) {
+    // New folders may be among what was lost: the tree is watched anew before the run.
+    WalkRules rules(settings_, root_);
+    TreeVisitor visitor(*this, false);
+    WalkFolderTree(root_, rules, visitor);
+    if (!visitor.error().empty()) return End(visitor.error());
+  }
+  run_.WithReport([&](RunReport& report) { report.WatchRescan(why); });
+  arrivals_.Rescan();
+}
+
+void WatchEvents::End(const std::string& error) {
+  ended_ = true;
+  arrivals_.End(error);
+}
+
+}  // namespace shrinkwell
