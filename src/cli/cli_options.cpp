@@ -167,6 +167,19 @@ void AddScriptingOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                  "- is standard output, and the log then goes to standard error")
       ->type_name("FILE")
       ->default_str("none");
+  app.add_flag("--watch", options.watch,
+               "after the run, go on: every photo that arrives in FOLDER (and its subfolders "
+               "with -r) is shrunk once it is complete, until Ctrl-C or SIGTERM; --report "
+               "then appends to FILE")
+      ->default_str("off, one run");
+  app.add_option("--settle", options.settle_seconds,
+                 "with --watch: a photo is complete once closed or renamed into place and "
+                 "then unchanged for SECONDS, so that writers that close and open it again "
+                 "finish first")
+      ->type_name("SECONDS")
+      ->default_str("2")
+      ->check(FiniteNumber())
+      ->check(NumberFromTo(0.0, 3600.0));
   app.add_option("--shard", raw.shard,
                  "handle only the photos whose path relative to FOLDER falls into shard I "
                  "of N (0 <= I < N) by a stable hash; every shard walks the whole tree")
@@ -197,7 +210,8 @@ std::unique_ptr<CLI::App> MakeParser(CliOptions& options, RawValues& raw) {
   AddScriptingOptions(*app, options, raw);
   app->footer(
       "Exit status: 0 done, 1 done with errors, 2 settings refused or usage error,\n"
-      "130 stopped by Ctrl-C.");
+      "130 stopped by Ctrl-C. A watch ended by Ctrl-C or SIGTERM exits 0; one that\n"
+      "cannot go on (its folder gone, the system's limit of watches reached) exits 1.");
   return app;
 }
 
@@ -270,6 +284,7 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   if (s.m_bOverwrite && app.count("--output") > 0) return "--output does not go with --overwrite";
   if (s.m_bTrash && !s.m_bOverwrite) return "--trash goes only with --overwrite";
   if (s.m_bStripGps && !s.m_bKeepMetadata) return "--strip-gps goes only with --keep-metadata";
+  if (app.count("--settle") > 0 && !options.watch) return "--settle goes only with --watch";
   if (s.m_bMaxSizeShrink && app.count("--max-size") == 0) {
     return "--max-size-shrink goes only with --max-size";
   }

@@ -20,6 +20,8 @@ struct CliOptions {
   long long memory_mib = -1;    // -1: the default budget; 0: no limit
   bool quiet = false;
   std::string report_path;  // --report FILE; empty: no report
+  bool watch = false;       // --watch: go on with the photos that arrive
+  double settle_seconds = 2.0;
 };
 
 struct ParseResult {

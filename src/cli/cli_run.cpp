@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "console_report.h"
@@ -11,6 +12,7 @@
 #include "run/shrink_run.h"
 #include "run_notes.h"
 #include "text_format.h"
+#include "watch/folder_watch.h"
 
 namespace shrinkwell::cli {
 namespace {
@@ -46,7 +48,9 @@ std::string WhyRefusedBeforeTheWalk(const CliOptions& options,
     }
   }
   std::string error;
-  if (!options.report_path.empty()) report_file = ReportFile::Open(options.report_path, error);
+  if (!options.report_path.empty()) {
+    report_file = ReportFile::Open(options.report_path, error, options.watch);
+  }
   return error;
 }
 
@@ -56,11 +60,16 @@ void PrintNotes(const std::vector<std::string>& lines) {
 }
 
 // The report file's summary, and what the end of a run says on standard error; answers
-// the exit status.
-int EndRun(const CliOptions& options, const RunSummary& summary, ReportFile* report_file) {
+// the exit status; for a watch, 1 when it could not go on (`watch_error`).
+int EndRun(const CliOptions& options, const RunSummary& summary, ReportFile* report_file,
+           const std::string& watch_error = {}) {
   const RunCounts& counts = summary.counts;
   const bool stopped = summary.end == RunEnd::kStopped;
-  if (counts.Photos() == 0 && !stopped) {
+  if (!watch_error.empty()) {
+    std::fprintf(stderr, "shrinkwell-cli: %s; the watch ends\n",
+                 EscapeControls(watch_error).c_str());
+  }
+  if (counts.Photos() == 0 && !stopped && !options.watch) {
     PrintNotes({NothingFoundHint(options.settings, HasSubfolder(options.settings.m_strFolder))});
   }
   if (!options.quiet) {
@@ -75,12 +84,33 @@ int EndRun(const CliOptions& options, const RunSummary& summary, ReportFile* rep
       status = kExitErrors;
     }
   }
+  // The photos that failed had their lines and notes as they ended; a watch that was asked
+  // to end and could write its report has done what it was started for.
+  if (options.watch) {
+    const bool report_whole = report_file == nullptr || report_file->write_error().empty();
+    return watch_error.empty() && report_whole ? kExitDone : kExitErrors;
+  }
   return stopped ? kExitStopped : status;
+}
+
+// The run, or with --watch the run and then the watch; answers why a watch could not go on.
+std::string RunOrWatch(const CliOptions& options, ShrinkRun& run, ConsoleReport& report,
+                       int stop_fd) {
+  const ShrinkSettings& settings = options.settings;
+  if (!options.watch) {
+    run.WalkFolder(settings.m_strFolder);
+    return {};
+  }
+  report.ShowWatch(settings.m_strFolder, options.quiet);
+  WatchOptions watch;
+  watch.settle = std::chrono::milliseconds(std::llround(options.settle_seconds * 1000.0));
+  watch.stop_fd = stop_fd;
+  return WatchFolder(run, settings, watch);
 }
 
 }  // namespace
 
-int RunShrink(const CliOptions& options, const std::atomic<bool>& stop) {
+int RunShrink(const CliOptions& options, const std::atomic<bool>& stop, int stop_fd) {
   const ShrinkSettings& settings = options.settings;
   std::unique_ptr<ReportFile> report_file;
   if (const std::string why = WhyRefusedBeforeTheWalk(options, report_file); !why.empty()) {
@@ -100,12 +130,13 @@ int RunShrink(const CliOptions& options, const std::atomic<bool>& stop) {
     if (report_file) report_file->WriteSummary(summary);
     return kExitUsage;
   }
-  if (!options.quiet && ::isatty(STDERR_FILENO)) {
+  // A watch never ends by itself: a bar would have no end to show.
+  if (!options.quiet && !options.watch && ::isatty(STDERR_FILENO)) {
     report.StartProgress(report_on_stdout || ::isatty(STDOUT_FILENO));
   }
   ShrinkRun run(settings, report, summary.jobs);
   if (options.memory_mib >= 0) run.SetMemoryBudget(summary.memory_budget);
-  run.WalkFolder(settings.m_strFolder);
+  const std::string watch_error = RunOrWatch(options, run, report, stop_fd);
   report.Finish(run.SavedKB());
 
   summary.counts = run.Counts();
@@ -113,7 +144,7 @@ int RunShrink(const CliOptions& options, const std::atomic<bool>& stop) {
   summary.wall_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   summary.end = stop.load() ? RunEnd::kStopped : RunEnd::kCompleted;
-  return EndRun(options, summary, report_file.get());
+  return EndRun(options, summary, report_file.get(), watch_error);
 }
 
 }  // namespace shrinkwell::cli

@@ -14,7 +14,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitStopped = 130;
 
 // Runs with `options` (action kRun) and answers the exit status. `stop` is raised by the
-// first Ctrl-C.
-int RunShrink(const CliOptions& options, const std::atomic<bool>& stop);
+// first Ctrl-C, and `stop_fd` (-1: none) becomes readable then, which ends a watch.
+int RunShrink(const CliOptions& options, const std::atomic<bool>& stop, int stop_fd = -1);
 
 }  // namespace shrinkwell::cli

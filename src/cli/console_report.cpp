@@ -43,6 +43,28 @@ void ConsoleReport::FolderFailed(const std::string& path, const std::string& rea
   if (report_file_ != nullptr) report_file_->WriteFolder(path, reason);
 }
 
+void ConsoleReport::ShowWatch(const std::string& folder, bool quiet) {
+  watched_folder_ = folder;
+  watch_quiet_ = quiet;
+}
+
+void ConsoleReport::Watching(long folders) {
+  WatchIdle();
+  if (watch_quiet_) return;
+  WriteNote("shrinkwell-cli: watching " + std::to_string(folders) +
+            (folders == 1 ? " folder" : " folders") + " of " + EscapeControls(watched_folder_) +
+            " for new photos; Ctrl-C or SIGTERM ends the watch");
+}
+
+void ConsoleReport::WatchIdle() {
+  for (const std::string& line : notes_.TakeHeldBack()) WriteNote(line);
+}
+
+void ConsoleReport::WatchRescan(const std::string& why) {
+  WriteNote("shrinkwell-cli: " + why + ": walking " + EscapeControls(watched_folder_) +
+            " again, so that no photo is missed");
+}
+
 void ConsoleReport::Finish(double savedKB) {
   bar_.reset();  // clears the bar
   const std::string summary = FormatSavedText(savedKB);

@@ -33,6 +33,13 @@ class ConsoleReport final : public RunReport {
   // One line on standard error, and a line in the --report file.
   void FolderFailed(const std::string& path, const std::string& reason) override;
 
+  // For a watch of `folder`: the held-back notes at every rest, a line on standard error
+  // when the watch is set (unless `quiet`) and whenever it walks the folder again.
+  void ShowWatch(const std::string& folder, bool quiet);
+  void Watching(long folders) override;
+  void WatchIdle() override;
+  void WatchRescan(const std::string& why) override;
+
   // Clears the progress bar, prints the summary line and, on standard error, the notes
   // that were held back.
   void Finish(double savedKB);
@@ -46,6 +53,8 @@ class ConsoleReport final : public RunReport {
   std::FILE* const log_;
   FailureNotes notes_;  // the engine serialises its calls, so no lock
   std::unique_ptr<ProgressBar> bar_;
+  std::string watched_folder_;
+  bool watch_quiet_ = false;
 };
 
 }  // namespace shrinkwell::cli

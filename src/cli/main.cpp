@@ -1,11 +1,13 @@
 // shrinkwell-cli: the photo shrink for servers, scripts and very large folders.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -21,6 +23,8 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// Readable from the first stop on, for what waits in poll(2) rather than on photos (a watch).
+int g_stop_fd = -1;
 
 // The first Ctrl-C (or SIGTERM) stops the run after the photos already begun, and the bar
 // says so at once; a second one clears the bar and ends the process by the signal. The
@@ -40,6 +44,8 @@ void TakeStopSignalsOnAThreadOfTheirOwn() {
         int signal_number = 0;
         if (::sigwait(&signals, &signal_number) != 0) continue;
         if (!g_stop.exchange(true)) {
+          const std::uint64_t one = 1;
+          if (g_stop_fd >= 0) (void)!::write(g_stop_fd, &one, sizeof one);
           shrinkwell::cli::ShowStoppingNow();
           continue;
         }
@@ -95,7 +101,8 @@ int main(int argc, char** argv) {
   // One line at a time, also into a file or a pipe: a log that is followed while it grows
   // must show every photo as it ends. A line costs nothing next to decoding a photo.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  g_stop_fd = ::eventfd(0, EFD_CLOEXEC);
   TakeStopSignalsOnAThreadOfTheirOwn();
   RaiseOpenFileLimit();
-  return cli::RunShrink(options, g_stop);
+  return cli::RunShrink(options, g_stop, g_stop_fd);
 }

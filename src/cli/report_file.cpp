@@ -11,7 +11,8 @@
 
 namespace shrinkwell::cli {
 
-std::unique_ptr<ReportFile> ReportFile::Open(const std::string& path, std::string& error) {
+std::unique_ptr<ReportFile> ReportFile::Open(const std::string& path, std::string& error,
+                                             bool append) {
   if (path == "-") {
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
@@ -20,12 +21,15 @@ std::unique_ptr<ReportFile> ReportFile::Open(const std::string& path, std::strin
     }
     return std::unique_ptr<ReportFile>(new ReportFile(fd, false));
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd =
+      ::open(path.c_str(),
+             O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     error = "cannot open the report " + path + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<ReportFile>(new ReportFile(fd, true));
+  const off_t end = append ? ::lseek(fd, 0, SEEK_END) : 0;
+  return std::unique_ptr<ReportFile>(new ReportFile(fd, true, end < 0 ? 0 : end));
 }
 
 ReportFile::~ReportFile() { ::close(fd_); }

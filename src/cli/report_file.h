@@ -13,9 +13,11 @@ namespace shrinkwell::cli {
 
 class ReportFile {
  public:
-  // Creates or empties `path`; on failure answers null and sets `error` to one line. "-" is
-  // standard output, which is written to as it stands (never emptied nor cut back).
-  static std::unique_ptr<ReportFile> Open(const std::string& path, std::string& error);
+  // Creates or empties `path` (with `append`, keeps what it holds and writes after it, as a
+  // watch does across its restarts); on failure answers null and sets `error` to one line.
+  // "-" is standard output, which is written to as it stands (never emptied nor cut back).
+  static std::unique_ptr<ReportFile> Open(const std::string& path, std::string& error,
+                                          bool append = false);
   ~ReportFile();
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
@@ -28,12 +30,12 @@ class ReportFile {
   const std::string& write_error() const { return write_error_; }
 
  private:
-  ReportFile(int fd, bool own_file) : fd_(fd), own_file_(own_file) {}
+  ReportFile(int fd, bool own_file, long long end = 0) : fd_(fd), own_file_(own_file), end_(end) {}
   void WriteLine(const std::string& line);
 
   int fd_;
-  bool own_file_;      // a file we opened, which a failed line may be cut back in
-  long long end_ = 0;  // bytes of whole lines written
+  bool own_file_;  // a file we opened, which a failed line may be cut back in
+  long long end_;  // bytes of whole lines in the file
   std::string write_error_;
 };
 

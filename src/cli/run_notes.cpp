@@ -77,6 +77,12 @@ std::vector<std::string> FailureNotes::HeldBack() const {
   return lines;
 }
 
+std::vector<std::string> FailureNotes::TakeHeldBack() {
+  std::vector<std::string> lines = HeldBack();
+  reasons_.clear();
+  return lines;
+}
+
 std::string RefusalNote(const ShrinkSettings& settings) {
   if (settings.m_strFolder.empty())
     return kPrefix + std::string("FOLDER is empty: no folder chosen");

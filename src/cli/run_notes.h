@@ -32,6 +32,10 @@ class FailureNotes {
   // "shrinkwell-cli: ... and K more photos: REASON".
   std::vector<std::string> HeldBack() const;
 
+  // HeldBack(), and the counts begin anew: a watch sums up whenever it comes to rest, so
+  // that what was held back reaches the log long before the watch ends.
+  std::vector<std::string> TakeHeldBack();
+
  private:
   std::vector<std::pair<std::string, int>> reasons_;  // reason, photos with it
 };

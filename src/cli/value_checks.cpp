@@ -51,6 +51,20 @@ CLI::Validator WholeNumber(long long min, long long max, bool say_range) {
       "");
 }
 
+CLI::Validator NumberFromTo(double min, double max) {
+  auto number = [](double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  };
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        const double value = std::strtod(text.c_str(), nullptr);
+        if (value >= min && value <= max) return {};
+        return Quoted(text) + " is not from " + number(min) + " to " + number(max);
+      },
+      "");
+}
+
 CLI::Validator FiniteNumber() {
   return CLI::Validator(
       [](std::string& text) -> std::string {

@@ -24,6 +24,8 @@ CLI::Validator WholeNumber(long long min, long long max, bool say_range = true);
 
 // A number that is finite and fits a float: "nan", "inf" and "1e300" are refused.
 CLI::Validator FiniteNumber();
+// A number from `min` to `max` (after FiniteNumber), "'X' is not from MIN to MAX" otherwise.
+CLI::Validator NumberFromTo(double min, double max);
 
 // The extension list in any of the forms the command line takes, turned into the "|" form:
 // items may be separated by "|" or ",", with blanks around them; an item may lack its dot

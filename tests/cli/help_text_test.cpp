@@ -65,6 +65,8 @@ TEST(HelpText, ListsEveryOptionWithItsDefault) {
       {"--drop-motion", "off"},
       {"--drop-hdr", "off"},
       {"--report FILE", "none"},
+      {"--watch", "off, one run"},
+      {"--settle SECONDS", "2"},
       {"--shard I/N", "0/1"},
   };
   const auto entries = OptionEntries(HelpText());
