@@ -48,6 +48,10 @@ status=0
 QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/shrinkwell "$work/photos" || status=$?
 [ $status -eq 124 ] || fail "the window ended by itself with status $status"
 
+echo "== the watch's user service"
+tests/packaging/watch_service.sh /usr/lib/systemd/user/shrinkwell-watch@.service \
+  "$maker" || fail "the user service does not keep a folder small"
+
 echo "== manual pages"
 man -w shrinkwell-cli && man -w shrinkwell || fail "a manual page is missing"
 

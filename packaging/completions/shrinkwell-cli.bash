@@ -25,7 +25,7 @@ _shrinkwell_cli()
             return
             ;;
         -s | --scale | -t | --threshold | -e | --extensions | -j | --jobs | \
-            --memory | --quality | --shard | --long-side | --fit | --max-size)
+            --memory | --quality | --shard | --long-side | --fit | --max-size | --settle)
             return
             ;;
         -h | --help | -V | --version)
@@ -50,7 +50,7 @@ _shrinkwell_cli()
             -o --output --quality --max-size --max-size-shrink --format --effort
             --keep-metadata --strip-gps
             --trash --reshrink --skip-larger --drop-motion --drop-hdr --report --shard
-            -h --help
+            --watch --settle -h --help
             -V --version --' -- "$cur"))
         return
     fi

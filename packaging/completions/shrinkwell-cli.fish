@@ -32,3 +32,5 @@ complete -c shrinkwell-cli -l drop-motion -d 'Drop the video of a Motion Photo, 
 complete -c shrinkwell-cli -l drop-hdr -d 'Drop the gain map of an Ultra HDR photo; the output shows as plain SDR'
 complete -c shrinkwell-cli -l report -r -F -d 'Write a JSON Lines report to this file'
 complete -c shrinkwell-cli -l shard -x -d 'Handle only shard I of N, as I/N'
+complete -c shrinkwell-cli -l watch -d 'After the run, shrink every photo that arrives, until Ctrl-C or SIGTERM'
+complete -c shrinkwell-cli -l settle -x -d 'With --watch: seconds a photo stays unchanged before it is read'

@@ -11,7 +11,7 @@ DESTDIR=$tree cmake --install "$build" --prefix /usr >/dev/null || { echo "FAIL:
 
 fail=0
 share=usr/share
-for file in usr/bin/shrinkwell usr/bin/shrinkwell-cli \
+for file in usr/bin/shrinkwell usr/bin/shrinkwell-cli usr/lib/systemd/user/shrinkwell-watch@.service \
   $share/applications/shrinkwell.desktop \
   $share/kio/servicemenus/shrinkwell.desktop $share/nemo/actions/shrinkwell.nemo_action \
   $share/icons/hicolor/{16x16,24x24,32x32,48x48,256x256}/apps/shrinkwell.png \
