@@ -10,6 +10,9 @@ arrivals  the first run, then a photo written slowly in chunks, a Syncthing temp
           is, and no temporary file is left.
 kill      kill -9 in the middle of a burst over the photos, then a restart: every photo is
           shrunk exactly once in all (overwritten photos shrunk twice would be a quarter).
+overflow  the kernel's queue of changes overflows (a queue of 64 for this watch alone, the
+          watch held stopped while 400 photos are renamed in): a line says so, a whole run
+          stands in, and every photo is handled exactly once.
 limit     a tree with more folders than the inotify watches allowed (a user namespace with
           a low limit of its own): a clear error and exit status 1, not a watch with holes.
 """
@@ -222,6 +225,48 @@ def kill(work):
         fail("temporary files left: %s" % temp_files(folder)[:3])
 
 
+QUEUE_LIMIT = "/proc/sys/fs/inotify/max_queued_events"
+
+
+def overflow(work):
+    folder = os.path.join(work, "Phone")
+    staging = os.path.join(work, "staging")
+    os.makedirs(folder)
+    os.makedirs(staging)
+    make_photo(os.path.join(work, "source.jpg"), 1200, 900)
+    photos = ["p%03d.jpg" % i for i in range(400)]
+    for name in photos:
+        shutil.copy(os.path.join(work, "source.jpg"), os.path.join(staging, name))
+    try:
+        with open(QUEUE_LIMIT) as f:
+            usual = f.read().strip()
+        with open(QUEUE_LIMIT, "w") as f:
+            f.write("64")
+    except OSError:
+        print("SKIP: the kernel's queue length cannot be set here (not root?)")
+        sys.exit(77)
+    report = os.path.join(work, "report.jsonl")
+    try:
+        # The limit is taken when the watch's inotify instance is made, before its first run.
+        watch = start_watch(folder, work, report, "--settle", "0.5")
+        wait_for("the first run", lambda: "watching" in read(work, "err.txt"), 30)
+    finally:
+        with open(QUEUE_LIMIT, "w") as f:
+            f.write(usual)
+    os.kill(watch.pid, signal.SIGSTOP)  # nothing read: the queue overflows
+    for name in photos:
+        os.rename(os.path.join(staging, name), os.path.join(folder, name))
+    os.kill(watch.pid, signal.SIGCONT)
+    wait_for("every photo", lambda: len(set(done_paths(report))) >= len(photos), 300)
+    time.sleep(2)
+    stop_watch(watch, work)
+    if "the kernel's queue of changes overflowed: walking " + folder + " again" not in read(work, "err.txt"):
+        fail("no line about the overflow: " + read(work, "err.txt"))
+    done = done_paths(report)
+    if sorted(done) != sorted(os.path.join(folder, n) for n in photos):
+        fail("not every photo handled exactly once: %d lines for %d photos" % (len(done), len(photos)))
+
+
 def limit(work):
     folder = os.path.join(work, "tree")
     for i in range(60):
@@ -249,7 +294,7 @@ def limit(work):
 def main():
     work = tempfile.mkdtemp(prefix="watch-")
     try:
-        {"arrivals": arrivals, "kill": kill, "limit": limit}[CASE](work)
+        {"arrivals": arrivals, "kill": kill, "overflow": overflow, "limit": limit}[CASE](work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("ok")

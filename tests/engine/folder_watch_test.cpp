@@ -94,15 +94,16 @@ TEST(SyncTempNames, AreNeverPhotos) {
   for (const auto& c : cases) EXPECT_EQ(IsSyncTempName(c.name), c.temp) << c.name;
 }
 
-TEST(ArrivalQueue, GivesWayToARescanWhenFullAndRestsOnce) {
+TEST(ArrivalQueue, IsBoundedGivesWayToARescanAndRestsOnce) {
   ArrivalQueue queue(2);
   EXPECT_EQ(queue.Take().kind, ArrivalQueue::Next::Kind::kIdle);  // the first run's end
-  queue.Push("/f/a.jpg");
-  queue.Push("/f/b.jpg");
+  EXPECT_TRUE(queue.Push("/f/a.jpg"));
+  EXPECT_TRUE(queue.Push("/f/b.jpg"));
   EXPECT_EQ(queue.Take().path, "/f/a.jpg");
-  queue.Push("/f/c.jpg");
-  queue.Push("/f/d.jpg");  // over the capacity: the photos waiting give way to a rescan
-  queue.Push("/f/e.jpg");  // the rescan, still to begin, will meet it
+  EXPECT_TRUE(queue.Push("/f/c.jpg"));
+  EXPECT_FALSE(queue.Push("/f/d.jpg"));  // over the capacity: the caller asks for a rescan
+  queue.Rescan();                        // which stands in for the photos waiting
+  EXPECT_TRUE(queue.Push("/f/e.jpg"));   // and, still to begin, will meet this one too
   EXPECT_EQ(queue.Take().kind, ArrivalQueue::Next::Kind::kRescan);
   EXPECT_EQ(queue.Take().kind, ArrivalQueue::Next::Kind::kIdle);
   queue.Push("/f/f.jpg");
@@ -118,11 +119,13 @@ TEST(ArrivalQueue, GivesWayToARescanWhenFullAndRestsOnce) {
 // A watch on its own thread, ended through its stop descriptor.
 class RunningWatch {
  public:
-  RunningWatch(const ShrinkSettings& settings, testing::RecordingReport& report)
+  RunningWatch(const ShrinkSettings& settings, testing::RecordingReport& report,
+               std::size_t capacity = 100000)
       : run_(settings, report, 2), stop_(::eventfd(0, EFD_CLOEXEC)) {
     WatchOptions options;
     options.settle = 200ms;
     options.stop_fd = stop_;
+    options.capacity = capacity;
     thread_ =
         std::thread([this, &settings, options] { error_ = WatchFolder(run_, settings, options); });
   }
@@ -198,6 +201,50 @@ TEST(FolderWatch, ItsOwnWritesNeverWakeIt) {
     EXPECT_EQ(report.watching().front(), 2);  // the folder and sub, never the output folder
     EXPECT_FALSE(report.overlapped());
   }
+}
+
+// More photos at once than may wait: they give way to a whole run, which handles each of
+// them once; none is lost and none is done twice.
+TEST(FolderWatch, TooManyAtOnceGiveWayToARescan) {
+  testing::TempDir dir;
+  const fs::path folder = fs::path(dir.path()) / "Phone";
+  const fs::path staging = fs::path(dir.path()) / "staging";
+  fs::create_directories(folder);
+  fs::create_directories(staging);
+  const auto photo = testing::JpegBytes(testing::MakePattern(1200, 900, 5));
+  std::vector<std::string> arrived;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".jpg";
+    testing::WriteBytes(staging / name, photo);
+    arrived.push_back((folder / name).string());
+  }
+  ShrinkSettings settings;
+  settings.m_strFolder = folder.string();
+  settings.m_fScale = 0.5f;
+  settings.m_nSideThreshold = 1000;
+  testing::RecordingReport report;
+  RunningWatch watch(settings, report, 8);
+  WaitForIdles(report, 1);
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".jpg";
+    fs::rename(staging / name, folder / name);
+  }
+  for (const std::string& path : arrived) WaitForOutcome(report, path);
+  std::this_thread::sleep_for(800ms);  // a photo done twice would show now
+  EXPECT_EQ(watch.Stop(), "");
+  EXPECT_GE(report.rescans.load(), 1);
+  std::vector<std::string> done;
+  for (const PhotoOutcome& outcome : report.outcomes()) {
+    if (outcome.status == PhotoStatus::kDone) {
+      done.push_back(outcome.path);
+    } else {  // one the queue handled before the rescan met it
+      EXPECT_EQ(outcome.pass_reason, PassReason::kUpToDate) << outcome.path;
+    }
+  }
+  std::sort(done.begin(), done.end());
+  std::sort(arrived.begin(), arrived.end());
+  EXPECT_EQ(done, arrived);
+  EXPECT_FALSE(report.overlapped());
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ class RecordingReport final : public RunReport {
     const CallGuard guard(*this);
     idles.fetch_add(1);
   }
+  void WatchRescan(const std::string& /*why*/) override {
+    const CallGuard guard(*this);
+    rescans.fetch_add(1);
+  }
 
   std::vector<std::string> lines() const {
     std::lock_guard lock(mutex_);
@@ -81,6 +85,7 @@ class RecordingReport final : public RunReport {
 
   std::atomic<bool> stop{false};
   std::atomic<int> idles{0};
+  std::atomic<int> rescans{0};
 
  private:
   class CallGuard {

@@ -2,18 +2,15 @@
 
 namespace shrinkwell {
 
-void ArrivalQueue::Push(std::string path) {
+bool ArrivalQueue::Push(std::string path) {
   {
     std::lock_guard lock(mutex_);
-    if (rescan_) return;  // the rescan will meet it
-    if (photos_.size() >= capacity_) {
-      photos_.clear();
-      rescan_ = true;
-    } else {
-      photos_.push_back(std::move(path));
-    }
+    if (rescan_) return true;  // the rescan, still to begin, will meet it
+    if (photos_.size() >= capacity_) return false;
+    photos_.push_back(std::move(path));
   }
   changed_.notify_one();
+  return true;
 }
 
 void ArrivalQueue::Rescan() {

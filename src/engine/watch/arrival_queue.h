@@ -1,7 +1,7 @@
 // What a watch's event thread hands the thread that runs photos: the photos that settled,
 // in the order they did; a rescan when the kernel dropped events or too many photos waited;
 // a moment of rest once the photos that arrived were all taken; and the end. Bounded: past
-// its capacity the photos waiting are dropped for a rescan, which finds them again.
+// its capacity the caller asks for a rescan, which finds the photos again.
 #pragma once
 
 #include <condition_variable>
@@ -22,7 +22,9 @@ class ArrivalQueue {
 
   explicit ArrivalQueue(std::size_t capacity) : capacity_(capacity) {}
 
-  void Push(std::string path);
+  // False, and nothing kept, when `capacity` photos wait already: the caller falls back to
+  // a rescan.
+  bool Push(std::string path);
   void Rescan();
   // Ends the watch: `error` is why it cannot go on, or "" for a stop. The first end counts.
   void End(const std::string& error);

@@ -67,6 +67,7 @@ WatchEvents::WatchEvents(const ShrinkSettings& settings, ShrinkRun& run, Arrival
       rules_(settings, root_),
       stop_fd_(stop_fd),
       wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      settle_(settle),
       settling_(settle, capacity) {}
 
 WatchEvents::~WatchEvents() {
@@ -99,7 +100,8 @@ void WatchEvents::Start() {
 void WatchEvents::Loop() {
   while (!ended_) {
     int timeout = -1;
-    if (const auto due = settling_.NextDue()) {
+    if (const auto due =
+            overflowed_ ? std::optional(quiet_since_ + settle_) : settling_.NextDue()) {
       const auto wait = *due - SettleQueue::Clock::now();
       timeout = wait.count() <= 0
                     ? 0
@@ -111,8 +113,16 @@ void WatchEvents::Loop() {
     if (ready < 0 && errno != EINTR) return End(std::string("poll: ") + std::strerror(errno));
     if (fds[1].revents != 0 || (stop_fd_ >= 0 && fds[2].revents != 0)) return End("");
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) ReadEvents();
-    for (std::string& path : settling_.TakeSettled(SettleQueue::Clock::now(), LookAt)) {
-      arrivals_.Push(std::move(path));
+    const auto now = SettleQueue::Clock::now();
+    if (overflowed_) {
+      if (now - quiet_since_ >= settle_) Rescan();
+      continue;
+    }
+    for (std::string& path : settling_.TakeSettled(now, LookAt)) {
+      if (!arrivals_.Push(std::move(path))) {
+        Overflowed("more photos than the watch keeps waiting arrived at once");
+        break;
+      }
     }
   }
 }
@@ -133,13 +143,14 @@ void WatchEvents::ReadEvents() {
 
 void WatchEvents::Event(const inotify_event& event) {
   if ((event.mask & IN_Q_OVERFLOW) != 0) {
-    return Overflowed("the kernel's queue of changes overflowed", true);
+    return Overflowed("the kernel's queue of changes overflowed");
   }
   if ((event.mask & IN_IGNORED) != 0) {
     watches_.Forget(event.wd);
     folders_.store(static_cast<long>(watches_.Count()));
     return;
   }
+  if (overflowed_) quiet_since_ = SettleQueue::Clock::now();
   const std::string* known = watches_.PathOf(event.wd);
   if (known == nullptr) return;
   const std::string folder = *known;
@@ -174,25 +185,30 @@ void WatchEvents::NewFolder(const std::string& parent, const char* name, const s
 }
 
 void WatchEvents::Offer(const std::string& path, const char* name) {
-  if (IsSyncTempName(name)) return;
+  if (overflowed_ || IsSyncTempName(name)) return;  // the rescan will meet it
   if (!rules_.IsPhoto(path, name)) return;
   const std::optional<FileState> state = LookAt(path);
   if (!state) return;
   if (!settling_.Note(path, *state, SettleQueue::Clock::now())) {
-    Overflowed("more than " + std::to_string(settling_.size()) + " photos arrived at once", false);
+    Overflowed("more photos than the watch keeps waiting arrived at once");
   }
 }
 
-void WatchEvents::Overflowed(const std::string& why, bool events_lost) {
+void WatchEvents::Overflowed(const std::string& why) {
   settling_.Clear();
-  if (events_lost) {
-    // New folders may be among what was lost: the tree is watched anew before the run.
-    WalkRules rules(settings_, root_);
-    TreeVisitor visitor(*this, false);
-    WalkFolderTree(root_, rules, visitor);
-    if (!visitor.error().empty()) return End(visitor.error());
-  }
-  run_.WithReport([&](RunReport& report) { report.WatchRescan(why); });
+  if (!overflowed_) overflow_why_ = why;
+  overflowed_ = true;
+  quiet_since_ = SettleQueue::Clock::now();
+}
+
+void WatchEvents::Rescan() {
+  overflowed_ = false;
+  // New folders may be among what the kernel dropped: the tree is watched anew, then run.
+  WalkRules rules(settings_, root_);
+  TreeVisitor visitor(*this, false);
+  WalkFolderTree(root_, rules, visitor);
+  if (!visitor.error().empty()) return End(visitor.error());
+  run_.WithReport([&](RunReport& report) { report.WatchRescan(overflow_why_); });
   arrivals_.Rescan();
 }
 

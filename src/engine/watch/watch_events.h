@@ -46,9 +46,11 @@ class WatchEvents {
   void Event(const inotify_event& event);
   void NewFolder(const std::string& parent, const char* name, const std::string& path);
   void Offer(const std::string& path, const char* name);
-  // Too much at once (`why`): the photos waiting are dropped and a whole run stands in for
-  // them; with `events_lost`, the tree is watched anew first.
-  void Overflowed(const std::string& why, bool events_lost);
+  // Too much at once (`why`): the photos settling are dropped, and once no event has come
+  // for a settle time (the burst is over, its files whole), Rescan watches the tree anew
+  // and has a whole run stand in for what was dropped.
+  void Overflowed(const std::string& why);
+  void Rescan();
   void End(const std::string& error);
 
   const ShrinkSettings& settings_;
@@ -59,9 +61,13 @@ class WatchEvents {
   const int stop_fd_;
   UniqueFd wake_;  // written by the destructor to end the thread
   InotifyWatches watches_;
+  const std::chrono::milliseconds settle_;
   SettleQueue settling_;
+  bool overflowed_ = false;  // the thread's, as the rest below
+  SettleQueue::Clock::time_point quiet_since_{};
+  std::string overflow_why_;
   std::atomic<long> folders_{0};
-  bool ended_ = false;  // the thread's
+  bool ended_ = false;
   std::thread thread_;
 };
 
