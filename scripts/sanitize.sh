@@ -16,20 +16,22 @@ for kind in "${kinds[@]}"; do
     asan)
       flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
       filter="."
+      folders=(.)
       ;;
     tsan)
       flags="-fsanitize=thread"
       # The engine's parallel walk, the count beside it, shards run at once, photos whose
-      # metadata is carried over at once, and the window's worker; the rest runs on one
-      # thread.
-      filter="engine\\.(ShrinkRun|WalkFolder|HostileFolder|PhotoCount|KeepMetadataInARun|PhotoMetadata\\.PhotosOnManyThreads)|engine\\.[A-Za-z]+/(PhotoCountRules|ShardCoverage|ShardsAtOnce|OutputFolder)\\.|^app_"
+      # metadata is carried over at once, a watch's event thread beside its run, and the
+      # window's worker; the rest runs on one thread. Only their folders are built.
+      filter="engine\\.(ShrinkRun|WalkFolder|HostileFolder|PhotoCount|KeepMetadataInARun|PhotoMetadata\\.PhotosOnManyThreads|FolderWatch|ArrivalQueue)|engine\\.[A-Za-z]+/(PhotoCountRules|ShardCoverage|ShardsAtOnce|OutputFolder)\\.|^app_"
+      folders=(tests/engine tests/app)
       ;;
     *) echo "usage: scripts/sanitize.sh [asan|tsan]..." >&2; exit 2 ;;
   esac
   cmake -S . -B "build-$kind" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-  cmake --build "build-$kind" -j"$jobs"
+  for folder in "${folders[@]}"; do cmake --build "build-$kind/$folder" -j"$jobs"; done
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp" \
