@@ -8,8 +8,9 @@ arrivals  the first run, then a photo written slowly in chunks, a Syncthing temp
           file that is no photo, a photo removed while it settles; then SIGTERM. Every photo
           is handled once (the report's lines and the output markers say so), nothing else
           is, and no temporary file is left.
-kill      kill -9 in the middle of a burst over the photos, then a restart: every photo is
-          shrunk exactly once in all (overwritten photos shrunk twice would be a quarter).
+kill      kill -9 in the middle of a burst over the photos, then a restart ended by SIGTERM
+          in the middle of the rest (exit 0, no temporary file left), then another: every
+          photo is shrunk exactly once in all (shrunk twice, its marker would say so).
 overflow  the kernel's queue of changes overflows (a queue of 64 for this watch alone, the
           watch held stopped while 400 photos are renamed in): a line says so, a whole run
           stands in, and every photo is handled exactly once.
@@ -206,11 +207,18 @@ def kill(work):
     watch.kill()
     watch.wait()
     killed_at = len(done_paths(report))
+    left_by_kill = set(temp_files(folder))  # removed by the walk that meets them
+    watch = start_watch(folder, work, report, "--overwrite", "--settle", "0.5")
+    wait_for("more of the burst", lambda: len(done_paths(report)) >= killed_at + 60, 120)
+    stop_watch(watch, work)  # photos under way finished or abandoned
+    stopped_at = len(done_paths(report))
+    if set(temp_files(folder)) - left_by_kill:
+        fail("SIGTERM left temporary files: %s" % sorted(set(temp_files(folder)) - left_by_kill))
     watch = start_watch(folder, work, report, "--overwrite", "--settle", "0.5")
     wait_for("the rest", lambda: len(set(done_paths(report))) >= len(photos), 300)
     time.sleep(2)
     stop_watch(watch, work)
-    print("killed after %d of %d photos" % (killed_at, len(photos)))
+    print("killed after %d of %d photos, stopped after %d" % (killed_at, len(photos), stopped_at))
     done = done_paths(report)
     twice = sorted({p for p in done if done.count(p) > 1})
     if twice:
