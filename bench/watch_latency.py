@@ -44,7 +44,7 @@ def main():
     report = os.path.join(work, "report.jsonl")
     cli = os.path.join(harness.BUILD, "src", "cli", "shrinkwell-cli")
     err = open(os.path.join(work, "err"), "w")
-    watch = subprocess.Popen([cli, "--watch", "-s", args.scale, "-t", "1000", "--settle",
+    watch = subprocess.Popen([cli, "--watch", "-j", "2", "-s", args.scale, "-t", "1000", "--settle",
                               str(args.settle), "--report", report, folder],
                              stdout=subprocess.DEVNULL, stderr=err)
     while "watching" not in open(os.path.join(work, "err")).read():

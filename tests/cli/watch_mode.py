@@ -189,15 +189,21 @@ def arrivals(work):
         fail("the watch held %d KiB at its peak" % peak)
 
 
-def kill(work):
+def staged_photos(work, count, width, height):
+    """An empty folder to watch, and `count` photos waiting beside it to be renamed in."""
     folder = os.path.join(work, "Phone")
     staging = os.path.join(work, "staging")
     os.makedirs(folder)
     os.makedirs(staging)
-    make_photo(os.path.join(work, "source.jpg"), 1600, 1200)
-    photos = ["p%03d.jpg" % i for i in range(300)]
+    make_photo(os.path.join(work, "source.jpg"), width, height)
+    photos = ["p%03d.jpg" % i for i in range(count)]
     for name in photos:
         shutil.copy(os.path.join(work, "source.jpg"), os.path.join(staging, name))
+    return folder, staging, photos
+
+
+def kill(work):
+    folder, staging, photos = staged_photos(work, 300, 1600, 1200)
     report = os.path.join(work, "report.jsonl")
     watch = start_watch(folder, work, report, "--overwrite", "--settle", "0.5")
     wait_for("the first run", lambda: "watching" in read(work, "err.txt"), 30)
@@ -215,7 +221,7 @@ def kill(work):
     if set(temp_files(folder)) - left_by_kill:
         fail("SIGTERM left temporary files: %s" % sorted(set(temp_files(folder)) - left_by_kill))
     watch = start_watch(folder, work, report, "--overwrite", "--settle", "0.5")
-    wait_for("the rest", lambda: len(set(done_paths(report))) >= len(photos), 300)
+    wait_for("the rest", lambda: all(has_marker(os.path.join(folder, n)) for n in photos), 300)
     time.sleep(2)
     stop_watch(watch, work)
     print("killed after %d of %d photos, stopped after %d" % (killed_at, len(photos), stopped_at))
@@ -223,6 +229,9 @@ def kill(work):
     twice = sorted({p for p in done if done.count(p) > 1})
     if twice:
         fail("handled twice: %s" % twice[:5])
+    # A kill between a photo's rename and its report line costs that photo its line only.
+    if len(set(done)) < len(photos) - 1:
+        fail("%d photos have no [DONE] line" % (len(photos) - len(set(done))))
     for name in photos:
         with open(os.path.join(folder, name), "rb") as f:
             head = f.read(65536)
@@ -237,14 +246,7 @@ QUEUE_LIMIT = "/proc/sys/fs/inotify/max_queued_events"
 
 
 def overflow(work):
-    folder = os.path.join(work, "Phone")
-    staging = os.path.join(work, "staging")
-    os.makedirs(folder)
-    os.makedirs(staging)
-    make_photo(os.path.join(work, "source.jpg"), 1200, 900)
-    photos = ["p%03d.jpg" % i for i in range(400)]
-    for name in photos:
-        shutil.copy(os.path.join(work, "source.jpg"), os.path.join(staging, name))
+    folder, staging, photos = staged_photos(work, 400, 1200, 900)
     try:
         with open(QUEUE_LIMIT) as f:
             usual = f.read().strip()
