@@ -49,9 +49,15 @@ def main():
                              stdout=subprocess.DEVNULL, stderr=err)
     while "watching" not in open(os.path.join(work, "err")).read():
         time.sleep(0.05)
-    latencies, pending = [], {}
+    latencies, pending, passed = [], {}, 0
+    ended = set()  # photos with a report line: one passed by has no output to wait for
+    lines = open(report, "a+")
+    lines.seek(0)
     next_at = time.monotonic()
     while names or pending:
+        for line in lines.readlines():
+            if '"type":"photo"' in line:
+                ended.add(os.path.basename(json.loads(line)["path"]))
         now = time.monotonic()
         if names and now >= next_at:
             name = names.pop(0)
@@ -60,19 +66,26 @@ def main():
             next_at += args.every
         for name, renamed in list(pending.items()):
             if os.path.exists(os.path.join(folder, name + ".small.jpg")):
-                latencies.append(time.monotonic() - renamed)
+                latencies.append((time.monotonic() - renamed, name))
+                del pending[name]
+            elif name in ended:
+                passed += 1
                 del pending[name]
         time.sleep(0.002)
     watch.send_signal(signal.SIGTERM)
     watch.wait()
-    with open(report) as lines:
-        work_ms = [json.loads(l)["ms"] for l in lines if '"type":"photo"' in l]
+    with open(report) as records:
+        work_s = {os.path.basename(r["path"]): r["ms"] / 1000.0
+                  for r in map(json.loads, records) if r["type"] == "photo"}
     shutil.rmtree(work)
-    latencies.sort()
+    # Beyond the goal: what each photo waited past its settle time and its own work.
+    beyond = sorted(s - args.settle - work_s[name] for s, name in latencies)
+    latencies = sorted(s for s, _ in latencies)
+    work_ms = [v * 1000.0 for v in work_s.values()]
     p95 = latencies[min(len(latencies) - 1, int(round(0.95 * len(latencies))) - 1)]
     one = statistics.median(work_ms) / 1000.0
-    print("photos %d, one every %.2f s, settle %.1f s, scale %s" %
-          (len(latencies), args.every, args.settle, args.scale))
+    print("photos %d with an output (%d passed by), one every %.2f s, settle %.1f s, scale %s" %
+          (len(latencies), passed, args.every, args.settle, args.scale))
     print("one photo's work: median %.3f s, 95th %.3f s" %
           (one, sorted(work_ms)[int(0.95 * len(work_ms)) - 1] / 1000.0))
     print("latency: median %.3f s, 95th percentile %.3f s, worst %.3f s" %
@@ -80,6 +93,8 @@ def main():
     print("goal, settle + one photo's work: %.3f s; median / goal %.2f, 95th / goal %.2f" %
           (args.settle + one, statistics.median(latencies) / (args.settle + one),
            p95 / (args.settle + one)))
+    print("beyond each photo's own settle + work: median %.3f s, 95th %.3f s, worst %.3f s" %
+          (statistics.median(beyond), beyond[int(0.95 * len(beyond)) - 1], beyond[-1]))
 
 
 main()

@@ -17,7 +17,8 @@ packages=(
   # a private session bus for the notification test
   dbus-daemon
   # the Debian package: manual pages, library dependencies, and the checks of what it installs
-  scdoc dpkg-dev file man-db appstream desktop-file-utils lintian
+  # (systemd-analyze and systemd-escape for the watch's user service)
+  scdoc dpkg-dev file man-db appstream desktop-file-utils lintian systemd
   bash-completion zsh fish
 )
 missing=()
