@@ -14,6 +14,8 @@ kill      kill -9 in the middle of a burst over the photos, then a restart ended
 overflow  the kernel's queue of changes overflows (a queue of 64 for this watch alone, the
           watch held stopped while 400 photos are renamed in): a line says so, a whole run
           stands in, and every photo is handled exactly once.
+gone      the watched folder moved away, and another removed: the watch ends at once with a
+          line that says so and exit status 1 (its service then tries again, and stops).
 limit     a tree with more folders than the inotify watches allowed (a user namespace with
           a low limit of its own): a clear error and exit status 1, not a watch with holes.
 """
@@ -277,6 +279,23 @@ def overflow(work):
         fail("not every photo handled exactly once: %d lines for %d photos" % (len(done), len(photos)))
 
 
+def gone(work):
+    for how in ("moved", "removed"):
+        folder = os.path.join(work, how)
+        os.makedirs(os.path.join(folder, "sub"))
+        report = os.path.join(work, how + ".jsonl")
+        watch = start_watch(folder, work, report)
+        wait_for("the first run", lambda: read(work, "err.txt").count("watching") == (how == "removed") + 1, 30)
+        if how == "moved":
+            os.rename(folder, folder + ".old")
+        else:
+            shutil.rmtree(folder)
+        status = watch.wait(timeout=30)
+        if status != 1 or "the watch ends" not in read(work, "err.txt"):
+            fail("%s: exit %d, stderr:\n%s" % (how, status, read(work, "err.txt")))
+    print(read(work, "err.txt").strip())
+
+
 def limit(work):
     folder = os.path.join(work, "tree")
     for i in range(60):
@@ -304,7 +323,8 @@ def limit(work):
 def main():
     work = tempfile.mkdtemp(prefix="watch-")
     try:
-        {"arrivals": arrivals, "kill": kill, "overflow": overflow, "limit": limit}[CASE](work)
+        {"arrivals": arrivals, "kill": kill, "overflow": overflow, "gone": gone,
+         "limit": limit}[CASE](work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("ok")

@@ -146,6 +146,9 @@ void WatchEvents::Event(const inotify_event& event) {
     return Overflowed("the kernel's queue of changes overflowed");
   }
   if ((event.mask & IN_IGNORED) != 0) {
+    // The kernel ended a watch: its folder was removed, or its file system unmounted.
+    const std::string* gone = watches_.PathOf(event.wd);
+    if (gone != nullptr && *gone == root_) return End("the folder " + root_ + " is gone");
     watches_.Forget(event.wd);
     folders_.store(static_cast<long>(watches_.Count()));
     return;
