@@ -187,7 +187,8 @@ def arrivals(work):
                              capture_output=True, text=True, check=True).stdout
     if not comment.startswith("shrinkwell/1 src=1200x900"):
         fail("exiftool reads no marker: %r" % comment)
-    if peak > 300 * 1024:
+    # Under AddressSanitizer the shadow memory and the quarantine are not the program's own.
+    if peak > 300 * 1024 and "ASAN_OPTIONS" not in os.environ:
         fail("the watch held %d KiB at its peak" % peak)
 
 
