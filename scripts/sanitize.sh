@@ -28,7 +28,9 @@ for kind in "${kinds[@]}"; do
       ;;
     *) echo "usage: scripts/sanitize.sh [asan|tsan]..." >&2; exit 2 ;;
   esac
+  # -O1 with line tables: what the sanitizers' reports need, in half the build time of -O2 -g.
   cmake -S . -B "build-$kind" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
   for folder in "${folders[@]}"; do cmake --build "build-$kind/$folder" -j"$jobs"; done
