@@ -101,7 +101,18 @@ class ShrinkRun::Impl : private FolderVisitor {
     if (walked && !tally_.StopRequested()) count.Wait();
   }
 
+  // What throws here (running out of memory may) fails the photo, as in the walk.
   Arrival HandArrival(const std::string& path) {
+    try {
+      return HandArrivalOf(path);
+    } catch (...) {
+      ArrivalEnded(path);
+      tally_.RecordThrown(path, PhotoStatus::kReadFailed, WhyThrown(std::current_exception()));
+      return Arrival::kHanded;
+    }
+  }
+
+  Arrival HandArrivalOf(const std::string& path) {
     PhotoLocation photo = LocatePhoto(path);
     struct stat own {};
     if (!photo.dir->valid() || ::fstatat(photo.dir->fd(), photo.name.c_str(), &own, 0) != 0) {

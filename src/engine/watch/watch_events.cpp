@@ -51,6 +51,10 @@ class WatchEvents::TreeVisitor final : public FolderVisitor {
              const std::string& path) override {
     if (offer_) events_.Offer(path, name);
   }
+  // An entry whose handling threw (out of memory) is met again by the rescan.
+  void EntryFailed(const std::string& /*path*/) override {
+    if (offer_) events_.Overflowed("out of memory while a new folder was walked");
+  }
 
  private:
   WatchEvents& events_;
