@@ -143,7 +143,8 @@ int RunShrink(const CliOptions& options, const std::atomic<bool>& stop, int stop
   summary.saved_kb = run.SavedKB();
   summary.wall_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  summary.end = stop.load() ? RunEnd::kStopped : RunEnd::kCompleted;
+  // A watch never completes: it is stopped, or cannot go on.
+  summary.end = stop.load() || options.watch ? RunEnd::kStopped : RunEnd::kCompleted;
   return EndRun(options, summary, report_file.get(), watch_error);
 }
 
