@@ -76,20 +76,19 @@ int EndRun(const CliOptions& options, const RunSummary& summary, ReportFile* rep
     PrintNotes(EndSummary(options.settings, counts, summary.wall_seconds, stopped));
   }
   int status = counts.Failed() ? kExitErrors : kExitDone;
+  bool report_whole = true;
   if (report_file) {
     report_file->WriteSummary(summary);
     if (!report_file->write_error().empty()) {
       std::fprintf(stderr, "shrinkwell-cli: the report %s is incomplete: %s\n",
                    EscapeControls(options.report_path).c_str(), report_file->write_error().c_str());
       status = kExitErrors;
+      report_whole = false;
     }
   }
   // The photos that failed had their lines and notes as they ended; a watch that was asked
   // to end and could write its report has done what it was started for.
-  if (options.watch) {
-    const bool report_whole = report_file == nullptr || report_file->write_error().empty();
-    return watch_error.empty() && report_whole ? kExitDone : kExitErrors;
-  }
+  if (options.watch) return watch_error.empty() && report_whole ? kExitDone : kExitErrors;
   return stopped ? kExitStopped : status;
 }
 

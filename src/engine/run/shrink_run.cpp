@@ -102,29 +102,28 @@ class ShrinkRun::Impl : private FolderVisitor {
   }
 
   // What throws here (running out of memory may) fails the photo, as in the walk.
-  Arrival HandArrival(const std::string& path) {
+  void HandArrival(const std::string& path) {
     try {
-      return HandArrivalOf(path);
+      HandArrivalOf(path);
     } catch (...) {
       ArrivalEnded(path);
       tally_.RecordThrown(path, PhotoStatus::kReadFailed, WhyThrown(std::current_exception()));
-      return Arrival::kHanded;
     }
   }
 
-  Arrival HandArrivalOf(const std::string& path) {
+  void HandArrivalOf(const std::string& path) {
     PhotoLocation photo = LocatePhoto(path);
     struct stat own {};
     if (!photo.dir->valid() || ::fstatat(photo.dir->fd(), photo.name.c_str(), &own, 0) != 0) {
-      return Arrival::kGone;
+      return;  // gone
     }
-    if (written_.Contains(own.st_dev, own.st_ino)) return Arrival::kEarlierWork;
+    if (written_.Contains(own.st_dev, own.st_ino)) return;
     {
       // One photo is never handled twice at once: the second waits for the first's output.
       std::unique_lock lock(arriving_mutex_);
       arriving_ended_.wait(lock, [&] { return !arriving_.contains(path); });
     }
-    if (IsEarlierWork(photo, settings_)) return Arrival::kEarlierWork;
+    if (IsEarlierWork(photo, settings_)) return;
     const std::uint64_t memory = EstimatePhotoMemory(
         *photo.dir, photo.name.c_str(), static_cast<std::uint64_t>(own.st_size),
         static_cast<double>(settings_.m_fScale), OutputFormatOf(photo.name, settings_),
@@ -134,7 +133,6 @@ class ShrinkRun::Impl : private FolderVisitor {
       arriving_.insert(path);
     }
     if (!HandPhoto(std::move(photo), memory)) ArrivalEnded(path);
-    return Arrival::kHanded;
   }
 
   void WaitForPhotos() { pool_.Wait(); }
@@ -229,9 +227,7 @@ ShrinkRun::~ShrinkRun() = default;
 
 void ShrinkRun::SetMemoryBudget(std::uint64_t bytes) { impl_->SetMemoryBudget(bytes); }
 void ShrinkRun::WalkFolder(const std::string& folder) { impl_->WalkTop(folder); }
-ShrinkRun::Arrival ShrinkRun::HandArrival(const std::string& path) {
-  return impl_->HandArrival(path);
-}
+void ShrinkRun::HandArrival(const std::string& path) { impl_->HandArrival(path); }
 void ShrinkRun::WaitForPhotos() { impl_->WaitForPhotos(); }
 void ShrinkRun::WithReport(const std::function<void(RunReport&)>& speak) {
   impl_->WithReport(speak);

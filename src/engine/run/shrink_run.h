@@ -66,9 +66,9 @@ class ShrinkRun {
   // it is earlier work (this run's or another run's output, or a photo whose output is up
   // to date: IsEarlierWork), it is handed to the photo step as the walk hands a photo,
   // waiting while the pool is full, and after the same photo's earlier handling when that
-  // is still going on. Call from one thread, not during WalkFolder.
-  enum class Arrival { kHanded, kEarlierWork, kGone };
-  Arrival HandArrival(const std::string& path);
+  // is still going on. A photo gone meanwhile is dropped. Call from one thread, not during
+  // WalkFolder.
+  void HandArrival(const std::string& path);
 
   // Returns when every photo begun has ended.
   void WaitForPhotos();

@@ -45,7 +45,9 @@ InotifyWatches::Added InotifyWatches::Add(const std::string& path, std::string& 
         return Added::kFailed;
     }
   }
-  return paths_.emplace(wd, path).second ? Added::kNew : Added::kKnown;
+  if (!paths_.emplace(wd, path).second) return Added::kKnown;
+  Counted();
+  return Added::kNew;
 }
 
 void InotifyWatches::RemoveUnder(const std::string& folder) {
@@ -58,6 +60,7 @@ void InotifyWatches::RemoveUnder(const std::string& folder) {
     ::inotify_rm_watch(fd_.get(), wd);
     paths_.erase(wd);
   }
+  Counted();
 }
 
 const std::string* InotifyWatches::PathOf(int wd) const {

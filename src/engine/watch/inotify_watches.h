@@ -3,6 +3,7 @@
 // path the run can show.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -32,15 +33,22 @@ class InotifyWatches {
   // Stops watching the folder at `folder` and every folder under it (moved away).
   void RemoveUnder(const std::string& folder);
   // The kernel ended the watch `wd` (its folder was removed): forgets it.
-  void Forget(int wd) { paths_.erase(wd); }
+  void Forget(int wd) {
+    paths_.erase(wd);
+    Counted();
+  }
 
   // The path watch `wd` stands for, or null for one no longer known.
   const std::string* PathOf(int wd) const;
-  std::size_t Count() const { return paths_.size(); }
+  // The folders watched; unlike the rest, may be read from any thread.
+  std::size_t Count() const { return count_.load(); }
 
  private:
+  void Counted() { count_.store(paths_.size()); }
+
   UniqueFd fd_;
   std::unordered_map<int, std::string> paths_;
+  std::atomic<std::size_t> count_{0};
 };
 
 // Why a watch could not be added when the system's limit was reached, with `watched`

@@ -57,6 +57,7 @@ class SettleQueue {
   // When the next settle time ends, or nothing when no photo waits.
   std::optional<Clock::time_point> NextDue() const;
   std::size_t size() const { return waiting_.size(); }
+  Clock::duration settle() const { return settle_; }
 
  private:
   struct Waiting {

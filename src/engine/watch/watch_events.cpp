@@ -18,6 +18,8 @@
 namespace shrinkwell {
 namespace {
 
+constexpr char kTooManyWaiting[] = "more photos than the watch keeps waiting arrived at once";
+
 std::optional<FileState> LookAt(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -35,12 +37,8 @@ class WatchEvents::TreeVisitor final : public FolderVisitor {
   const std::string& error() const { return error_; }
 
   bool Stopped() override { return !error_.empty(); }
-  void FolderBegun(const std::string& path) override {
-    if (events_.watches_.Add(path, error_) == InotifyWatches::Added::kFailed && error_.empty()) {
-      error_ = "cannot watch " + path;
-    }
-    events_.folders_.store(static_cast<long>(events_.watches_.Count()));
-  }
+  // Add sets the error when it fails.
+  void FolderBegun(const std::string& path) override { events_.watches_.Add(path, error_); }
   // The run's own walk tells of the folders it cannot open; a new folder's are told here.
   void FolderUnreadable(const std::string& path, int error) override {
     if (!offer_) return;
@@ -71,7 +69,6 @@ WatchEvents::WatchEvents(const ShrinkSettings& settings, ShrinkRun& run, Arrival
       rules_(settings, root_),
       stop_fd_(stop_fd),
       wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      settle_(settle),
       settling_(settle, capacity) {}
 
 WatchEvents::~WatchEvents() {
@@ -105,7 +102,7 @@ void WatchEvents::Loop() {
   while (!ended_) {
     int timeout = -1;
     if (const auto due =
-            overflowed_ ? std::optional(quiet_since_ + settle_) : settling_.NextDue()) {
+            overflowed_ ? std::optional(quiet_since_ + settling_.settle()) : settling_.NextDue()) {
       const auto wait = *due - SettleQueue::Clock::now();
       timeout = wait.count() <= 0
                     ? 0
@@ -119,12 +116,12 @@ void WatchEvents::Loop() {
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) ReadEvents();
     const auto now = SettleQueue::Clock::now();
     if (overflowed_) {
-      if (now - quiet_since_ >= settle_) Rescan();
+      if (now - quiet_since_ >= settling_.settle()) Rescan();
       continue;
     }
     for (std::string& path : settling_.TakeSettled(now, LookAt)) {
       if (!arrivals_.Push(std::move(path))) {
-        Overflowed("more photos than the watch keeps waiting arrived at once");
+        Overflowed(kTooManyWaiting);
         break;
       }
     }
@@ -154,7 +151,6 @@ void WatchEvents::Event(const inotify_event& event) {
     const std::string* gone = watches_.PathOf(event.wd);
     if (gone != nullptr && *gone == root_) return End("the folder " + root_ + " is gone");
     watches_.Forget(event.wd);
-    folders_.store(static_cast<long>(watches_.Count()));
     return;
   }
   if (overflowed_) quiet_since_ = SettleQueue::Clock::now();
@@ -172,7 +168,6 @@ void WatchEvents::Event(const inotify_event& event) {
     if ((event.mask & IN_MOVED_FROM) != 0) {
       watches_.RemoveUnder(path);
       settling_.ForgetUnder(path);
-      folders_.store(static_cast<long>(watches_.Count()));
     } else if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
       NewFolder(folder, event.name, path);
     }
@@ -197,7 +192,7 @@ void WatchEvents::Offer(const std::string& path, const char* name) {
   const std::optional<FileState> state = LookAt(path);
   if (!state) return;
   if (!settling_.Note(path, *state, SettleQueue::Clock::now())) {
-    Overflowed("more photos than the watch keeps waiting arrived at once");
+    Overflowed(kTooManyWaiting);
   }
 }
 

@@ -3,7 +3,6 @@
 // walks them, and hands what settled to the arrival queue. It never handles a photo itself.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -36,7 +35,7 @@ class WatchEvents {
   // cannot go on; either way it ends the arrival queue.
   void Start();
 
-  long FoldersWatched() const { return folders_.load(); }
+  long FoldersWatched() const { return static_cast<long>(watches_.Count()); }
 
  private:
   class TreeVisitor;
@@ -61,12 +60,10 @@ class WatchEvents {
   const int stop_fd_;
   UniqueFd wake_;  // written by the destructor to end the thread
   InotifyWatches watches_;
-  const std::chrono::milliseconds settle_;
   SettleQueue settling_;
   bool overflowed_ = false;  // the thread's, as the rest below
   SettleQueue::Clock::time_point quiet_since_{};
   std::string overflow_why_;
-  std::atomic<long> folders_{0};
   bool ended_ = false;
   std::thread thread_;
 };
