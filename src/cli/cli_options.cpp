@@ -30,6 +30,7 @@ struct RawValues {
   bool drop_hdr = false;
   bool max_size_shrink = false;
   bool dry_run = false;
+  bool follow_links = false;
   bool version = false;
   std::vector<std::string> folders;
   std::string output;
@@ -80,6 +81,10 @@ void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                "write over the photo, in the format its own extension names")
       ->default_str("off, beside the photo as <photo>.small.jpg");
   app.add_flag("-r,--recursive", raw.recursive, "walk subfolders too")->default_str("off");
+  app.add_flag("--follow-links", raw.follow_links,
+               "follow symbolic links to folders and photos, wherever they lead but into a "
+               "Trash, each folder once; not with --watch")
+      ->default_str("off, each link is passed over with a note");
   app.add_option("-j,--jobs", options.jobs, "photos handled at once, 1 to 1024")
       ->type_name("N")
       ->default_str("the number of cores, " + std::to_string(DefaultJobs()))
@@ -270,6 +275,7 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   s.m_bDropHdr = raw.drop_hdr;
   s.m_bMaxSizeShrink = raw.max_size_shrink;
   s.m_bDryRun = raw.dry_run;
+  s.m_bFollowLinks = raw.follow_links;
   if (app.count("--output") > 0) {
     if (raw.output.empty()) return "--output needs a folder";
     s.m_strOutputFolder = AbsoluteFolder(raw.output, cwd);
@@ -285,6 +291,9 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   if (s.m_bTrash && !s.m_bOverwrite) return "--trash goes only with --overwrite";
   if (s.m_bStripGps && !s.m_bKeepMetadata) return "--strip-gps goes only with --keep-metadata";
   if (app.count("--settle") > 0 && !options.watch) return "--settle goes only with --watch";
+  // A watch runs unattended over a folder that others fill: it follows no link at all, so
+  // that a link planted there can never lead it out.
+  if (s.m_bFollowLinks && options.watch) return "--follow-links does not go with --watch";
   if (s.m_bMaxSizeShrink && app.count("--max-size") == 0) {
     return "--max-size-shrink goes only with --max-size";
   }

@@ -42,6 +42,10 @@ void ReportFile::WriteFolder(const std::string& path, const std::string& reason)
   WriteLine(JsonLine(FolderRecord(path, reason)));
 }
 
+void ReportFile::WritePassedOver(const std::string& path, PassedOver why) {
+  WriteLine(JsonLine(PassedOverRecord(path, why)));
+}
+
 void ReportFile::WriteSummary(const RunSummary& summary) {
   WriteLine(JsonLine(SummaryRecord(summary)));
 }

@@ -24,6 +24,7 @@ class ReportFile {
 
   void WritePhoto(const PhotoOutcome& outcome);
   void WriteFolder(const std::string& path, const std::string& reason);
+  void WritePassedOver(const std::string& path, PassedOver why);
   void WriteSummary(const RunSummary& summary);
 
   // Why a line could not be written (the first failure), or "" when every line was.

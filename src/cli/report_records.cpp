@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "json_text.h"
+#include "run_notes.h"
 
 namespace shrinkwell::cli {
 namespace {
@@ -161,6 +162,27 @@ nlohmann::ordered_json FolderRecord(const std::string& path, const std::string& 
   record["outcome"] = "ERROR";
   record["error"] = "Open";
   record["detail"] = reason;
+  return record;
+}
+
+nlohmann::ordered_json PassedOverRecord(const std::string& path, PassedOver why) {
+  nlohmann::ordered_json record = {{"type", "passed_over"}};
+  PutFileText(record, "path", path);
+  switch (why) {
+    case PassedOver::kLink:
+      record["reason"] = "link";
+      break;
+    case PassedOver::kLinkIntoTrash:
+      record["reason"] = "link_into_trash";
+      break;
+    case PassedOver::kTrash:
+      record["reason"] = "trash";
+      break;
+    case PassedOver::kOutputFolder:
+      record["reason"] = "output_folder";
+      break;
+  }
+  record["detail"] = PassedOverWords(why);
   return record;
 }
 

@@ -47,6 +47,7 @@ TEST(HelpText, ListsEveryOptionWithItsDefault) {
       {"-e, --extensions LIST", defaults.m_strExtensions},
       {"--overwrite", "off"},
       {"-r, --recursive", "off"},
+      {"--follow-links", "off"},
       {"-j, --jobs N", "the number of cores"},
       {"--memory MIB", "half of the physical memory"},
       {"-q, --quiet", "off"},

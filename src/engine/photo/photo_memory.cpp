@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 
+#include "fs/regular_file.h"
 #include "image/decode_memory.h"
 #include "image/encode_memory.h"
 #include "image/image.h"
@@ -15,13 +16,13 @@
 namespace shrinkwell {
 
 std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::uint64_t file_size,
-                                  double scale, ImageFormat output, bool max_effort) {
+                                  double scale, ImageFormat output, bool max_effort,
+                                  bool follow_link) {
   // Only regular files are opened: a device named like a photo is left for the photo step
   // to refuse.
   struct stat info {};
-  if (::fstatat(dir.fd(), name, &info, 0) != 0 || !S_ISREG(info.st_mode)) return 0;
-  UniqueFd fd(::openat(dir.fd(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  const UniqueFd fd = OpenRegularFile(dir, name, follow_link, info);
+  if (!fd.valid()) return 0;
   std::array<std::uint8_t, 64 * 1024> head;
   ssize_t got;
   do {

@@ -117,12 +117,12 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
   return reduction;
 }
 
-// In an output folder, a file already at the target is replaced only when this program
-// wrote it. Where there is none, `create_only` asks the write to make sure that none has
-// appeared when ours is put in place.
+// Beside the photo and in an output folder, a file already at the target is replaced only
+// when this program wrote it (a link there is never ours). Where there is none,
+// `create_only` asks the write to make sure that none has appeared when ours is put in place.
 bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& error) {
   create_only = false;
-  if (!target.in_output_folder) return true;
+  if (target.over_photo) return true;
   struct stat existing {};
   if (!target.folder ||
       ::fstatat(target.folder->fd(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
