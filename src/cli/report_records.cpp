@@ -116,6 +116,7 @@ nlohmann::ordered_json SettingsRecord(const RunSummary& summary) {
   if (s.m_bDropHdr) settings["drop_hdr"] = true;
   if (s.m_nMaxBytes > 0) settings["max_bytes"] = s.m_nMaxBytes;
   if (s.m_bMaxSizeShrink) settings["max_size_shrink"] = true;
+  if (s.m_bFollowLinks) settings["follow_links"] = true;
   if (s.m_nLongSide > 0) settings["long_side"] = s.m_nLongSide;
   if (s.m_nFitWidth > 0 || s.m_nFitHeight > 0) {
     settings["fit"] = std::to_string(s.m_nFitWidth) + "x" + std::to_string(s.m_nFitHeight);

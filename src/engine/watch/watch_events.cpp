@@ -181,6 +181,12 @@ void WatchEvents::Event(const inotify_event& event) {
     return;
   }
   if ((event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0) Offer(path, event.name);
+  // A link is made in one step and never closed after writing: Offer names it, as the walk
+  // would. A file made is offered only once it is closed or renamed into place.
+  struct stat made {};
+  if ((event.mask & IN_CREATE) != 0 && ::lstat(path.c_str(), &made) == 0 && S_ISLNK(made.st_mode)) {
+    Offer(path, event.name);
+  }
 }
 
 // The parent is opened beneath the watched folder, never by its path as text.
