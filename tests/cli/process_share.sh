@@ -31,7 +31,7 @@ check() {
   fi
   local summary
   summary=$("$@" "$cli" -q -n --report - "$work/photos" 2>/dev/null | grep '"type":"summary"')
-  grep -qE "\"$field\":$want[,}]" <<<"$summary" ||
+  grep -qE "\"$field\":${want}[,}]" <<<"$summary" ||
     { echo "FAIL: under '$*' the summary does not say \"$field\":$want: $summary"; fail=1; }
 }
 
@@ -74,6 +74,7 @@ case $what in
       exit 77
     fi
     # The child joins the cgroup, then becomes the command.
+    # shellcheck disable=SC2016 # expanded by the child shell
     check memory 128 memory_mib "128 MiB, half of the physical memory or of the cgroup's" \
       sh -c 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"' sh "$cgroup"
     ;;
