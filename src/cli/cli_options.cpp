@@ -45,6 +45,14 @@ std::string ShortNumber(double value) {
   return std::string(text, end);
 }
 
+// The figure in force where the help is read: the machine's, or its cgroup's when smaller.
+std::string MemoryDefault() {
+  const std::uint64_t budget = DefaultMemoryBudget();
+  if (budget == 0) return "no limit, the memory this process may use is not known";
+  return std::to_string(budget >> 20) +
+         " MiB, half of the physical memory or of the cgroup's limit when smaller";
+}
+
 void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   ShrinkSettings& s = options.settings;
   app.add_option("-s,--scale", s.m_fScale, "factor for both sides, 0.05 to 1.0")
@@ -87,14 +95,13 @@ void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
       ->default_str("off, each link is passed over with a note");
   app.add_option("-j,--jobs", options.jobs, "photos handled at once, 1 to 1024")
       ->type_name("N")
-      ->default_str("the number of cores, " + std::to_string(DefaultJobs()))
+      ->default_str(std::to_string(DefaultJobs()) + ", the CPUs this process may use")
       ->transform(WholeNumber(1, 1024));
   app.add_option("--memory", options.memory_mib,
                  "what the photos handled at once may hold together, by their estimate; "
                  "a photo that needs more runs alone; 0: no limit")
       ->type_name("MIB")
-      ->default_str("half of the physical memory, " + std::to_string(DefaultMemoryBudget() >> 20) +
-                    " MiB")
+      ->default_str(MemoryDefault())
       ->transform(WholeNumber(0, 1LL << 24));
   app.add_flag("-q,--quiet", options.quiet, "no progress bar on standard error")
       ->default_str("off");

@@ -23,6 +23,7 @@
 #include "run/folder_walk.h"
 #include "run/photo_count.h"
 #include "run/photo_pool.h"
+#include "run/process_resources.h"
 #include "run/run_tally.h"
 #include "run/waiting_window.h"
 #include "run/walk_rules.h"
@@ -45,17 +46,11 @@ const char* WhyThrown(const std::exception_ptr& thrown) {
 
 }  // namespace
 
-int DefaultJobs() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
-}
+int DefaultJobs() { return ReadProcessResources().cpus; }
 
-std::uint64_t DefaultMemoryBudget() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page_size = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page_size <= 0) return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 2;
-}
+// Half: the estimate counts a photo's pixels and coded bytes, not the rest of the process,
+// and a cgroup's limit counts the page cache of the files read and written as well.
+std::uint64_t DefaultMemoryBudget() { return ReadProcessResources().memory / 2; }
 
 // The run: its walk visits the folder (FolderVisitor), photos wait in the window and are
 // handled on the pool, and every outcome goes through the tally to the report.
