@@ -26,7 +26,7 @@ Lock LockPhoto(const PhotoLocation& photo, const PhotoFile& file, UniqueFd& lock
   if (errno == EWOULDBLOCK) return Lock::kHeld;
   if (errno != EBADF) return Lock::kNone;  // no locks here (ENOLCK, EOPNOTSUPP)
   UniqueFd writable(::openat(photo.dir->fd(), photo.name.c_str(),
-                             O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+                             O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat info {};
   if (!writable.valid() || ::fstat(writable.get(), &info) != 0 || !SameFile(info, file.info)) {
     return Lock::kNone;
@@ -38,9 +38,10 @@ Lock LockPhoto(const PhotoLocation& photo, const PhotoFile& file, UniqueFd& lock
   return Lock::kTaken;
 }
 
+// Whether the name still leads to the opened file, the way it was opened.
 bool StillNamed(const PhotoLocation& photo, const PhotoFile& file) {
   struct stat by_name {};
-  return ::fstatat(photo.dir->fd(), photo.name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return ::fstatat(photo.dir->fd(), photo.name.c_str(), &by_name, 0) == 0 &&
          SameFile(by_name, file.info);
 }
 
