@@ -31,8 +31,8 @@ TEST_P(HeldPhoto, IsPassedByUntouchedAndTakenOnceLetGo) {
   const ClaimCase c = GetParam();
   TempDir dir;
   const std::string photo = dir / "p.jpg";
-  testing::WriteBytes(photo, testing::JpegBytes(testing::MakePattern(64, 48),
-                                                testing::JpegKind::kBaseline, 80));
+  testing::WriteBytes(
+      photo, testing::JpegBytes(testing::MakePattern(64, 48), testing::JpegKind::kBaseline, 80));
   const std::vector<std::uint8_t> original = testing::ReadBytes(photo);
   ShrinkSettings settings;
   settings.m_fScale = 0.5f;

@@ -64,9 +64,9 @@ TEST(TrashOrphans, OnlyOursThatNobodyHoldsAreCleanedByTheNextTrashing) {
   ASSERT_EQ(::stat(photo.c_str(), &like), 0);
   TrashStep step(TrashPlaces{HomeTrashFolder(), nullptr});
   WrittenFiles written;
-  const WriteResult result = WriteFileAtomically(DirHandle::Open(dir.path()), "p.jpg",
-                                                 std::vector<std::uint8_t>(100, 1), like, true,
-                                                 written, &step);
+  const WriteResult result =
+      WriteFileAtomically(DirHandle::Open(dir.path()), "p.jpg", std::vector<std::uint8_t>(100, 1),
+                          like, true, written, &step);
   ASSERT_TRUE(result.ok) << result.error;
 
   for (const Planted& p : kPlanted) {

@@ -47,7 +47,8 @@ bool RemoveWhenOrphan(const TrashDir& trash, const char* name) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   UniqueFd fd(::openat(trash.info.get(), name, O_RDWR | kFlags));
   if (!fd.valid() && errno == EACCES) fd = UniqueFd(::openat(trash.info.get(), name, kFlags));
-  struct stat open {}, by_name{};
+  struct stat open {
+  }, by_name{};
   if (!fd.valid() || ::fstat(fd.get(), &open) != 0 || !S_ISREG(open.st_mode)) return false;
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !IsOurs(fd.get())) return false;
   // Held by us now: a trasher of ours lets go only once its file is in place.
