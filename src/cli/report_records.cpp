@@ -38,6 +38,8 @@ const char* PassReasonName(PassReason reason) {
       return "cannot_carry";
     case PassReason::kOverSizeLimit:
       return "over_size_limit";
+    case PassReason::kHeldElsewhere:
+      return "held_elsewhere";
     case PassReason::kNone:
       break;
   }

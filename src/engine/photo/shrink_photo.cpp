@@ -17,6 +17,7 @@
 #include "image/pixels/orientation.h"
 #include "photo/earlier_work.h"
 #include "photo/output_target.h"
+#include "photo/photo_claim.h"
 #include "photo/photo_extras.h"
 #include "photo/photo_file.h"
 #include "photo/reduced_sides.h"
@@ -323,7 +324,13 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
   try {
     std::string error;
     PhotoFile file;
-    if (!OpenPhotoFile(photo, file, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
+    UniqueFd claim_lock;
+    const PhotoClaim claim = OpenClaimedPhoto(photo, file, claim_lock, error);
+    if (claim == PhotoClaim::kFailed) return Finish(outcome, PhotoStatus::kReadFailed, error);
+    if (claim == PhotoClaim::kHeldElsewhere) {
+      outcome.pass_reason = PassReason::kHeldElsewhere;
+      return Finish(outcome, PhotoStatus::kPassed);
+    }
     OutputTarget target;
     std::string target_error;
     const bool has_target = PlanOutputTarget(photo, settings, target, target_error);
