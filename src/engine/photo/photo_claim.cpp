@@ -25,8 +25,9 @@ Lock LockPhoto(const PhotoLocation& photo, const PhotoFile& file, UniqueFd& lock
   if (::flock(file.fd.get(), LOCK_EX | LOCK_NB) == 0) return Lock::kTaken;
   if (errno == EWOULDBLOCK) return Lock::kHeld;
   if (errno != EBADF) return Lock::kNone;  // no locks here (ENOLCK, EOPNOTSUPP)
-  UniqueFd writable(
-      ::openat(photo.dir->fd(), photo.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const int no_follow = photo.follow_link ? 0 : O_NOFOLLOW;
+  UniqueFd writable(::openat(photo.dir->fd(), photo.name.c_str(),
+                             O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | no_follow));
   struct stat info {};
   if (!writable.valid() || ::fstat(writable.get(), &info) != 0 || !SameFile(info, file.info)) {
     return Lock::kNone;
