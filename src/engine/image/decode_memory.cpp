@@ -17,7 +17,7 @@ constexpr std::size_t kHeadBytes = 64 * 1024;
 DecodeMemory Worst(ImageFormat format, std::uint64_t file_bytes) {
   DecodeMemory memory;
   memory.pixels = LargestImage(format, file_bytes);
-  memory.decoder_bytes = WorstDecoderBytes(format, memory.pixels);
+  memory.decoder_bytes = WorstDecoderBytes(format, memory.pixels) + kDecoderStateBytes;
   return memory;
 }
 
@@ -73,7 +73,7 @@ DecodeMemory ReadMemory(std::uint64_t width, std::uint64_t height, std::uint64_t
   memory.width = static_cast<int>(width);
   memory.height = static_cast<int>(height);
   memory.pixels = width * height;
-  memory.decoder_bytes = decoder_bytes;
+  memory.decoder_bytes = decoder_bytes + kDecoderStateBytes;
   return memory;
 }
 

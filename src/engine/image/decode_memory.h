@@ -31,6 +31,10 @@ class MemoryFileBytes final : public FileBytes {
   std::span<const std::uint8_t> bytes_;
 };
 
+// What every decoder holds whatever the image's size (its tables, its codec's state, a few
+// rows), counted in every estimate's decoder_bytes.
+inline constexpr std::uint64_t kDecoderStateBytes = std::uint64_t{1} << 20;
+
 struct DecodeMemory {
   // True: read from the header. False: the header does not give the image's size, or lies
   // where the estimate does not read, and the figures below are the worst case the decoder
@@ -45,7 +49,8 @@ struct DecodeMemory {
   // otherwise multi-scan) JPEG keeps every DCT coefficient of the whole image, whatever
   // size it is decoded at, where a sequential JPEG streams a few rows; the other formats
   // decode the whole image into a buffer of their own, and their libraries add working
-  // buffers of their own (see each format's figures in decode_memory_formats.h).
+  // buffers of their own (see each format's figures beside its header reader), and every
+  // decoder kDecoderStateBytes.
   std::uint64_t decoder_bytes = 0;
 };
 

@@ -40,7 +40,7 @@ std::uint64_t HeifWorstBytes(std::uint64_t pixels);
 // without its decoder refusing it before decoding (see decode_bounds.h and kMaxPixels).
 std::uint64_t LargestImage(ImageFormat format, std::uint64_t file_bytes);
 
-// A header's figures.
+// A header's figures; kDecoderStateBytes is added to `decoder_bytes`.
 DecodeMemory ReadMemory(std::uint64_t width, std::uint64_t height, std::uint64_t decoder_bytes);
 
 std::uint16_t Be16(const std::uint8_t* p);

@@ -100,7 +100,8 @@ std::optional<DecodeMemory> HeifDecodeMemory(const FileBytes& file, Head) {
   const std::vector<Box> children = Children(meta, *meta_box, 4);  // past version and flags
   const Box* iprp = Find(children, FourCc("iprp"));
   if (iprp == nullptr) return std::nullopt;
-  const Box* ipco = Find(Children(meta, *iprp), FourCc("ipco"));
+  const std::vector<Box> properties = Children(meta, *iprp);
+  const Box* ipco = Find(properties, FourCc("ipco"));
   if (ipco == nullptr) return std::nullopt;
   std::uint64_t width = 0, height = 0;
   bool deep = false, depth_given = false;
