@@ -85,6 +85,8 @@ int MakeWebp(int width, int height, const char* path) {
   if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return 1;
   config.quality = 10;
   config.method = 0;
+  config.segments = 1;         // partition 0 holds every macroblock's modes: keep it small
+  config.partition_limit = 100;
   picture.width = width;
   picture.height = height;
   if (!WebPPictureAlloc(&picture)) return 1;
@@ -101,6 +103,7 @@ int MakeWebp(int width, int height, const char* path) {
   picture.writer = WebPMemoryWrite;
   picture.custom_ptr = &writer;
   const bool ok = WebPEncode(&config, &picture);
+  if (!ok) std::fprintf(stderr, "WebP encoder error %d\n", picture.error_code);
   WebPPictureFree(&picture);
   if (ok) testing::WriteBytes(path, Bytes(writer.mem, writer.mem + writer.size));
   WebPMemoryWriterClear(&writer);
