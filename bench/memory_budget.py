@@ -57,7 +57,7 @@ def main():
     parser.add_argument("--memory", type=int, default=2000, help="the budget, MiB")
     args = parser.parse_args()
     harness.run(["cmake", "--build", harness.BUILD, "--target", "decoder_memory_probe",
-                 "shrinkwell-cli"], stdout=subprocess.DEVNULL)
+                 "shrinkwell-cli"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     after = os.path.join(harness.BUILD, "src", "cli", "shrinkwell-cli")
     builds = ([("before", args.before)] if args.before else []) + [("after", after)]
     with tempfile.TemporaryDirectory() as root:
