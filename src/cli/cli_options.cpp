@@ -55,9 +55,10 @@ std::string MemoryDefault() {
 
 void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   ShrinkSettings& s = options.settings;
-  app.add_option("-s,--scale", s.m_fScale, "factor for both sides, 0.05 to 1.0")
+  app.add_option("-s,--scale", s.m_fScale, "factor for both sides, 0.05 to 1.0 (or 5% to 100%)")
       ->type_name("F")
       ->default_str("1.0")
+      ->transform(PercentShare())
       ->check(FiniteNumber());
   app.add_option("-t,--threshold", s.m_nSideThreshold,
                  "a photo is shrunk when its larger side is at least N pixels (N >= 1000)")
@@ -142,6 +143,7 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
       ->type_name("jpeg|webp|avif")
       ->default_str("jpeg")
       ->transform(NamedChoice<OutputFormat>({{"jpeg", OutputFormat::kJpeg},
+                                             {"jpg", OutputFormat::kJpeg},
                                              {"webp", OutputFormat::kWebp},
                                              {"avif", OutputFormat::kAvif}}));
   app.add_option("--effort", s.m_eEffort, "how hard the JPEG encoder works for fewer bytes")
