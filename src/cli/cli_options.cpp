@@ -142,8 +142,14 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                  "format of outputs beside the photo or under --output; not with --overwrite")
       ->type_name("jpeg|webp|avif")
       ->default_str("jpeg")
+      // jpg, as the extension list spells it, stands for jpeg.
+      ->transform(CLI::Validator(
+          [](std::string& text) {
+            if (text == "jpg") text = "jpeg";
+            return std::string();
+          },
+          ""))
       ->transform(NamedChoice<OutputFormat>({{"jpeg", OutputFormat::kJpeg},
-                                             {"jpg", OutputFormat::kJpeg},
                                              {"webp", OutputFormat::kWebp},
                                              {"avif", OutputFormat::kAvif}}));
   app.add_option("--effort", s.m_eEffort, "how hard the JPEG encoder works for fewer bytes")
