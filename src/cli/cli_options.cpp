@@ -142,16 +142,17 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                  "format of outputs beside the photo or under --output; not with --overwrite")
       ->type_name("jpeg|webp|avif")
       ->default_str("jpeg")
-      // jpg, as the extension list spells it, stands for jpeg.
+      ->transform(NamedChoice<OutputFormat>({{"jpeg", OutputFormat::kJpeg},
+                                             {"webp", OutputFormat::kWebp},
+                                             {"avif", OutputFormat::kAvif}}))
+      // jpg, as the extension list spells it, stands for jpeg. CLI11 runs a transform added
+      // later before those added earlier.
       ->transform(CLI::Validator(
           [](std::string& text) {
             if (text == "jpg") text = "jpeg";
             return std::string();
           },
-          ""))
-      ->transform(NamedChoice<OutputFormat>({{"jpeg", OutputFormat::kJpeg},
-                                             {"webp", OutputFormat::kWebp},
-                                             {"avif", OutputFormat::kAvif}}));
+          ""));
   app.add_option("--effort", s.m_eEffort, "how hard the JPEG encoder works for fewer bytes")
       ->type_name("default|max")
       ->default_str("default")
