@@ -7,10 +7,6 @@
 namespace shrinkwell {
 namespace {
 
-bool AsksSides(const ShrinkSettings& settings) {
-  return settings.m_nLongSide > 0 || settings.m_nFitWidth > 0 || settings.m_nFitHeight > 0;
-}
-
 // Whether the list names an extension whose overwritten photos are written losslessly.
 bool NamesLosslessFormat(std::string_view list) {
   std::string lower;
@@ -100,7 +96,7 @@ bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
     log.AddLine("比例为: " + FormatFixed(scale, 6) + ", 比例不能小于0.05, 同时也不能大于1.0.");
     return false;
   }
-  if (AsksSides(settings) && settings.m_nSideThreshold == 0) {
+  if (settings.AsksSides() && settings.m_nSideThreshold == 0) {
     log.AddLine("大于所求尺寸的图片将进行处理.");
     return true;
   }
