@@ -62,7 +62,7 @@ bool CShrinkwellDlg::DoDataExchange(bool bSaveAndValidate) {
 
   s.m_strFolder = folder->text().toStdString();
   s.m_strExtensions = extensions->text().toStdString();
-  if (!AsksSides(s)) {
+  if (!s.AsksSides()) {
     const std::optional<float> scaleValue = ScanScale(Utf16(scale->text()));
     if (!scaleValue) {
       FailField(IDC_SCALE, QStringLiteral("请输入一个数字。"));
@@ -83,7 +83,7 @@ bool CShrinkwellDlg::DoDataExchange(bool bSaveAndValidate) {
 
 void CShrinkwellDlg::ShowScaleUse() {
   QWidget* scale = GetDlgItem(IDC_SCALE);
-  const bool used = !AsksSides(m_settings);
+  const bool used = !m_settings.AsksSides();
   scale->setEnabled(used);
   scale->setToolTip(used ? QString()
                          : QStringLiteral("选项中设了长边不超过或放入 宽×高，不使用比例。"));

@@ -26,46 +26,48 @@ std::string ByteSize(std::int64_t bytes) {
 
 }  // namespace
 
-std::string CheckOutputChoices(const ShrinkSettings& settings) {
+std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings) {
   if (settings.m_nQuality < 0 || settings.m_nQuality > 100) {
-    return "the quality must be from 1 to 100";
+    return ChoiceConflict::kQualityOutOfRange;
   }
   if (settings.m_bOverwrite && settings.m_eFormat != OutputFormat::kJpeg) {
-    return "an overwritten photo keeps the format its extension names; no output format goes "
-           "with overwriting";
+    return ChoiceConflict::kFormatWithOverwrite;
   }
   if (settings.m_bOverwrite && !settings.m_strOutputFolder.empty()) {
-    return "an output folder does not go with overwriting";
+    return ChoiceConflict::kOutputFolderWithOverwrite;
   }
-  if (settings.m_bTrash && !settings.m_bOverwrite) {
-    return "moving originals to the Trash goes only with overwriting";
-  }
+  if (settings.m_bTrash && !settings.m_bOverwrite) return ChoiceConflict::kTrashWithoutOverwrite;
   if (settings.m_bStripGps && !settings.m_bKeepMetadata) {
-    return "dropping the location goes only with keeping the camera information";
+    return ChoiceConflict::kStripGpsWithoutMetadata;
   }
   if (settings.m_nLongSide < 0 || settings.m_nFitWidth < 0 || settings.m_nFitHeight < 0 ||
       settings.m_nMaxBytes < 0) {
-    return "sides and sizes asked for must be positive";
+    return ChoiceConflict::kNegativeSize;
   }
   if (settings.m_nLongSide > 0 && (settings.m_nFitWidth > 0 || settings.m_nFitHeight > 0)) {
-    return "a long side and a box to fit in do not go together; ask for one";
+    return ChoiceConflict::kLongSideAndFit;
   }
   if ((settings.m_nFitWidth > 0) != (settings.m_nFitHeight > 0)) {
-    return "a box to fit in needs a width and a height";
+    return ChoiceConflict::kFitWithoutBothSides;
   }
   if (settings.m_bMaxSizeShrink && settings.m_nMaxBytes == 0) {
-    return "letting the sides step down goes only with a size limit";
+    return ChoiceConflict::kShrinkWithoutSizeLimit;
   }
   if (settings.m_nMaxBytes > 0 && settings.m_bOverwrite &&
       NamesLosslessFormat(settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions)) {
-    return "a size limit needs outputs with a quality to search, and overwritten PNG, TIFF, BMP "
-           "and GIF photos keep their lossless format; leave them out of the extensions";
+    return ChoiceConflict::kSizeLimitOverLossless;
   }
   if (settings.m_nShardCount < 1 || settings.m_nShardIndex < 0 ||
       settings.m_nShardIndex >= settings.m_nShardCount) {
-    return "a shard I/N needs 0 <= I < N";
+    return ChoiceConflict::kShardOutOfRange;
   }
-  return {};
+  return std::nullopt;
+}
+
+void DropIdleChoices(ShrinkSettings& settings) {
+  settings.m_bTrash = settings.m_bTrash && settings.m_bOverwrite != 0;
+  settings.m_bStripGps = settings.m_bStripGps && settings.m_bKeepMetadata;
+  settings.m_bMaxSizeShrink = settings.m_bMaxSizeShrink && settings.m_nMaxBytes > 0;
 }
 
 bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {

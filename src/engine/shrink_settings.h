@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "output_choices.h"
@@ -68,9 +69,31 @@ inline constexpr int kMinLimitQuality = 40;
 inline constexpr double kLimitShrinkStep = 0.85;
 inline constexpr int kMinLimitSide = 16;
 
-// Answers why the choices beyond the six cannot go together (a usage error), or "" when
-// they can. Logs nothing; fronts call it before CheckShrinkSettings.
-std::string CheckOutputChoices(const ShrinkSettings& settings);
+// Why choices beyond the six cannot go together: a usage error, which each front words in
+// its own language (a switch over every value, which the compiler checks).
+enum class ChoiceConflict {
+  kQualityOutOfRange,         // m_nQuality not 0 to 100
+  kFormatWithOverwrite,       // an output format other than JPEG, with m_bOverwrite
+  kOutputFolderWithOverwrite,
+  kTrashWithoutOverwrite,
+  kStripGpsWithoutMetadata,   // m_bStripGps without m_bKeepMetadata
+  kNegativeSize,              // a side or size asked for under 0
+  kLongSideAndFit,            // both ask for the sides
+  kFitWithoutBothSides,       // only one of m_nFitWidth and m_nFitHeight
+  kShrinkWithoutSizeLimit,    // m_bMaxSizeShrink without m_nMaxBytes
+  kSizeLimitOverLossless,     // a size limit, overwriting photos of a lossless format
+  kShardOutOfRange,           // not 0 <= m_nShardIndex < m_nShardCount
+};
+
+// The first reason the choices beyond the six cannot go together, or nothing when they can.
+// Logs nothing; fronts call it before CheckShrinkSettings.
+std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings);
+
+// Turns off every choice that goes only with another that is off: the Trash without
+// overwriting, dropping the location without keeping the camera information, stepping the
+// sides down without a size limit. For the window, whose greyed-out controls keep their
+// state; the command line refuses such choices instead (CheckOutputChoices).
+void DropIdleChoices(ShrinkSettings& settings);
 
 // Adds the folder, extension, summary and verdict lines to the log and answers whether the
 // run may start. Changes nothing else.
