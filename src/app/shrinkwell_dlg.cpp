@@ -196,17 +196,13 @@ void CShrinkwellDlg::OnViewLog() {
 // without recreating it; a disabled close command makes closeEvent refuse instead.
 void CShrinkwellDlg::EnableCloseCommand(bool enable) { m_bCloseEnabled = enable; }
 
-void CShrinkwellDlg::AddLogLines(const QStringList& lines) {
-  m_lbLog->AddLines(lines);
-  if (!lines.isEmpty()) m_strLastLogLine = lines.back();
+void CShrinkwellDlg::AddLogRows(const QList<CLogRow>& rows) {
+  m_lbLog->AddRows(rows);
+  if (!rows.isEmpty()) m_strLastLogLine = rows.back().text;
 }
 
-void CShrinkwellDlg::MarkFolderFailed(const QString& line, const QString& reason) {
-  m_lbLog->MarkFailedFolder(line, reason);
-}
-
-void CShrinkwellDlg::MarkPassReason(const QString& line, const QString& reason) {
-  m_lbLog->MarkPassReason(line, reason);
+void CShrinkwellDlg::MarkFolderFailed(const QString& folder, const QString& reason) {
+  m_lbLog->MarkFailedFolder(folder, reason);
 }
 
 void CShrinkwellDlg::ShowSavedKB(double savedKB) {

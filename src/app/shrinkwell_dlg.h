@@ -124,11 +124,10 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   static unsigned RunWorker(CShrinkwellDlg* dialog, shrinkwell::ShrinkSettings settings);
 
   // CRunControls: the operations of a run, on the window thread.
-  void AddLogLines(const QStringList& lines) override;
+  void AddLogRows(const QList<CLogRow>& rows) override;
   void ShowSavedKB(double savedKB) override;
   void ShowProgress(const RunProgress& progress) override;
-  void MarkFolderFailed(const QString& line, const QString& reason) override;
-  void MarkPassReason(const QString& line, const QString& reason) override;
+  void MarkFolderFailed(const QString& folder, const QString& reason) override;
   void RepaintWindow() override;
   void EndRun() override;
 

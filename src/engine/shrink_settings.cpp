@@ -72,42 +72,47 @@ void DropIdleChoices(ShrinkSettings& settings) {
 
 bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
   if (settings.m_strFolder.empty()) {
-    log.AddLine("没有选择文件夹将不进行处理.");
+    log.AddRow(LogRow::Check("没有选择文件夹将不进行处理."));
     return false;
   }
-  log.AddLine(EscapeControls(settings.m_strFolder));  // a name's control bytes would split it
-  log.AddLine(settings.m_strExtensions);
+  log.AddRow(LogRow::Check(
+      EscapeControls(settings.m_strFolder)));  // a name's control bytes would split it
+  log.AddRow(LogRow::Check(settings.m_strExtensions));
 
   // The scale is held as a float and widened for every use; the float nearest 0.05 lies
   // just above the double 0.05, so an entered 0.05 passes.
   const double scale = static_cast<double>(settings.m_fScale);
-  log.AddLine("缩放比例: " + FormatFixed(scale, 2) +
-              ", 最小宽_高: " + std::to_string(settings.m_nSideThreshold) +
-              ", 覆盖: " + std::to_string(settings.m_bOverwrite != 0 ? 1 : 0) +
-              ", 递归处理子目录: " + std::to_string(settings.m_bRecursive != 0 ? 1 : 0));
-  if (settings.m_nLongSide > 0) log.AddLine("长边不超过: " + std::to_string(settings.m_nLongSide));
+  log.AddRow(
+      LogRow::Check("缩放比例: " + FormatFixed(scale, 2) +
+                    ", 最小宽_高: " + std::to_string(settings.m_nSideThreshold) +
+                    ", 覆盖: " + std::to_string(settings.m_bOverwrite != 0 ? 1 : 0) +
+                    ", 递归处理子目录: " + std::to_string(settings.m_bRecursive != 0 ? 1 : 0)));
+  if (settings.m_nLongSide > 0)
+    log.AddRow(LogRow::Check("长边不超过: " + std::to_string(settings.m_nLongSide)));
   if (settings.m_nFitWidth > 0) {
-    log.AddLine("放入: " + std::to_string(settings.m_nFitWidth) + "x" +
-                std::to_string(settings.m_nFitHeight));
+    log.AddRow(LogRow::Check("放入: " + std::to_string(settings.m_nFitWidth) + "x" +
+                             std::to_string(settings.m_nFitHeight)));
   }
   if (settings.m_nMaxBytes > 0) {
-    log.AddLine("文件大小上限: " + ByteSize(settings.m_nMaxBytes) +
-                (settings.m_bMaxSizeShrink ? ", 达不到时缩小尺寸" : ""));
+    log.AddRow(LogRow::Check("文件大小上限: " + ByteSize(settings.m_nMaxBytes) +
+                             (settings.m_bMaxSizeShrink ? ", 达不到时缩小尺寸" : "")));
   }
   if (scale < kMinScale || scale > kMaxScale) {
-    log.AddLine("比例为: " + FormatFixed(scale, 6) + ", 比例不能小于0.05, 同时也不能大于1.0.");
+    log.AddRow(LogRow::Check("比例为: " + FormatFixed(scale, 6) +
+                             ", 比例不能小于0.05, 同时也不能大于1.0."));
     return false;
   }
   if (settings.AsksSides() && settings.m_nSideThreshold == 0) {
-    log.AddLine("大于所求尺寸的图片将进行处理.");
+    log.AddRow(LogRow::Check("大于所求尺寸的图片将进行处理."));
     return true;
   }
   if (settings.m_nSideThreshold < kMinSideThreshold) {
-    log.AddLine("宽度或高度小于1000, 为" + std::to_string(settings.m_nSideThreshold) +
-                ", 不进行转换.");
+    log.AddRow(LogRow::Check("宽度或高度小于1000, 为" + std::to_string(settings.m_nSideThreshold) +
+                             ", 不进行转换."));
     return false;
   }
-  log.AddLine("宽度或高度大于" + std::to_string(settings.m_nSideThreshold) + ", 将进行处理.");
+  log.AddRow(LogRow::Check("宽度或高度大于" + std::to_string(settings.m_nSideThreshold) +
+                           ", 将进行处理."));
   return true;
 }
 
