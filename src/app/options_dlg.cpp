@@ -17,7 +17,7 @@
 
 #include "conflict_text.h"
 #include "field_text.h"
-#include "image/codec/image_encoder.h"
+#include "output_quality.h"
 
 namespace shrinkwell::app {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "conflict_words.h"
 #include "help_formatter.h"
-#include "image/codec/image_encoder.h"
+#include "output_quality.h"
 #include "run/shrink_run.h"
 #include "usage_words.h"
 #include "value_checks.h"
