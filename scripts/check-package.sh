@@ -51,6 +51,8 @@ QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/shrinkwell "$work/photos" || status
 echo "== the watch's user service"
 tests/packaging/watch_service.sh /usr/lib/systemd/user/shrinkwell-watch@.service \
   "$maker" || fail "the user service does not keep a folder small"
+tests/packaging/watch_sandbox.sh /usr/lib/systemd/user/shrinkwell-watch@.service "$maker" ||
+  fail "the user service does not work in its sandbox under a user manager"
 
 echo "== manual pages"
 man -w shrinkwell-cli && man -w shrinkwell || fail "a manual page is missing"

@@ -46,7 +46,7 @@ _shrinkwell_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-s --scale -t --threshold --long-side --fit -e --extensions
-            --overwrite -r --recursive -j --jobs --memory -q --quiet -n --dry-run
+            --overwrite -r --recursive --follow-links -j --jobs --memory -q --quiet -n --dry-run
             -o --output --quality --max-size --max-size-shrink --format --effort
             --keep-metadata --strip-gps
             --trash --reshrink --skip-larger --drop-motion --drop-hdr --report --shard

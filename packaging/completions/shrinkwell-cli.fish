@@ -13,6 +13,7 @@ complete -c shrinkwell-cli -l fit -x -d 'Instead of the scale: within W x H pixe
 complete -c shrinkwell-cli -s e -l extensions -x -d 'Extensions separated by | or ,'
 complete -c shrinkwell-cli -l overwrite -d 'Write over the photo, in the format its extension names'
 complete -c shrinkwell-cli -s r -l recursive -d 'Walk subfolders too'
+complete -c shrinkwell-cli -l follow-links -d 'Follow symbolic links to folders and photos'
 complete -c shrinkwell-cli -s j -l jobs -x -d 'Photos handled at once, 1 to 1024'
 complete -c shrinkwell-cli -l memory -x -d 'MiB the photos handled at once may hold, 0: no limit'
 complete -c shrinkwell-cli -s q -l quiet -d 'No progress bar on standard error'

@@ -124,6 +124,11 @@ void COptionsDlg::CreateControls() {
   m_checkDropHdr->setToolTip(
       QStringLiteral("去掉后新图片按普通（SDR）照片显示。不勾选时增益图随新图片保留；"
                      "输出格式放不下增益图时，照片保持原样，日志中说明原因。"));
+  m_checkFollowLinks = new QCheckBox(QStringLiteral("跟随符号链接"), this);
+  m_checkFollowLinks->setObjectName(QStringLiteral("followLinks"));
+  m_checkFollowLinks->setToolTip(
+      QStringLiteral("不勾选时，指向文件夹或照片的符号链接不处理，日志中说明；勾选后链接指向"
+                     "哪里就处理到哪里（回收站除外），别人能写入的文件夹请不要勾选。"));
   m_comboEffort = new QComboBox(this);
   m_comboEffort->setObjectName(QStringLiteral("effort"));
   m_comboEffort->addItems({QStringLiteral("默认"), QStringLiteral("最大（更慢，文件更小）")});
@@ -197,6 +202,7 @@ void COptionsDlg::LayOutControls() {
   layout->addWidget(m_checkSkipLarger);
   layout->addWidget(m_checkDropMotion);
   layout->addWidget(m_checkDropHdr);
+  layout->addWidget(m_checkFollowLinks);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -236,6 +242,7 @@ void COptionsDlg::ShowValues(const shrinkwell::ShrinkSettings& settings) {
   m_checkSkipLarger->setChecked(settings.m_bSkipLarger);
   m_checkDropMotion->setChecked(settings.m_bDropMotion);
   m_checkDropHdr->setChecked(settings.m_bDropHdr);
+  m_checkFollowLinks->setChecked(settings.m_bFollowLinks);
   m_comboEffort->setCurrentIndex(IndexOf(kEfforts, settings.m_eEffort));
   m_spinLongSide->setValue(settings.m_nLongSide);
   m_editFit->setText(
@@ -261,6 +268,7 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_bSkipLarger = m_checkSkipLarger->isChecked();
   settings.m_bDropMotion = m_checkDropMotion->isChecked();
   settings.m_bDropHdr = m_checkDropHdr->isChecked();
+  settings.m_bFollowLinks = m_checkFollowLinks->isChecked();
   settings.m_eEffort = kEfforts[m_comboEffort->currentIndex()];
   // Fields that cannot be read ask for nothing; accept() lets no such dialog close with OK.
   settings.m_nLongSide = m_spinLongSide->value();

@@ -40,6 +40,7 @@ QString PassReasonText(const shrinkwell::PhotoOutcome& outcome) {
     case shrinkwell::PassReason::kOurOutput:
     case shrinkwell::PassReason::kUpToDate:
     case shrinkwell::PassReason::kNotSmaller:
+    case shrinkwell::PassReason::kHeldElsewhere:
       break;
   }
   return {};
@@ -47,7 +48,8 @@ QString PassReasonText(const shrinkwell::PhotoOutcome& outcome) {
 
 // The window's row for the engine's: its line as the log has always shown it, and its marks.
 CLogRow WindowRow(const shrinkwell::LogRow& row) {
-  CLogRow shown{.text = QString::fromStdString(shrinkwell::FormatLogLine(row))};
+  CLogRow shown;
+  shown.text = QString::fromStdString(shrinkwell::FormatLogLine(row));
   switch (row.kind) {
     case shrinkwell::LogRowKind::kCheck:
       break;

@@ -65,7 +65,11 @@ int CRunLog::Columns(const QString& line) {
 void CRunLog::AddLines(const QStringList& lines) {
   QList<CLogRow> rows;
   rows.reserve(lines.size());
-  for (const QString& line : lines) rows.append(CLogRow{.text = line});
+  for (const QString& line : lines) {
+    CLogRow row;
+    row.text = line;
+    rows.append(row);
+  }
   AddRows(rows);
 }
 

@@ -31,6 +31,7 @@ struct RawValues {
   bool drop_hdr = false;
   bool max_size_shrink = false;
   bool dry_run = false;
+  bool follow_links = false;
   bool version = false;
   std::vector<std::string> folders;
   std::string output;
@@ -43,6 +44,14 @@ std::string ShortNumber(double value) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, value).ptr;
   return std::string(text, end);
+}
+
+// The figure in force where the help is read: the machine's, or its cgroup's when smaller.
+std::string MemoryDefault() {
+  const std::uint64_t budget = DefaultMemoryBudget();
+  if (budget == 0) return "no limit, the memory this process may use is not known";
+  return std::to_string(budget >> 20) +
+         " MiB, half of the physical memory or of the cgroup's limit when smaller";
 }
 
 void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
@@ -81,16 +90,19 @@ void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                "write over the photo, in the format its own extension names")
       ->default_str("off, beside the photo as <photo>.small.jpg");
   app.add_flag("-r,--recursive", raw.recursive, "walk subfolders too")->default_str("off");
+  app.add_flag("--follow-links", raw.follow_links,
+               "follow symbolic links to folders and photos, wherever they lead but into a "
+               "Trash, each folder once; not with --watch")
+      ->default_str("off, each link is passed over with a note");
   app.add_option("-j,--jobs", options.jobs, "photos handled at once, 1 to 1024")
       ->type_name("N")
-      ->default_str("the number of cores, " + std::to_string(DefaultJobs()))
+      ->default_str(std::to_string(DefaultJobs()) + ", the CPUs this process may use")
       ->transform(WholeNumber(1, 1024));
   app.add_option("--memory", options.memory_mib,
                  "what the photos handled at once may hold together, by their estimate; "
                  "a photo that needs more runs alone; 0: no limit")
       ->type_name("MIB")
-      ->default_str("half of the physical memory, " + std::to_string(DefaultMemoryBudget() >> 20) +
-                    " MiB")
+      ->default_str(MemoryDefault())
       ->transform(WholeNumber(0, 1LL << 24));
   app.add_flag("-q,--quiet", options.quiet, "no progress bar on standard error")
       ->default_str("off");
@@ -268,6 +280,7 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   s.m_bDropHdr = raw.drop_hdr;
   s.m_bMaxSizeShrink = raw.max_size_shrink;
   s.m_bDryRun = raw.dry_run;
+  s.m_bFollowLinks = raw.follow_links;
   if (app.count("--output") > 0) {
     if (raw.output.empty()) return "--output needs a folder";
     s.m_strOutputFolder = AbsoluteFolder(raw.output, cwd);
@@ -280,6 +293,9 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   // contradiction there, even the default one.
   if (s.m_bOverwrite && app.count("--format") > 0) return "--format does not go with --overwrite";
   if (app.count("--settle") > 0 && !options.watch) return "--settle goes only with --watch";
+  // A watch runs unattended over a folder that others fill: it follows no link at all, so
+  // that a link planted there can never lead it out.
+  if (s.m_bFollowLinks && options.watch) return "--follow-links does not go with --watch";
   if (const std::string error = ApplySides(app, raw, s); !error.empty()) return error;
   const auto conflict = CheckOutputChoices(s);
   return conflict ? ConflictWords(*conflict) : std::string();

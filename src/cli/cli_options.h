@@ -16,7 +16,7 @@ struct CliOptions {
   Action action = Action::kRun;
   ShrinkSettings settings;
   std::string folder_argument;  // FOLDER as it was given, for messages
-  int jobs = 0;                 // 0: the number of cores
+  int jobs = 0;                 // 0: the CPUs this process may use (DefaultJobs)
   long long memory_mib = -1;    // -1: the default budget; 0: no limit
   bool quiet = false;
   std::string report_path;  // --report FILE; empty: no report

@@ -31,7 +31,7 @@ std::uint64_t MemoryBudget(const CliOptions& options) {
 
 // What needs no photo to be found wrong: FOLDER, the output folder and the report file.
 // Answers the usage error, or "".
-std::string WhyRefusedBeforeTheWalk(const CliOptions& options,
+std::string WhyRefusedBeforeTheWalk(const CliOptions& options, int stop_fd,
                                     std::unique_ptr<ReportFile>& report_file) {
   const ShrinkSettings& settings = options.settings;
   // An empty FOLDER is no folder chosen: the settings check refuses it in the log.
@@ -49,7 +49,8 @@ std::string WhyRefusedBeforeTheWalk(const CliOptions& options,
   }
   std::string error;
   if (!options.report_path.empty()) {
-    report_file = ReportFile::Open(options.report_path, error, options.watch);
+    report_file =
+        ReportFile::Open(options.report_path, error, options.watch, settings.m_strFolder, stop_fd);
   }
   return error;
 }
@@ -112,8 +113,11 @@ std::string RunOrWatch(const CliOptions& options, ShrinkRun& run, ConsoleReport&
 int RunShrink(const CliOptions& options, const std::atomic<bool>& stop, int stop_fd) {
   const ShrinkSettings& settings = options.settings;
   std::unique_ptr<ReportFile> report_file;
-  if (const std::string why = WhyRefusedBeforeTheWalk(options, report_file); !why.empty()) {
-    return UsageError(why);
+  if (const std::string why = WhyRefusedBeforeTheWalk(options, stop_fd, report_file);
+      !why.empty()) {
+    if (!stop.load()) return UsageError(why);
+    std::fprintf(stderr, "shrinkwell-cli: %s\n", EscapeControls(why).c_str());
+    return kExitStopped;  // stopped before the run began (a report that waited for a reader)
   }
 
   const auto started = std::chrono::steady_clock::now();

@@ -44,6 +44,11 @@ void ConsoleReport::FolderFailed(const std::string& path, const std::string& rea
   if (report_file_ != nullptr) report_file_->WriteFolder(path, reason);
 }
 
+void ConsoleReport::EntryPassedOver(const std::string& path, PassedOver why) {
+  if (const std::string note = notes_.PassedOverNote(path, why); !note.empty()) WriteNote(note);
+  if (report_file_ != nullptr) report_file_->WritePassedOver(path, why);
+}
+
 void ConsoleReport::ShowWatch(const std::string& folder, bool quiet) {
   watched_folder_ = folder;
   watch_quiet_ = quiet;

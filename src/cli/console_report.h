@@ -32,6 +32,9 @@ class ConsoleReport final : public RunReport {
   void PhotosFound(long found, bool complete) override;
   // One line on standard error, and a line in the --report file.
   void FolderFailed(const std::string& path, const std::string& reason) override;
+  // A note on standard error (held back beyond kNotesPerReason of one reason), and a line
+  // in the --report file.
+  void EntryPassedOver(const std::string& path, PassedOver why) override;
 
   // For a watch of `folder`: the held-back notes at every rest, a line on standard error
   // when the watch is set (unless `quiet`) and whenever it walks the folder again.

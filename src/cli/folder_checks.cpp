@@ -58,7 +58,7 @@ bool HasSubfolder(const std::string& folder) {
   const DirStream entries = OpenEntries(dir);
   if (!entries) return false;
   while (const dirent* entry = ::readdir(entries.get())) {
-    if (!IsDotOrDotDot(entry->d_name) && LeadsToFolder(dir, *entry)) return true;
+    if (!IsDotOrDotDot(entry->d_name) && EntryType(dir, *entry) == DT_DIR) return true;
   }
   return false;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "json_text.h"
+#include "run_notes.h"
 
 namespace shrinkwell::cli {
 namespace {
@@ -37,6 +38,8 @@ const char* PassReasonName(PassReason reason) {
       return "cannot_carry";
     case PassReason::kOverSizeLimit:
       return "over_size_limit";
+    case PassReason::kHeldElsewhere:
+      return "held_elsewhere";
     case PassReason::kNone:
       break;
   }
@@ -115,6 +118,7 @@ nlohmann::ordered_json SettingsRecord(const RunSummary& summary) {
   if (s.m_bDropHdr) settings["drop_hdr"] = true;
   if (s.m_nMaxBytes > 0) settings["max_bytes"] = s.m_nMaxBytes;
   if (s.m_bMaxSizeShrink) settings["max_size_shrink"] = true;
+  if (s.m_bFollowLinks) settings["follow_links"] = true;
   if (s.m_nLongSide > 0) settings["long_side"] = s.m_nLongSide;
   if (s.m_nFitWidth > 0 || s.m_nFitHeight > 0) {
     settings["fit"] = std::to_string(s.m_nFitWidth) + "x" + std::to_string(s.m_nFitHeight);
@@ -161,6 +165,27 @@ nlohmann::ordered_json FolderRecord(const std::string& path, const std::string& 
   record["outcome"] = "ERROR";
   record["error"] = "Open";
   record["detail"] = reason;
+  return record;
+}
+
+nlohmann::ordered_json PassedOverRecord(const std::string& path, PassedOver why) {
+  nlohmann::ordered_json record = {{"type", "passed_over"}};
+  PutFileText(record, "path", path);
+  switch (why) {
+    case PassedOver::kLink:
+      record["reason"] = "link";
+      break;
+    case PassedOver::kLinkIntoTrash:
+      record["reason"] = "link_into_trash";
+      break;
+    case PassedOver::kTrash:
+      record["reason"] = "trash";
+      break;
+    case PassedOver::kOutputFolder:
+      record["reason"] = "output_folder";
+      break;
+  }
+  record["detail"] = PassedOverWords(why);
   return record;
 }
 

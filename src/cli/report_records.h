@@ -29,6 +29,9 @@ nlohmann::ordered_json PhotoRecord(const PhotoOutcome& outcome);
 // A folder the walk could not open or list whole: {"type": "folder", "path", "outcome":
 // "ERROR", "error": "Open", "detail": the reason}.
 nlohmann::ordered_json FolderRecord(const std::string& path, const std::string& reason);
+// An entry the walk passed over: {"type": "passed_over", "path", "reason": "link",
+// "link_into_trash", "trash" or "output_folder", "detail": the note's words}.
+nlohmann::ordered_json PassedOverRecord(const std::string& path, PassedOver why);
 nlohmann::ordered_json SummaryRecord(const RunSummary& summary);
 
 }  // namespace shrinkwell::cli

@@ -56,23 +56,47 @@ std::string NoteReason(const PhotoOutcome& outcome) {
 
 }  // namespace
 
+std::string PassedOverWords(PassedOver why) {
+  switch (why) {
+    case PassedOver::kLink:
+      return "a symbolic link, not followed (--follow-links follows links)";
+    case PassedOver::kLinkIntoTrash:
+      return "a symbolic link into a Trash, never followed";
+    case PassedOver::kTrash:
+      return "a Trash folder: trashed files are never shrunk";
+    case PassedOver::kOutputFolder:
+      return "the output folder, which lies inside FOLDER, is not walked";
+  }
+  return {};
+}
+
 std::string FailureNotes::Note(const PhotoOutcome& outcome) {
-  const std::string reason = NoteReason(outcome);
+  return Noted(outcome.path, NoteReason(outcome), false);
+}
+
+std::string FailureNotes::PassedOverNote(const std::string& path, PassedOver why) {
+  return Noted(path, "passed over: " + PassedOverWords(why), true);
+}
+
+std::string FailureNotes::Noted(const std::string& path, const std::string& reason,
+                                  bool entry) {
   if (reason.empty()) return {};
   auto seen = std::find_if(reasons_.begin(), reasons_.end(),
-                           [&](const auto& entry) { return entry.first == reason; });
-  if (seen == reasons_.end()) seen = reasons_.insert(reasons_.end(), {reason, 0});
-  if (++seen->second > kNotesPerReason) return {};
-  return kPrefix + EscapeControls(outcome.path) + ": " + EscapeControls(reason);
+                           [&](const Reason& known) { return known.text == reason; });
+  if (seen == reasons_.end()) seen = reasons_.insert(reasons_.end(), Reason{reason, 0, entry});
+  if (++seen->count > kNotesPerReason) return {};
+  return kPrefix + EscapeControls(path) + ": " + EscapeControls(reason);
 }
 
 std::vector<std::string> FailureNotes::HeldBack() const {
   std::vector<std::string> lines;
-  for (const auto& [reason, photos] : reasons_) {
-    if (photos <= kNotesPerReason) continue;
+  for (const Reason& reason : reasons_) {
+    if (reason.count <= kNotesPerReason) continue;
+    const int more = reason.count - kNotesPerReason;
     lines.push_back(kPrefix + std::string("... and ") +
-                    Counted(photos - kNotesPerReason, "more photo", "more photos") + ": " +
-                    EscapeControls(reason));
+                    (reason.entry ? Counted(more, "more entry", "more entries")
+                                  : Counted(more, "more photo", "more photos")) +
+                    ": " + EscapeControls(reason.text));
   }
   return lines;
 }

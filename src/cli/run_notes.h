@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "photo_outcome.h"
+#include "run_report.h"
 #include "run_counts.h"
 #include "shrink_settings.h"
 
@@ -27,6 +28,9 @@ class FailureNotes {
   // for any other photo and for one whose reason (the text after the path) had
   // kNotesPerReason notes already.
   std::string Note(const PhotoOutcome& outcome);
+  // "shrinkwell-cli: PATH: passed over: WHY" for an entry the walk passed over, or "" when
+  // its reason had kNotesPerReason notes already.
+  std::string PassedOverNote(const std::string& path, PassedOver why);
 
   // For each reason with notes held back, in the order the reasons first came:
   // "shrinkwell-cli: ... and K more photos: REASON".
@@ -37,8 +41,18 @@ class FailureNotes {
   std::vector<std::string> TakeHeldBack();
 
  private:
-  std::vector<std::pair<std::string, int>> reasons_;  // reason, photos with it
+  struct Reason {
+    std::string text;
+    int count = 0;     // photos or entries with it
+    bool entry = false;  // of entries the walk passed over, not of photos
+  };
+  std::string Noted(const std::string& path, const std::string& reason, bool entry);
+
+  std::vector<Reason> reasons_;
 };
+
+// Why the walk passed over an entry, as its note says it.
+std::string PassedOverWords(PassedOver why);
 
 // Why CheckShrinkSettings refused `settings`: the folder, the scale or the threshold, in the
 // order it checks them.

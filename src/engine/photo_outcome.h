@@ -23,6 +23,8 @@ enum class PassReason {
                     // user did not ask to drop it: the photo stays as it was
   kOverSizeLimit,   // with a size limit: no output within it at this scale (the smallest
                     // result in `detail`), and the scale was not allowed to step down
+  kHeldElsewhere,   // another process (a second run or watch over the folder) is shrinking
+                    // it right now; its sides are not known (0)
 };
 
 inline constexpr double kSizeUnknown = -1.0;

@@ -12,6 +12,14 @@
 
 namespace shrinkwell {
 
+// Why the walk passed over an entry of the folder without entering it or handing it on.
+enum class PassedOver {
+  kLink,           // a symbolic link (to a folder, or named like a photo), not followed
+  kLinkIntoTrash,  // a symbolic link into a Trash, which is never followed
+  kTrash,          // a Trash folder inside the folder: trashed files are never photos
+  kOutputFolder,   // the output folder, which lies inside the folder
+};
+
 class RunReport {
  public:
   virtual ~RunReport() = default;
@@ -37,6 +45,9 @@ class RunReport {
   // A folder the walk met but could not open or list whole (`reason`, as strerror gives
   // it): its photos, or some of them, were not handled. Comes after the folder's row.
   virtual void FolderFailed(const std::string& /*path*/, const std::string& /*reason*/) {}
+
+  // An entry at `path` that the walk passed over, for `why`; each once per walk.
+  virtual void EntryPassedOver(const std::string& /*path*/, PassedOver /*why*/) {}
 
   // The count-ahead walk of names: `found` photos the run will hand to the photo step so
   // far; `complete` once the count has ended. Comes while the run goes on.

@@ -47,6 +47,9 @@ struct ShrinkSettings : OutputChoices {
   bool m_bReshrink = false;      // outputs of earlier runs and up-to-date outputs are redone
   bool m_bSkipLarger = false;    // a result not smaller than the photo is not written
   bool m_bDryRun = false;        // everything but writing
+  // Symbolic links in the folder are followed (to folders and photos, anywhere but into a
+  // Trash, each folder entered once); by default they are passed over with a note.
+  bool m_bFollowLinks = false;
   // A phone photo's parts beyond its picture are carried by default; these drop them for
   // the space they take: a Motion Photo's video, and an Ultra HDR photo's gain map (the
   // photo then shows as plain SDR).

@@ -36,6 +36,7 @@ QString OptionsOf(const shrinkwell::ShrinkSettings& s) {
   }
   if (s.m_nMaxBytes != 0) sizes += QStringLiteral(" max=%1").arg(s.m_nMaxBytes);
   if (s.m_bMaxSizeShrink) sizes += QStringLiteral(" shrink=1");
+  if (s.m_bFollowLinks) sizes += QStringLiteral(" links=1");
   return QStringLiteral(
              "quality=%1 format=%2 effort=%3 out=%4 keep=%5 gps=%6 trash=%7 "
              "reshrink=%8 skip=%9 motion=%10 hdr=%11")
@@ -162,6 +163,8 @@ class OptionsTest : public QObject {
         << "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=0 reshrink=0 skip=0 "
            "motion=0 hdr=1"
         << true;
+    QTest::newRow("links followed") << false << QStringList{"followLinks=1"} << true
+                                    << kDefaults + " links=1" << false;
     QTest::newRow("long side") << false << QStringList{"longSide=1600"} << true
                                << kDefaults + " long=1600" << false;
     QTest::newRow("box to fit in")
@@ -206,9 +209,9 @@ class OptionsTest : public QObject {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QStringList>("enabled");
     // The step-down choice waits for a size limit; the problem line is hidden.
-    const QStringList common{"dropHdr",      "dropMotion",  "effort",    "fit",
-                             "keepMetadata", "longSide",    "maxSize",   "quality",
-                             "reshrink",     "sizeProblem", "skipLarger"};
+    const QStringList common{"dropHdr",  "dropMotion",   "effort",   "fit",
+                             "followLinks", "keepMetadata", "longSide", "maxSize",
+                             "quality",  "reshrink",     "sizeProblem", "skipLarger"};
     QTest::newRow("beside the photo")
         << false << QStringList(common + QStringList{"browse", "format", "outputFolder"});
     QTest::newRow("over the photo") << true << QStringList(common + QStringList{"trash"});

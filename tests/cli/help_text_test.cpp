@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli_options.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell::cli {
 namespace {
@@ -47,8 +48,11 @@ TEST(HelpText, ListsEveryOptionWithItsDefault) {
       {"-e, --extensions LIST", defaults.m_strExtensions},
       {"--overwrite", "off"},
       {"-r, --recursive", "off"},
-      {"-j, --jobs N", "the number of cores"},
-      {"--memory MIB", "half of the physical memory"},
+      {"--follow-links", "off"},
+      // The figures in force where the test runs.
+      {"-j, --jobs N", std::to_string(DefaultJobs()) + ", the CPUs this process may use"},
+      {"--memory MIB", std::to_string(DefaultMemoryBudget() >> 20) +
+                           " MiB, half of the physical memory or of the cgroup's limit"},
       {"-q, --quiet", "off"},
       {"-n, --dry-run", "off"},
       {"-o, --output DIR", "beside the photo"},

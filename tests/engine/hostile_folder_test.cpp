@@ -164,14 +164,17 @@ TEST(HostileFolder, WalksDeeperThanPathMax) {
   ASSERT_EQ(std::system(("rm -rf '" + dir.path().string() + "/" + level + "'").c_str()), 0);
 }
 
-// A link to a photo outside the folder is read through; with overwriting, the link itself is
-// replaced by the shrunk photo and the file it pointed at stays as it was.
-TEST(HostileFolder, ALinkToAPhotoOutsideTheFolderNeverChangesThatPhoto) {
+// Asked to follow links, a link to a photo outside the folder is read through; with
+// overwriting, the link itself is replaced by the shrunk photo and the file it pointed at
+// stays as it was.
+TEST(HostileFolder, AFollowedLinkToAPhotoOutsideTheFolderNeverChangesThatPhoto) {
   TempDir outside, dir;
   const auto bytes = Jpeg(1200, 900);
   testing::WriteBytes(outside / "original.jpg", bytes);
   fs::create_symlink(outside / "original.jpg", dir.path() / "link.jpg");
-  const auto lines = Walk(Overwriting(dir.path()));
+  ShrinkSettings settings = Overwriting(dir.path());
+  settings.m_bFollowLinks = true;
+  const auto lines = Walk(settings);
   EXPECT_TRUE(lines.back().starts_with("[DONE] " + (dir / "link.jpg") + ", 1200, 900 => 600, 450"));
   EXPECT_EQ(testing::ReadBytes(outside / "original.jpg"), bytes);
   EXPECT_FALSE(fs::is_symlink(dir.path() / "link.jpg"));

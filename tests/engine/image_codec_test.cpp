@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fixture_images.h"
@@ -160,6 +161,65 @@ TEST(ImageDecoder, RefusesDecompressionBombs) {
   for (int i = 0; i < 600; ++i)
     bomb.insert(bomb.end(), progressive.begin() + last_scan, progressive.end() - 2);
   bomb.insert(bomb.end(), {0xFF, 0xD9});
+  auto decoder = OpenImageDecoder(bomb, error);
+  ASSERT_NE(decoder, nullptr) << error;
+  DiscardingSink discard;
+  EXPECT_FALSE(decoder->ReadRows(discard, 0, 0, error));
+  EXPECT_EQ(error, "more than 500 scans");
+}
+
+// The same JPEG with its frame header (any SOFn) declaring width × height.
+std::vector<std::uint8_t> DeclaringSides(std::vector<std::uint8_t> jpeg, int width, int height) {
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+    const int m = jpeg[i + 1];
+    if (jpeg[i] == 0xFF && m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8), jpeg[i + 6] = height & 0xFF;
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8), jpeg[i + 8] = width & 0xFF;
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+// The last scan of a progressive file repeated `times` times before its end.
+std::vector<std::uint8_t> RepeatingLastScan(const std::vector<std::uint8_t>& progressive,
+                                            int times) {
+  std::size_t last_scan = 0;
+  for (std::size_t i = 2; i + 1 < progressive.size(); ++i) {
+    if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) last_scan = i;
+  }
+  EXPECT_GT(last_scan, 0u);
+  std::vector<std::uint8_t> bomb(progressive.begin(), progressive.end() - 2);
+  for (int i = 0; i < times; ++i)
+    bomb.insert(bomb.end(), progressive.begin() + last_scan, progressive.end() - 2);
+  bomb.insert(bomb.end(), {0xFF, 0xD9});
+  return bomb;
+}
+
+// Arithmetic coding can code a block in a sliver of a bit, so a real file may be tiny: it is
+// held to the bound of the other formats that can (a byte for every 1024 pixels past 16
+// megapixels) and to the same limit on scans, sequential (SOF9) or progressive (SOF10).
+TEST(ImageDecoder, RefusesArithmeticCodedBombs) {
+  for (const JpegKind kind : {JpegKind::kArithmetic, JpegKind::kArithmeticProgressive}) {
+    const auto small = testing::JpegBytes(MakePattern(16, 16), kind);
+    const std::uint8_t frame[2] = {0xFF, kind == JpegKind::kArithmetic ? std::uint8_t{0xC9}
+                                                                         : std::uint8_t{0xCA}};
+    ASSERT_NE(std::search(small.begin(), small.end(), frame, frame + 2), small.end());
+    std::string error;
+    EXPECT_EQ(OpenImageDecoder(DeclaringSides(small, 22000, 22000), error), nullptr);
+    EXPECT_EQ(error, "file too small for the image it declares");
+    // A plain picture of 16 megapixels (about 50 KB) decodes; the same bytes declaring 64
+    // megapixels are too few.
+    const auto plain = testing::JpegBytes(testing::MakeConstant(4096, 4096, 90, 120, 200), kind);
+    Image decoded;
+    EXPECT_TRUE(Decode(plain, decoded, error)) << error;
+    EXPECT_EQ(OpenImageDecoder(DeclaringSides(plain, 8192, 8192), error), nullptr);
+    EXPECT_EQ(error, "file too small for the image it declares");
+  }
+  const auto bomb = RepeatingLastScan(
+      testing::JpegBytes(MakePattern(64, 64), JpegKind::kArithmeticProgressive), 600);
+  std::string error;
   auto decoder = OpenImageDecoder(bomb, error);
   ASSERT_NE(decoder, nullptr) << error;
   DiscardingSink discard;

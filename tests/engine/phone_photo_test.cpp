@@ -160,6 +160,49 @@ TEST(AppendedPicture, APreviewIsDroppedAnythingAsLargePassesThePhotoBy) {
   EXPECT_EQ(passed.output, passed.photo);
 }
 
+// A Motion Photo's lengths are checked, never trimmed to fit: a video length a few bytes off
+// either way passes the photo by with the reason (an MP4 begins with zero bytes, which a
+// length a few bytes short would leave before the video as if they were padding), and so
+// does padding before the video other than the Primary item's Item:Padding, which is kept.
+TEST(MotionPhotoLengths, AnyMismatchPassesThePhotoByDeclaredPaddingIsKept) {
+  const Bytes jpeg = testing::JpegBytes(testing::MakePattern(kWidth, kHeight));
+  const Bytes video = testing::FakeMp4();
+  struct Case {
+    const char* name;
+    testing::MotionLayout layout;  // length error, the Primary's Item:Padding, the gap
+    bool carried;
+  };
+  for (const Case& c : {
+           Case{"1 short", {-1}, false},
+           Case{"2 short", {-2}, false},
+           Case{"3 short", {-3}, false},
+           Case{"1 long", {1}, false},
+           Case{"2 long", {2}, false},
+           Case{"3 long", {3}, false},
+           Case{"3 short after declared padding", {-3, 8, 8}, false},
+           Case{"3 long into declared padding", {3, 8, 8}, false},
+           Case{"padding as declared", {0, 8, 8}, true},
+           Case{"padding where none is declared", {0, std::nullopt, 8}, false},
+           Case{"less padding than declared", {0, 8, 4}, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Shrunk shrunk = ShrinkOver(testing::GoogleMotionPhoto(jpeg, video, c.layout));
+    if (c.carried) {
+      ASSERT_EQ(shrunk.outcome.status, PhotoStatus::kDone) << shrunk.outcome.detail;
+      // The padding and the video, byte for byte, as the output's XMP still says.
+      EXPECT_EQ(AfterPicture(shrunk.output), AfterPicture(shrunk.photo));
+      EXPECT_TRUE(EndsWith(shrunk.output, video));
+      EXPECT_TRUE(ReadJpegExtras(shrunk.output).unknown.empty());
+      continue;
+    }
+    EXPECT_EQ(shrunk.outcome.status, PhotoStatus::kPassed);
+    EXPECT_EQ(shrunk.outcome.pass_reason, PassReason::kCannotCarry);
+    EXPECT_NE(shrunk.outcome.detail.find("Motion Photo"), std::string::npos)
+        << shrunk.outcome.detail;
+    EXPECT_EQ(shrunk.output, shrunk.photo);
+  }
+}
+
 // The gain map is the original's area average at the photo's scale, turned as the photo is.
 TEST(PhoneGainMap, IsTheAreaAverageOfTheOriginalTurnedWithThePhoto) {
   for (const int orientation : {1, 6}) {

@@ -17,7 +17,7 @@ using testing::TempDir;
 // file and the reduced image; which one depends on the file, the scale and the output.
 TEST(PhotoMemory, CountsTheDecoderOrTheEncoderWhicheverHoldsMore) {
   TempDir dir;
-  const Image image = testing::MakePattern(640, 480);
+  const Image image = testing::MakePattern(1280, 960);
   const auto sequential = testing::JpegBytes(image, JpegKind::kBaseline);
   const auto progressive = testing::JpegBytes(image, JpegKind::kProgressive);
   testing::WriteBytes(dir / "sequential.jpg", sequential);
@@ -33,11 +33,11 @@ TEST(PhotoMemory, CountsTheDecoderOrTheEncoderWhicheverHoldsMore) {
     bool decoder_holds_more;
   };
   for (const Case& c : {
-           Case{"sequential.jpg", 1.0, ImageFormat::kJpeg, false, 640 * 480, false},
-           Case{"sequential.jpg", 0.5, ImageFormat::kAvif, false, 320 * 240, false},
-           Case{"progressive.jpg", 0.25, ImageFormat::kJpeg, false, 160 * 120, true},
-           Case{"progressive.jpg", 0.25, ImageFormat::kAvif, false, 160 * 120, false},
-           Case{"progressive.jpg", 1.0, ImageFormat::kJpeg, true, 640 * 480, false},
+           Case{"sequential.jpg", 1.0, ImageFormat::kJpeg, false, 1280 * 960, false},
+           Case{"sequential.jpg", 0.5, ImageFormat::kAvif, false, 640 * 480, false},
+           Case{"progressive.jpg", 0.25, ImageFormat::kJpeg, false, 320 * 240, true},
+           Case{"progressive.jpg", 0.25, ImageFormat::kAvif, false, 320 * 240, false},
+           Case{"progressive.jpg", 1.0, ImageFormat::kJpeg, true, 1280 * 960, false},
        }) {
     const auto& bytes = c.name[0] == 's' ? sequential : progressive;
     const std::uint64_t file = bytes.size();

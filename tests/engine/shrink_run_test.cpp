@@ -96,7 +96,7 @@ TEST(WalkFolder, PercentSignsAndOddNamesArePlacedUnchangedButForControlBytes) {
                                 "[PASS] " + (dir / "100%/%s%d/") + "-n\\nam\xff e.jpg, 0, 0"}));
 }
 
-TEST(WalkFolder, LinkedFoldersAreWalkedOnceAndLoopsEnd) {
+TEST(WalkFolder, FollowedLinkedFoldersAreWalkedOnceAndLoopsEnd) {
   TempDir dir;
   fs::create_directories(dir.path() / "real");
   testing::Touch(dir.path() / "real" / "a.jpg");
@@ -104,6 +104,7 @@ TEST(WalkFolder, LinkedFoldersAreWalkedOnceAndLoopsEnd) {
   fs::create_directory_symlink(dir.path() / "real", dir.path() / "again");
   ShrinkSettings settings;
   settings.m_bRecursive = 1;
+  settings.m_bFollowLinks = true;
   RecordingReport report;
   const auto lines = RunWalk(dir.path(), settings, report);
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

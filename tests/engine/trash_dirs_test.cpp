@@ -200,9 +200,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, HomeTrash,
                                            HomeCase{"Relative", "data", ".local/share/Trash"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A run that trashes never walks into a trash, where it would shrink trashed originals and
-// trash them again; a run that does not trash walks as it always has.
-TEST(TrashWalk, TrashFoldersAreLeftOutOnlyWhenTrashing) {
+// No run walks into a trash, where it would shrink trashed originals (which a restore then
+// brings back small) and trash them again, whether or not it trashes; each trash it meets is
+// named once.
+TEST(TrashWalk, TrashFoldersAreAlwaysLeftOutAndNamed) {
   TempDir dir;
   TestHome home(dir.path());  // the home trash is dir/data/Trash, inside the walked tree
   for (const char* folder :
@@ -226,11 +227,15 @@ TEST(TrashWalk, TrashFoldersAreLeftOutOnlyWhenTrashing) {
     });
     run.WalkFolder(dir.path());
     std::sort(seen.begin(), seen.end());
-    const std::vector<std::string> all = {".Trash-0/files/p.jpg",   ".Trash-x/p.jpg",
-                                          ".Trash/0/files/p.jpg",   "Trash/p.jpg",
-                                          "data/Trash/files/p.jpg", "p.jpg"};
     const std::vector<std::string> outside = {".Trash-x/p.jpg", "Trash/p.jpg", "p.jpg"};
-    EXPECT_EQ(seen, trash ? outside : all) << (trash ? "trashing" : "not trashing");
+    EXPECT_EQ(seen, outside) << (trash ? "trashing" : "not trashing");
+    std::vector<std::pair<std::string, PassedOver>> named;
+    for (const char* trash_folder : {".Trash", ".Trash-0", "data/Trash"}) {
+      named.emplace_back(dir / trash_folder, PassedOver::kTrash);
+    }
+    auto passed_over = report.passed_over();
+    std::sort(passed_over.begin(), passed_over.end());
+    EXPECT_EQ(passed_over, named);
     ASSERT_FALSE(report.found().empty());
     EXPECT_EQ(report.found().back().found, static_cast<long>(seen.size())) << "the count agrees";
   }

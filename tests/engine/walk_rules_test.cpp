@@ -61,11 +61,12 @@ TEST_P(OutputFolder, IsNeverWalkedWhenInsideTheTree) {
     // identity once it exists, however it is spelt.
     WalkRules rules(settings, settings.m_strFolder);
     const bool spelt_inside = std::string_view(c.output).starts_with("tree/");
-    EXPECT_EQ(rules.MayOpenFolder(DirHandle::Open(tree), "out", (tree / "out").string()),
-              !spelt_inside);
+    EXPECT_EQ(rules.PassesOver(DirHandle::Open(tree), "out", (tree / "out").string()),
+              spelt_inside ? std::optional(PassedOver::kOutputFolder) : std::nullopt);
     fs::create_directories(tree / "out");
-    EXPECT_EQ(rules.EntersFolder(IdentityOf(tree / "out")), c.out_walked);
-    EXPECT_TRUE(rules.EntersFolder(IdentityOf(tree / "sub")));
+    EXPECT_EQ(rules.EntersFolder(IdentityOf(tree / "out")),
+              c.out_walked ? FolderEntry::kEnter : FolderEntry::kOutputFolder);
+    EXPECT_EQ(rules.EntersFolder(IdentityOf(tree / "sub")), FolderEntry::kEnter);
     return;
   }
   RecordingReport report;

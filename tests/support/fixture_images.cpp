@@ -76,7 +76,10 @@ std::vector<std::uint8_t> JpegBytes(const Image& image, JpegKind kind, int quali
   }
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
-  if (kind == JpegKind::kProgressive) jpeg_simple_progression(&cinfo);
+  if (kind == JpegKind::kProgressive || kind == JpegKind::kArithmeticProgressive) {
+    jpeg_simple_progression(&cinfo);
+  }
+  cinfo.arith_code = kind == JpegKind::kArithmetic || kind == JpegKind::kArithmeticProgressive;
   std::vector<jpeg_scan_info> scans;
   if (kind == JpegKind::kScanPerComponent) {
     for (int c = 0; c < cinfo.num_components; ++c) scans.push_back({1, {c}, 0, 63, 0, 0});

@@ -33,8 +33,17 @@ Image MakeScene(int width, int height, int seed = 1);
 // Every pixel the same colour.
 Image MakeConstant(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
-// kScanPerComponent: sequential, each colour component in a scan of its own.
-enum class JpegKind { kBaseline, kProgressive, kGray, kCmyk, kScanPerComponent };
+// kScanPerComponent: sequential, each colour component in a scan of its own. The
+// arithmetic kinds are sequential (SOF9) and progressive (SOF10) with arithmetic coding.
+enum class JpegKind {
+  kBaseline,
+  kProgressive,
+  kGray,
+  kCmyk,
+  kScanPerComponent,
+  kArithmetic,
+  kArithmeticProgressive
+};
 std::vector<std::uint8_t> JpegBytes(const Image& image, JpegKind kind = JpegKind::kBaseline,
                                     int quality = 90);
 // The same JPEG with an EXIF block carrying `orientation` (1..8) right after its SOI.

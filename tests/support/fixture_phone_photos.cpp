@@ -69,7 +69,7 @@ struct DirectoryItem {
   std::string mime;
   std::string semantic;
   std::optional<std::size_t> length;  // none: not written (Ultra HDR's Primary)
-  bool padding = false;               // Item:Padding='0'
+  std::optional<std::size_t> padding;  // Item:Padding; none: not written
 };
 
 std::string ContainerDirectory(const std::vector<DirectoryItem>& items) {
@@ -78,7 +78,7 @@ std::string ContainerDirectory(const std::vector<DirectoryItem>& items) {
     xml += "     <rdf:li rdf:parseType='Resource'>\n      <Container:Item Item:Mime='" + item.mime +
            "' Item:Semantic='" + item.semantic + "'";
     if (item.length) xml += " Item:Length='" + std::to_string(*item.length) + "'";
-    if (item.padding) xml += " Item:Padding='0'";
+    if (item.padding) xml += " Item:Padding='" + std::to_string(*item.padding) + "'";
     xml += "/>\n     </rdf:li>\n";
   }
   return xml + "    </rdf:Seq>\n   </Container:Directory>\n";
@@ -176,13 +176,17 @@ Bytes FakeMp4(std::size_t payload, unsigned seed) {
   return out;
 }
 
-Bytes GoogleMotionPhoto(const Bytes& jpeg, const Bytes& video) {
-  const std::string xmp = "  <rdf:Description rdf:about=''\n" + std::string(kNamespaces) +
-                          MotionPhotoClaims() + ">\n" +
-                          ContainerDirectory({{"image/jpeg", "Primary", 0, true},
-                                              {"video/mp4", "MotionPhoto", video.size(), true}}) +
-                          "  </rdf:Description>\n";
-  return WithTrailer(WithSegments(jpeg, {XmpSegment(xmp)}), video);
+Bytes GoogleMotionPhoto(const Bytes& jpeg, const Bytes& video, const MotionLayout& layout) {
+  const std::size_t length = video.size() + static_cast<std::size_t>(layout.length_error);
+  const std::string xmp =
+      "  <rdf:Description rdf:about=''\n" + std::string(kNamespaces) + MotionPhotoClaims() +
+      ">\n" +
+      ContainerDirectory({{"image/jpeg", "Primary", 0, layout.primary_padding},
+                          {"video/mp4", "MotionPhoto", length, std::size_t{0}}}) +
+      "  </rdf:Description>\n";
+  Bytes trailer(layout.gap, 0x00);
+  Append(trailer, video);
+  return WithTrailer(WithSegments(jpeg, {XmpSegment(xmp)}), trailer);
 }
 
 Bytes MicroVideoPhoto(const Bytes& jpeg, const Bytes& video) {
@@ -244,12 +248,12 @@ GainMap MakeGainMap(int primary_width, int primary_height) {
 
 Bytes UltraHdrPhoto(const Bytes& jpeg, const Bytes& gain_map_jpeg, const Bytes& video) {
   const bool motion = !video.empty();
-  std::vector<DirectoryItem> items = {{"image/jpeg", "Primary", std::nullopt, false},
-                                      {"image/jpeg", "GainMap", gain_map_jpeg.size(), false}};
+  std::vector<DirectoryItem> items = {{"image/jpeg", "Primary", std::nullopt, std::nullopt},
+                                      {"image/jpeg", "GainMap", gain_map_jpeg.size(), std::nullopt}};
   if (motion) {
-    items = {{"image/jpeg", "Primary", 0, true},
-             {"image/jpeg", "GainMap", gain_map_jpeg.size(), true},
-             {"video/mp4", "MotionPhoto", video.size(), true}};
+    items = {{"image/jpeg", "Primary", 0, 0},
+             {"image/jpeg", "GainMap", gain_map_jpeg.size(), 0},
+             {"video/mp4", "MotionPhoto", video.size(), 0}};
   }
   const std::string xmp = "  <rdf:Description rdf:about=''\n" + std::string(kNamespaces) +
                           "   hdrgm:Version='1.0'" + (motion ? "\n" + MotionPhotoClaims() : "") +

@@ -28,8 +28,14 @@ Bytes FakeMp4(std::size_t payload = 5000, unsigned seed = 1);
 // Motion Photo 1.0: `jpeg` with an XMP packet (GCamera:MotionPhoto, MotionPhotoVersion,
 // MotionPhotoPresentationTimestampUs and a Container:Directory of the Primary item and the
 // MotionPhoto item of video/mp4 whose Item:Length is the video's size), `video` right after
-// the JPEG's end.
-Bytes GoogleMotionPhoto(const Bytes& jpeg, const Bytes& video);
+// the JPEG's end. `layout` may misstate the length (by `length_error` bytes), have the Primary
+// item declare an Item:Padding, and put `gap` 0x00 bytes between the JPEG's end and the video.
+struct MotionLayout {
+  std::ptrdiff_t length_error = 0;
+  std::optional<std::size_t> primary_padding = 0;  // none: no Item:Padding written
+  std::size_t gap = 0;
+};
+Bytes GoogleMotionPhoto(const Bytes& jpeg, const Bytes& video, const MotionLayout& layout = {});
 // The older form: GCamera:MicroVideo, MicroVideoVersion, MicroVideoOffset (bytes from the end
 // of the file back to the video's start) and MicroVideoPresentationTimestampUs; the video
 // right after the JPEG's end.

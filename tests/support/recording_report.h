@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_report.h"
@@ -46,6 +47,12 @@ class RecordingReport final : public RunReport {
     found_.push_back({found, complete});
   }
 
+  void EntryPassedOver(const std::string& path, PassedOver why) override {
+    const CallGuard guard(*this);
+    std::lock_guard lock(mutex_);
+    passed_over_.emplace_back(path, why);
+  }
+
   void Watching(long folders) override {
     const CallGuard guard(*this);
     std::lock_guard lock(mutex_);
@@ -75,6 +82,10 @@ class RecordingReport final : public RunReport {
   std::vector<FoundReport> found() const {
     std::lock_guard lock(mutex_);
     return found_;
+  }
+  std::vector<std::pair<std::string, PassedOver>> passed_over() const {
+    std::lock_guard lock(mutex_);
+    return passed_over_;
   }
   // Whether a call began while another was still going on.
   bool overlapped() const { return overlapped_.load(); }
@@ -109,6 +120,7 @@ class RecordingReport final : public RunReport {
   std::vector<double> shown_;
   std::vector<PhotoOutcome> outcomes_;
   std::vector<FoundReport> found_;
+  std::vector<std::pair<std::string, PassedOver>> passed_over_;
   std::vector<long> watching_;
 };
 

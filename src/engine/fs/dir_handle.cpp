@@ -15,6 +15,11 @@ DirHandle DirHandle::Open(const std::string& path) {
 }
 
 DirHandle DirHandle::OpenChild(const std::string& name) const {
+  return DirHandle(
+      UniqueFd(::openat(fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
+}
+
+DirHandle DirHandle::OpenLinkedChild(const std::string& name) const {
   return DirHandle(UniqueFd(::openat(fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
 }
 

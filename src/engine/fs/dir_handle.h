@@ -33,14 +33,20 @@ class UniqueFd {
 // An open folder. Every photo operation goes through openat()-style calls on it.
 class DirHandle {
  public:
+  DirHandle() = default;  // none open
   explicit DirHandle(UniqueFd fd) : fd_(std::move(fd)) {}
   int fd() const { return fd_.get(); }
   bool valid() const { return fd_.valid(); }
 
-  // Opens `path` as a folder (following symbolic links); invalid on failure.
+  // Opens `path` as a folder (following symbolic links: the path is the user's own choice);
+  // invalid on failure.
   static DirHandle Open(const std::string& path);
-  // Opens the folder `name` inside this one (following symbolic links); invalid on failure.
+  // Opens the folder `name` inside this one; a symbolic link is not followed (ELOOP), so
+  // that a folder reached this way is always one inside this one. Invalid on failure.
   DirHandle OpenChild(const std::string& name) const;
+  // Opens the folder `name` inside this one, following a symbolic link wherever it leads;
+  // only for a walk whose user asked for links to be followed.
+  DirHandle OpenLinkedChild(const std::string& name) const;
 
  private:
   UniqueFd fd_;

@@ -18,10 +18,11 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool LeadsToFolder(const DirHandle& dir, const dirent& entry) {
-  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return entry.d_type == DT_DIR;
-  struct stat target {};
-  return ::fstatat(dir.fd(), entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+unsigned char EntryType(const DirHandle& dir, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type;
+  struct stat own {};
+  if (::fstatat(dir.fd(), entry.d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+  return static_cast<unsigned char>(IFTODT(own.st_mode));
 }
 
 std::string JoinPath(const std::string& folder, const char* name) {

@@ -23,8 +23,10 @@ DirStream OpenEntries(const DirHandle& dir);
 
 bool IsDotOrDotDot(const char* name);
 
-// Whether `entry` of `dir` is a folder, a symbolic link being judged by its target.
-bool LeadsToFolder(const DirHandle& dir, const dirent& entry);
+// The type of `entry` of `dir` as readdir's d_type spells it (DT_DIR, DT_LNK, DT_REG, ...),
+// looked up without following a link where the file system does not fill it in;
+// DT_UNKNOWN when the entry is gone.
+unsigned char EntryType(const DirHandle& dir, const dirent& entry);
 
 // The path of `name` inside `folder`, with one slash between them.
 std::string JoinPath(const std::string& folder, const char* name);

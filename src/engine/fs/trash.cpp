@@ -1,6 +1,7 @@
 #include "fs/trash.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "fs/trash_dirs.h"
+#include "fs/trash_orphans.h"
 
 namespace shrinkwell {
 namespace {
@@ -108,8 +110,12 @@ bool SameState(const struct stat& a, const struct stat& b) {
 enum class Put { kPlaced, kNameTaken, kFailed };
 
 // Claims `entry` in info/ with O_EXCL, as the Trash layout asks before files/ is touched, and
-// writes the .trashinfo to disk.
-Put ClaimInfo(int info, const std::string& entry, const std::string& text, std::string& error) {
+// writes the .trashinfo to disk. `held` keeps it locked until its file is in place (see
+// trash_orphans.h): the lock is taken before the first byte, and the line that marks the
+// entry as ours is written only under it. A clean-up that took the lock of the empty file
+// first leaves it to us; the name is then given back and another tried.
+Put ClaimInfo(int info, const std::string& entry, const std::string& text, UniqueFd& held,
+              std::string& error) {
   const std::string name = entry + kInfoSuffix;
   UniqueFd fd(::openat(info, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd.valid()) {
@@ -117,12 +123,19 @@ Put ClaimInfo(int info, const std::string& entry, const std::string& text, std::
     error = ErrnoText("create trash info");
     return Put::kFailed;
   }
-  if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+  const bool locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+  if (!locked && errno == EWOULDBLOCK) {
+    ::unlinkat(info, name.c_str(), 0);
+    return Put::kNameTaken;
+  }
+  const std::string whole = locked ? text + kOwnInfoLine : text;
+  if (::write(fd.get(), whole.data(), whole.size()) != static_cast<ssize_t>(whole.size()) ||
       ::fsync(fd.get()) != 0) {
     error = ErrnoText("write trash info");
     ::unlinkat(info, name.c_str(), 0);
     return Put::kFailed;
   }
+  held = std::move(fd);
   return Put::kPlaced;
 }
 
@@ -231,7 +244,8 @@ std::string PlaceInTrash(const TrashDir& trash, OriginalTransfer& transfer, cons
                          const std::string& info_text, std::string& error) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string entry = CandidateName(name, attempt);
-    const Put claimed = ClaimInfo(trash.info.get(), entry, info_text, error);
+    UniqueFd held;  // the .trashinfo's lock, let go once its file is in place or taken back
+    const Put claimed = ClaimInfo(trash.info.get(), entry, info_text, held, error);
     if (claimed == Put::kNameTaken) continue;
     if (claimed == Put::kFailed) return {};
     Put put = transfer.PutAs(trash.files.get(), entry, error);
@@ -269,6 +283,7 @@ bool TrashStep::Run(const DirHandle& dir, const std::string& target, const struc
   }
   std::optional<TrashDir> trash = ChooseTrash(places_, folder, like.st_dev, error);
   if (!trash) return false;
+  RemoveOrphanInfosOnce(*trash);
   const std::string info_text = TrashInfoText(OriginalPath(*trash, folder, target));
   OriginalTransfer transfer(dir, target, like, places_.copy == TrashCopy::kAlways);
   entry_ = PlaceInTrash(*trash, transfer, target, info_text, error);

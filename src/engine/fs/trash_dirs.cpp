@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,15 @@ UniqueFd OwnTrashFolder(int parent, const std::string& name, uid_t uid) {
     return UniqueFd();
   }
   return folder;
+}
+
+// A volume trash's own name: .Trash, or .Trash-$uid.
+bool IsTrashName(const char* name) {
+  if (std::strcmp(name, ".Trash") == 0) return true;
+  if (std::strncmp(name, ".Trash-", 7) != 0 || name[7] == '\0') return false;
+  const char* digit = name + 7;
+  while (*digit >= '0' && *digit <= '9') ++digit;
+  return *digit == '\0';
 }
 
 std::string ParentOf(const std::string& path) {
@@ -141,13 +151,31 @@ std::optional<TrashDir> OpenVolumeTrash(const std::string& top, uid_t uid) {
   return OpenTrashIn(own.get(), top);
 }
 
-bool IsTrashFolder(const DirHandle& parent, const char* name) {
-  if (std::strcmp(name, ".Trash") == 0) return true;
-  if (std::strncmp(name, ".Trash-", 7) == 0 && name[7] != '\0') {
-    const char* digit = name + 7;
-    while (*digit >= '0' && *digit <= '9') ++digit;
-    if (*digit == '\0') return true;
+bool LiesInTrash(int fd) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+  // Where it lies cannot be told: the safe answer for a walk that would enter it.
+  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return true;
+  const std::string path(buffer.data(), static_cast<std::size_t>(length));
+  std::size_t begin = 0;
+  while (begin < path.size()) {
+    std::size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    if (IsTrashName(path.substr(begin, end - begin).c_str())) return true;
+    begin = end + 1;
   }
+  const std::string home_trash = HomeTrashFolder();
+  if (home_trash.empty()) return false;
+  std::vector<char> resolved(PATH_MAX + 1);
+  const std::string home = ::realpath(home_trash.c_str(), resolved.data()) != nullptr
+                               ? std::string(resolved.data())
+                               : home_trash;
+  return path == home || path.starts_with(home + "/");
+}
+
+bool IsTrashFolder(const DirHandle& parent, const char* name) {
+  if (IsTrashName(name)) return true;
   if (std::strcmp(name, "Trash") != 0) return false;
   const std::string home_trash = HomeTrashFolder();
   struct stat folder {

@@ -41,6 +41,11 @@ std::optional<TrashDir> OpenHomeTrash(const std::string& folder, std::string& er
 // Empty when neither can be had.
 std::optional<TrashDir> OpenVolumeTrash(const std::string& top, uid_t uid);
 
+// Whether the open file or folder `fd` lies inside a trash, judged by where it really is
+// (its path with every link resolved): under the home trash, or under a folder named
+// .Trash or .Trash-$uid. A walk that follows links must never be led into one.
+bool LiesInTrash(int fd);
+
 // Whether the folder `name` inside `parent` is a trash: a volume's .Trash or .Trash-$uid, or
 // the home trash itself. A walk over a volume or a home folder must not shrink trashed files.
 bool IsTrashFolder(const DirHandle& parent, const char* name);

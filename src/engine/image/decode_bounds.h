@@ -10,11 +10,12 @@ namespace shrinkwell {
 
 // Huffman-coded JPEG: every 8 × 8 block of the full-resolution component carries at least
 // one bit (its DC difference), so the entropy-coded data of a W × H image takes at least
-// ceil(W/8) · ceil(H/8) / 8 bytes. Arithmetic coding has no such bound.
+// ceil(W/8) · ceil(H/8) / 8 bytes. Arithmetic coding has no such bound: an arithmetic-coded
+// JPEG is held to PlausibleForFileSize instead.
 bool JpegCanHold(std::uint64_t file_bytes, std::uint64_t width, std::uint64_t height);
 
 // Formats whose coding can spend next to nothing on a pixel (WebP, HEIF and AVIF, TIFF,
-// GIF, BMP) have no such bound. For them, an image of more than kAlwaysPlausiblePixels must
+// GIF, BMP, arithmetic-coded JPEG) have no such bound. For them, an image of more than kAlwaysPlausiblePixels must
 // bring at least one byte of file for every kMaxPixelsPerByte pixels: photographs stay far
 // below that (a few to a few dozen pixels a byte; a scanned page in fax coding under a
 // thousand), while a file of a few hundred bytes can no longer announce gigabytes of pixels.

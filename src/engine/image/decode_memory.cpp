@@ -1,103 +1,126 @@
 #include "image/decode_memory.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "image/codec/image_decoder.h"
+#include "image/decode_bounds.h"
+#include "image/decode_memory_formats.h"
 
 namespace shrinkwell {
 namespace {
 
-int Be16(const std::uint8_t* p) { return (p[0] << 8) | p[1]; }
-std::uint32_t Be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         p[3];
-}
+constexpr std::size_t kHeadBytes = 64 * 1024;
 
-bool IsStartOfFrame(int marker) {
-  // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC).
-  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-DecodeMemory FromFrameHeader(const std::uint8_t* sof, std::size_t length, int marker) {
+// The worst case: the largest image the file may declare, held the costliest way.
+DecodeMemory Worst(ImageFormat format, std::uint64_t file_bytes) {
   DecodeMemory memory;
-  if (length < 8) return memory;
-  const int height = Be16(sof + 3), width = Be16(sof + 5), components = sof[7];
-  if (width == 0 || height == 0 || components == 0 || length < 8u + 3u * components) {
-    return memory;
-  }
-  int h_max = 1, v_max = 1;
-  for (int c = 0; c < components; ++c) {
-    h_max = std::max(h_max, sof[9 + 3 * c] >> 4);
-    v_max = std::max(v_max, sof[9 + 3 * c] & 15);
-  }
-  const bool progressive = (marker & 0x03) == 2;  // C2, C6, CA, CE
-  std::uint64_t bytes = 0;
-  for (int c = 0; c < components; ++c) {
-    const int h = std::max(1, sof[9 + 3 * c] >> 4), v = std::max(1, sof[9 + 3 * c] & 15);
-    const std::uint64_t blocks_wide =
-        (static_cast<std::uint64_t>(width) * h + 8u * h_max - 1) / (8u * h_max);
-    const std::uint64_t blocks_high =
-        (static_cast<std::uint64_t>(height) * v + 8u * v_max - 1) / (8u * v_max);
-    if (progressive) {
-      bytes += blocks_wide * blocks_high * 64 * sizeof(std::int16_t);
-    } else {
-      bytes += blocks_wide * 8 * 8u * v * 2;  // two block rows of samples
-    }
-  }
-  memory.known = true;
-  memory.width = width;
-  memory.height = height;
-  memory.decoder_bytes = bytes;
+  memory.pixels = LargestImage(format, file_bytes);
+  memory.decoder_bytes = WorstDecoderBytes(format, memory.pixels) + kDecoderStateBytes;
   return memory;
 }
 
-DecodeMemory FromJpeg(std::span<const std::uint8_t> head) {
-  std::size_t i = 2;
-  while (i + 4 <= head.size()) {
-    if (head[i] != 0xFF) return {};
-    const int marker = head[i + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++i;
-      continue;
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-      i += 2;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA) return {};  // image data before any frame header
-    const std::size_t length = static_cast<std::size_t>(Be16(&head[i + 2]));
-    if (IsStartOfFrame(marker)) {
-      if (i + 2 + length > head.size()) return {};
-      return FromFrameHeader(&head[i + 2], length, marker);
-    }
-    i += 2 + length;
+std::optional<DecodeMemory> ReadHeader(ImageFormat format, const FileBytes& file, Head head) {
+  switch (format) {
+    case ImageFormat::kJpeg:
+      return JpegDecodeMemory(file, head);
+    case ImageFormat::kPng:
+      return PngDecodeMemory(head);
+    case ImageFormat::kWebp:
+      return WebpDecodeMemory(file, head);
+    case ImageFormat::kTiff:
+      return TiffDecodeMemory(file, head);
+    case ImageFormat::kGif:
+      return GifDecodeMemory(head);
+    case ImageFormat::kBmp:
+      return BmpDecodeMemory(head);
+    case ImageFormat::kHeif:
+    case ImageFormat::kAvif:
+      return HeifDecodeMemory(file, head);
+    case ImageFormat::kUnknown:
+      break;
   }
-  return {};
-}
-
-DecodeMemory FromPng(std::span<const std::uint8_t> head) {
-  // Signature, then the IHDR chunk: length, type, width, height, bit depth.
-  if (head.size() < 33 || Be32(&head[12]) != 0x49484452u) return {};
-  DecodeMemory memory;
-  const std::uint32_t width = Be32(&head[16]), height = Be32(&head[20]);
-  if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return {};
-  memory.known = true;
-  memory.width = static_cast<int>(width);
-  memory.height = static_cast<int>(height);
-  const std::uint64_t bytes_per_pixel = head[24] == 16 ? 8 : 4;
-  memory.decoder_bytes = static_cast<std::uint64_t>(width) * height * bytes_per_pixel;
-  return memory;
+  return std::nullopt;
 }
 
 }  // namespace
 
-DecodeMemory EstimateDecodeMemory(std::span<const std::uint8_t> head) {
-  static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
-    return FromJpeg(head);
+std::size_t MemoryFileBytes::Read(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t n = std::min<std::uint64_t>(out.size(), bytes_.size() - offset);
+  std::memcpy(out.data(), bytes_.data() + offset, n);
+  return n;
+}
+
+DecodeMemory EstimateDecodeMemory(const FileBytes& file) {
+  std::array<std::uint8_t, kHeadBytes> buffer;
+  const Head head(buffer.data(), file.Read(0, buffer));
+  // No decoder opens a file of no format we know: it costs nothing.
+  const ImageFormat format = SniffFormat(head);
+  if (format == ImageFormat::kUnknown) return {};
+  const std::optional<DecodeMemory> read = ReadHeader(format, file, head);
+  return read ? *read : Worst(format, file.Size());
+}
+
+DecodeMemory EstimateDecodeMemory(std::span<const std::uint8_t> bytes) {
+  return EstimateDecodeMemory(MemoryFileBytes(bytes));
+}
+
+DecodeMemory ReadMemory(std::uint64_t width, std::uint64_t height, std::uint64_t decoder_bytes) {
+  DecodeMemory memory;
+  memory.known = true;
+  memory.width = static_cast<int>(width);
+  memory.height = static_cast<int>(height);
+  memory.pixels = width * height;
+  memory.decoder_bytes = decoder_bytes + kDecoderStateBytes;
+  return memory;
+}
+
+std::uint64_t WorstDecoderBytes(ImageFormat format, std::uint64_t pixels) {
+  switch (format) {
+    case ImageFormat::kJpeg:
+      return JpegWorstBytes(pixels);
+    case ImageFormat::kPng:
+      return PngWorstBytes(pixels);
+    case ImageFormat::kWebp:
+      return WebpWorstBytes(pixels);
+    case ImageFormat::kTiff:
+      return TiffWorstBytes(pixels);
+    case ImageFormat::kGif:
+      return GifWorstBytes(pixels);
+    case ImageFormat::kBmp:
+      return BmpWorstBytes(pixels);
+    case ImageFormat::kHeif:
+    case ImageFormat::kAvif:
+      return HeifWorstBytes(pixels);
+    case ImageFormat::kUnknown:
+      break;
   }
-  if (head.size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, head.begin())) {
-    return FromPng(head);
-  }
-  return {};
+  return 0;
+}
+
+std::uint64_t LargestImage(ImageFormat format, std::uint64_t file_bytes) {
+  // Every image past kAlwaysPlausiblePixels brings a byte for every kMaxPixelsPerByte pixels
+  // (arithmetic-coded JPEGs too); a Huffman-coded JPEG a bit for every block of 64 pixels;
+  // a PNG's Deflate data a byte for 1032 bytes of rows of at least a bit a pixel.
+  std::uint64_t largest = std::max(kAlwaysPlausiblePixels, file_bytes * kMaxPixelsPerByte);
+  if (format == ImageFormat::kJpeg) largest = std::max(largest, (file_bytes + 1) * 8 * 64);
+  if (format == ImageFormat::kPng) largest = (file_bytes + 1) * 1032 * 8;
+  largest = std::min<std::uint64_t>(largest, kMaxPixels);
+  if (format == ImageFormat::kWebp) largest = std::min<std::uint64_t>(largest, 16383u * 16383u);
+  return largest;
+}
+
+std::uint16_t Be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint32_t Be32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
 }
 
 }  // namespace shrinkwell

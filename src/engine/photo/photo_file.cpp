@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fs/regular_file.h"
+#include "fs/trash_dirs.h"
+
 namespace shrinkwell {
 
 bool OpenPhotoFile(const PhotoLocation& photo, PhotoFile& file, std::string& error) {
@@ -13,14 +16,15 @@ bool OpenPhotoFile(const PhotoLocation& photo, PhotoFile& file, std::string& err
     error = "folder not open";
     return false;
   }
-  file.fd = UniqueFd(
-      ::openat(photo.dir->fd(), photo.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!file.fd.valid() || ::fstat(file.fd.get(), &file.info) != 0) {
-    error = std::strerror(errno);
+  file.fd = OpenRegularFile(*photo.dir, photo.name.c_str(), photo.follow_link, file.info, &error);
+  if (!file.fd.valid()) return false;
+  if (photo.follow_link && LiesInTrash(file.fd.get())) {
+    file.fd.Reset();
+    error = "a symbolic link into a Trash";
     return false;
   }
-  if (!S_ISREG(file.info.st_mode) || file.info.st_size > kMaxPhotoBytes) {
-    error = S_ISREG(file.info.st_mode) ? "file too large" : "not a regular file";
+  if (file.info.st_size > kMaxPhotoBytes) {
+    error = "file too large";
     return false;
   }
   return true;

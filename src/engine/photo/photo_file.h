@@ -1,6 +1,6 @@
-// A photo's file, opened once: opening never blocks (a FIFO or device named like a photo is
-// refused after fstat, never read), only a regular file is taken, and it is read whole only
-// once its pixels are needed.
+// A photo's file, opened once: only a regular file is opened (a FIFO or device named like a
+// photo is refused before it is opened, a symbolic link unless the user asked to follow
+// links), opening never blocks, and it is read whole only once its pixels are needed.
 #pragma once
 
 #include <sys/stat.h>

@@ -5,37 +5,55 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 
+#include "fs/regular_file.h"
 #include "image/decode_memory.h"
 #include "image/encode_memory.h"
 #include "image/image.h"
 
 namespace shrinkwell {
+namespace {
+
+// The estimate's reads, on the photo's own descriptor.
+class DescriptorBytes final : public FileBytes {
+ public:
+  DescriptorBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+    std::size_t done = 0;
+    while (done < out.size() && offset + done < size_) {
+      const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
+                                  static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
+}  // namespace
 
 std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::uint64_t file_size,
-                                  double scale, ImageFormat output, bool max_effort) {
+                                  double scale, ImageFormat output, bool max_effort,
+                                  bool follow_link) {
   // Only regular files are opened: a device named like a photo is left for the photo step
   // to refuse.
   struct stat info {};
-  if (::fstatat(dir.fd(), name, &info, 0) != 0 || !S_ISREG(info.st_mode)) return 0;
-  UniqueFd fd(::openat(dir.fd(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  std::array<std::uint8_t, 64 * 1024> head;
-  ssize_t got;
-  do {
-    got = ::pread(fd.get(), head.data(), head.size(), 0);
-  } while (got < 0 && errno == EINTR);
-  if (got <= 0) return file_size;
-  const DecodeMemory decode = EstimateDecodeMemory(
-      std::span<const std::uint8_t>(head.data(), static_cast<std::size_t>(got)));
-  if (!decode.known) return file_size;
-  const double pixels =
-      static_cast<double>(decode.width) * scale * (static_cast<double>(decode.height) * scale);
+  const UniqueFd fd = OpenRegularFile(dir, name, follow_link, info);
+  if (!fd.valid()) return 0;
+  // The photo step reads the file as it is when it begins: the larger size counts.
+  const std::uint64_t size = std::max(file_size, static_cast<std::uint64_t>(info.st_size));
+  const DecodeMemory decode = EstimateDecodeMemory(DescriptorBytes(fd.get(), size));
+  const double pixels = static_cast<double>(decode.pixels) * scale * scale;
   const auto reduced_pixels = static_cast<std::uint64_t>(pixels > 0 ? pixels : 0);
   // The decoder is gone before the encoder begins.
-  return file_size + reduced_pixels * kBytesPerPixel +
+  return size + reduced_pixels * kBytesPerPixel +
          std::max(decode.decoder_bytes, EstimateEncodeMemory(output, max_effort, reduced_pixels));
 }
 

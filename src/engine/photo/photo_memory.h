@@ -10,10 +10,14 @@
 
 namespace shrinkwell {
 
-// Reads at most the file's first 64 KiB (only a regular file is opened, and opening never
-// blocks; anything else costs nothing). A header we cannot read counts only the file's size.
-// `output` and `max_effort` say how the reduced image will be encoded.
+// Reads the file's header (its first 64 KiB, and the few small pieces past them that
+// EstimateDecodeMemory asks for; only a regular file is opened, and opening never blocks:
+// anything else costs nothing). A header that does not give the image's size counts as the
+// largest image its format's decoder would take from a file of that size (see
+// decode_memory.h). `output` and `max_effort` say how the reduced image will be encoded; a
+// symbolic link is read through only with `follow_link`.
 std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::uint64_t file_size,
-                                  double scale, ImageFormat output, bool max_effort);
+                                  double scale, ImageFormat output, bool max_effort,
+                                  bool follow_link = false);
 
 }  // namespace shrinkwell

@@ -17,6 +17,7 @@
 #include "image/pixels/orientation.h"
 #include "photo/earlier_work.h"
 #include "photo/output_target.h"
+#include "photo/photo_claim.h"
 #include "photo/photo_extras.h"
 #include "photo/photo_file.h"
 #include "photo/reduced_sides.h"
@@ -117,12 +118,12 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
   return reduction;
 }
 
-// In an output folder, a file already at the target is replaced only when this program
-// wrote it. Where there is none, `create_only` asks the write to make sure that none has
-// appeared when ours is put in place.
+// Beside the photo and in an output folder, a file already at the target is replaced only
+// when this program wrote it (a link there is never ours). Where there is none,
+// `create_only` asks the write to make sure that none has appeared when ours is put in place.
 bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& error) {
   create_only = false;
-  if (!target.in_output_folder) return true;
+  if (target.over_photo) return true;
   struct stat existing {};
   if (!target.folder ||
       ::fstatat(target.folder->fd(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -322,7 +323,13 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
   try {
     std::string error;
     PhotoFile file;
-    if (!OpenPhotoFile(photo, file, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
+    UniqueFd claim_lock;
+    const PhotoClaim claim = OpenClaimedPhoto(photo, file, claim_lock, error);
+    if (claim == PhotoClaim::kFailed) return Finish(outcome, PhotoStatus::kReadFailed, error);
+    if (claim == PhotoClaim::kHeldElsewhere) {
+      outcome.pass_reason = PassReason::kHeldElsewhere;
+      return Finish(outcome, PhotoStatus::kPassed);
+    }
     OutputTarget target;
     std::string target_error;
     const bool has_target = PlanOutputTarget(photo, settings, target, target_error);

@@ -51,9 +51,8 @@ class CountVisitor : public FolderVisitor {
     return ended_;
   }
 
-  void Photo(const std::shared_ptr<const DirHandle>& dir, const char* name,
-             const std::string& /*path*/) override {
-    if (!WrittenByRun(*dir, name)) ++found_;
+  void Photo(const PhotoLocation& photo) override {
+    if (!WrittenByRun(*photo.dir, photo.name.c_str())) ++found_;
   }
 
  private:

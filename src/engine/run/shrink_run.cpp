@@ -23,6 +23,7 @@
 #include "run/folder_walk.h"
 #include "run/photo_count.h"
 #include "run/photo_pool.h"
+#include "run/process_resources.h"
 #include "run/run_tally.h"
 #include "run/waiting_window.h"
 #include "run/walk_rules.h"
@@ -45,17 +46,11 @@ const char* WhyThrown(const std::exception_ptr& thrown) {
 
 }  // namespace
 
-int DefaultJobs() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
-}
+int DefaultJobs() { return ReadProcessResources().cpus; }
 
-std::uint64_t DefaultMemoryBudget() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page_size = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page_size <= 0) return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 2;
-}
+// Half: the estimate counts a photo's pixels and coded bytes, not the rest of the process,
+// and a cgroup's limit counts the page cache of the files read and written as well.
+std::uint64_t DefaultMemoryBudget() { return ReadProcessResources().memory / 2; }
 
 // The run: its walk visits the folder (FolderVisitor), photos wait in the window and are
 // handled on the pool, and every outcome goes through the tally to the report.
@@ -111,11 +106,22 @@ class ShrinkRun::Impl : private FolderVisitor {
     }
   }
 
+  // The photo's folder is opened beneath the run's folder, never by its path as text: a
+  // folder on the way swapped for a symbolic link while the photo waited leads nowhere.
+  // The run's folder is opened anew each time, not held: a folder held open is not told
+  // removed to the watch until it is closed.
   void HandArrivalOf(const std::string& path) {
-    PhotoLocation photo = LocatePhoto(path);
+    const DirHandle root = DirHandle::Open(settings_.m_strFolder);
+    PhotoLocation photo = LocateBeneath(root, settings_.m_strFolder, path);
     struct stat own {};
-    if (!photo.dir->valid() || ::fstatat(photo.dir->fd(), photo.name.c_str(), &own, 0) != 0) {
-      return;  // gone
+    if (!photo.dir->valid() ||
+        ::fstatat(photo.dir->fd(), photo.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (photo.dir->valid() || errno == ELOOP) PassedOverEntry(path, PassedOver::kLink);
+      return;  // gone, or led out of the folder
+    }
+    if (S_ISLNK(own.st_mode)) {
+      PassedOverEntry(path, PassedOver::kLink);
+      return;
     }
     if (written_.Contains(own.st_dev, own.st_ino)) return;
     {
@@ -148,26 +154,30 @@ class ShrinkRun::Impl : private FolderVisitor {
   void FolderUnreadable(const std::string& path, int error) override {
     tally_.FolderFailed(path, error);
   }
+  void PassedOverEntry(const std::string& path, PassedOver why) override {
+    tally_.WithReport([&](RunReport& report) { report.EntryPassedOver(path, why); });
+  }
 
   // What a killed run left behind is cleared away, except in a dry run, which changes nothing.
   void TempFile(const DirHandle& dir, const char* name) override {
     if (!settings_.m_bDryRun) RemoveStaleTempFile(dir, name);
   }
 
-  void Photo(const std::shared_ptr<const DirHandle>& dir, const char* name,
-             const std::string& path) override {
+  void Photo(const PhotoLocation& photo) override {
+    const char* name = photo.name.c_str();
     struct stat own {};
-    if (::fstatat(dir->fd(), name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(photo.dir->fd(), name, &own, photo.follow_link ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
         written_.Contains(own.st_dev, own.st_ino)) {
       return;  // this run wrote it
     }
     const std::uint64_t memory =
-        window_.Chooses() ? EstimatePhotoMemory(*dir, name, static_cast<std::uint64_t>(own.st_size),
-                                                static_cast<double>(settings_.m_fScale),
-                                                OutputFormatOf(name, settings_),
-                                                settings_.m_eEffort == EncodeEffort::kMax)
-                          : 0;
-    window_.Add(PhotoLocation{dir, name, path}, memory);
+        window_.Chooses()
+            ? EstimatePhotoMemory(*photo.dir, name, static_cast<std::uint64_t>(own.st_size),
+                                  static_cast<double>(settings_.m_fScale),
+                                  OutputFormatOf(photo.name, settings_),
+                                  settings_.m_eEffort == EncodeEffort::kMax, photo.follow_link)
+            : 0;
+    window_.Add(photo, memory);
   }
 
   void EntryFailed(const std::string& path) override {

@@ -34,11 +34,13 @@ struct PhotoLocation;  // photo/photo_location.h
 // The handling of one photo. The default is ShrinkPhoto; tests inject their own.
 using PhotoStep = std::function<PhotoOutcome(const PhotoLocation&)>;
 
-// The number of photos handled at once when the caller does not say: the number of cores.
+// The number of photos handled at once when the caller does not say: the CPUs this process
+// may use, its CPU affinity lowered to its cgroup's CPU quota (run/process_resources.h).
 int DefaultJobs();
 
 // The memory that the photos handled at once may hold together, by their estimate, when the
-// caller does not say: half of the machine's physical memory (no limit when unknown).
+// caller does not say: half of the memory this process may use, the physical memory or its
+// cgroup's limit when that is smaller (no limit when unknown).
 std::uint64_t DefaultMemoryBudget();
 
 class ShrinkRun {

@@ -31,7 +31,7 @@ WalkRules::WalkRules(const ShrinkSettings& settings, std::string root)
     : root_(std::move(root)),
       extensions_(settings.m_strExtensions),
       recursive_(settings.m_bRecursive != 0),
-      trash_(settings.m_bTrash),
+      follow_links_(settings.m_bFollowLinks),
       shard_index_(settings.m_nShardIndex),
       shard_count_(settings.m_nShardCount) {
   if (settings.m_strOutputFolder.empty()) return;
@@ -56,10 +56,13 @@ std::string_view WalkRules::RelativePath(const std::string& path) const {
   return relative;
 }
 
-bool WalkRules::MayOpenFolder(const DirHandle& parent, const char* name,
-                              const std::string& path) const {
-  if (!output_relative_.empty() && RelativePath(path) == output_relative_) return false;
-  return !trash_ || !IsTrashFolder(parent, name);
+std::optional<PassedOver> WalkRules::PassesOver(const DirHandle& parent, const char* name,
+                                                const std::string& path) const {
+  if (!output_relative_.empty() && RelativePath(path) == output_relative_) {
+    return PassedOver::kOutputFolder;
+  }
+  if (IsTrashFolder(parent, name)) return PassedOver::kTrash;
+  return std::nullopt;
 }
 
 bool WalkRules::IsOutputFolder(const struct stat& identity) {
@@ -68,9 +71,10 @@ bool WalkRules::IsOutputFolder(const struct stat& identity) {
   return output_identity_ && *output_identity_ == std::make_pair(identity.st_dev, identity.st_ino);
 }
 
-bool WalkRules::EntersFolder(const struct stat& identity) {
-  if (IsOutputFolder(identity)) return false;
-  return entered_.emplace(identity.st_dev, identity.st_ino).second;
+FolderEntry WalkRules::EntersFolder(const struct stat& identity) {
+  if (IsOutputFolder(identity)) return FolderEntry::kOutputFolder;
+  return entered_.emplace(identity.st_dev, identity.st_ino).second ? FolderEntry::kEnter
+                                                                    : FolderEntry::kEnteredBefore;
 }
 
 bool WalkRules::IsPhoto(const std::string& path, const char* name) const {

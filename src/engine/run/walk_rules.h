@@ -15,9 +15,17 @@
 #include <utility>
 
 #include "fs/dir_handle.h"
+#include "run_report.h"
 #include "shrink_settings.h"
 
 namespace shrinkwell {
+
+// What EntersFolder found an open folder to be.
+enum class FolderEntry {
+  kEnter,          // a folder of the walk, now entered
+  kEnteredBefore,  // entered before by this walk: a link back up the tree, a second way in
+  kOutputFolder,   // the output folder under another name
+};
 
 class WalkRules {
  public:
@@ -25,16 +33,17 @@ class WalkRules {
   WalkRules(const ShrinkSettings& settings, std::string root);
 
   bool Recursive() const { return recursive_; }
+  bool FollowsLinks() const { return follow_links_; }
 
-  // Whether the folder `name` inside `parent`, at `path`, is to be opened: not the output
-  // folder, and, when originals go to the Trash, no trash (trashed originals are never
-  // shrunk, nor trashed again).
-  bool MayOpenFolder(const DirHandle& parent, const char* name, const std::string& path) const;
+  // Why the folder `name` inside `parent`, at `path`, is not to be opened, or nothing when
+  // it is: the output folder, and any trash (trashed files are never shrunk, nor trashed
+  // again, whether or not this run uses the Trash).
+  std::optional<PassedOver> PassesOver(const DirHandle& parent, const char* name,
+                                       const std::string& path) const;
 
-  // Whether the open folder with `identity` is to be walked: neither entered before by this
-  // walk (a link back up the tree, a second way into a folder) nor the output folder under
-  // another name. Remembers it as entered when it answers true.
-  bool EntersFolder(const struct stat& identity);
+  // Whether the open folder with `identity` is to be walked. Remembers it as entered when
+  // the answer is kEnter.
+  FolderEntry EntersFolder(const struct stat& identity);
 
   // Whether the file `name` at `path` is a photo of this run: none of the run's temporary
   // files, its extension in the list, and its path in the run's shard.
@@ -49,7 +58,7 @@ class WalkRules {
   std::string root_;
   std::string extensions_;
   bool recursive_;
-  bool trash_;
+  bool follow_links_;
   int shard_index_;
   int shard_count_;
   // The output folder when it lies inside the root: its absolute path, its path relative to

@@ -29,8 +29,10 @@ long ReadLimit(const char* file) {
 
 InotifyWatches::InotifyWatches() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
-InotifyWatches::Added InotifyWatches::Add(const std::string& path, std::string& error) {
-  const int wd = ::inotify_add_watch(fd_.get(), path.c_str(), kWatchedEvents);
+InotifyWatches::Added InotifyWatches::Add(const DirHandle& dir, const std::string& path,
+                                          std::string& error) {
+  const std::string opened = "/proc/self/fd/" + std::to_string(dir.fd());
+  const int wd = ::inotify_add_watch(fd_.get(), opened.c_str(), kWatchedEvents);
   if (wd < 0) {
     switch (errno) {
       case ENOENT:

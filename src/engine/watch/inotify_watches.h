@@ -26,9 +26,11 @@ class InotifyWatches {
   bool valid() const { return fd_.valid(); }
   int fd() const { return fd_.get(); }
 
-  // Watches the folder at `path`. kFailed sets `error` to one line: for the system's
-  // limit of watches, which watches it is and how to raise it.
-  Added Add(const std::string& path, std::string& error);
+  // Watches the open folder `dir`, shown as `path`: the very folder the walk opened, so that
+  // a name swapped for a link meanwhile cannot lead the watch out of the tree. kFailed sets
+  // `error` to one line: for the system's limit of watches, which watches it is and how to
+  // raise it.
+  Added Add(const DirHandle& dir, const std::string& path, std::string& error);
 
   // Stops watching the folder at `folder` and every folder under it (moved away).
   void RemoveUnder(const std::string& folder);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fs/beneath.h"
 #include "fs/folder_entries.h"
 #include "run/folder_walk.h"
 #include "run/walk_rules.h"
@@ -20,9 +21,10 @@ namespace {
 
 constexpr char kTooManyWaiting[] = "more photos than the watch keeps waiting arrived at once";
 
+// A link is never a photo that arrived: it is not looked through.
 std::optional<FileState> LookAt(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return FileState{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
                    info.st_mtim.tv_nsec};
 }
@@ -38,16 +40,21 @@ class WatchEvents::TreeVisitor final : public FolderVisitor {
 
   bool Stopped() override { return !error_.empty(); }
   // Add sets the error when it fails.
-  void FolderBegun(const std::string& path) override { events_.watches_.Add(path, error_); }
+  void FolderOpened(const DirHandle& dir, const std::string& path) override {
+    events_.watches_.Add(dir, path, error_);
+  }
+  // The run's own walk tells of what it passes over; a new folder's are told here.
+  void PassedOverEntry(const std::string& path, PassedOver why) override {
+    if (offer_) events_.run_.WithReport([&](RunReport& report) { report.EntryPassedOver(path, why); });
+  }
   // The run's own walk tells of the folders it cannot open; a new folder's are told here.
   void FolderUnreadable(const std::string& path, int error) override {
     if (!offer_) return;
     const std::string reason = std::strerror(error);
     events_.run_.WithReport([&](RunReport& report) { report.FolderFailed(path, reason); });
   }
-  void Photo(const std::shared_ptr<const DirHandle>& /*dir*/, const char* name,
-             const std::string& path) override {
-    if (offer_) events_.Offer(path, name);
+  void Photo(const PhotoLocation& photo) override {
+    if (offer_) events_.Offer(photo.path, photo.name.c_str());
   }
   // An entry whose handling threw (out of memory) is met again by the rescan.
   void EntryFailed(const std::string& /*path*/) override {
@@ -174,15 +181,28 @@ void WatchEvents::Event(const inotify_event& event) {
     return;
   }
   if ((event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0) Offer(path, event.name);
+  // A link is made in one step and never closed after writing: Offer names it, as the walk
+  // would. A file made is offered only once it is closed or renamed into place.
+  struct stat made {};
+  if ((event.mask & IN_CREATE) != 0 && ::lstat(path.c_str(), &made) == 0 && S_ISLNK(made.st_mode)) {
+    Offer(path, event.name);
+  }
 }
 
+// The parent is opened beneath the watched folder, never by its path as text.
 void WatchEvents::NewFolder(const std::string& parent, const char* name, const std::string& path) {
   if (settings_.m_bRecursive == 0) return;
-  const DirHandle parent_dir = DirHandle::Open(parent);
-  if (!parent_dir.valid() || !rules_.MayOpenFolder(parent_dir, name, path)) return;
+  const std::string prefix = root_.ends_with('/') ? root_ : root_ + "/";
+  if (parent != root_ && !parent.starts_with(prefix)) return;
+  // The watched folder is opened anew, not held: one held open is not told removed until
+  // it is closed.
+  const DirHandle parent_dir = OpenFolderBeneath(
+      DirHandle::Open(root_), parent == root_ ? std::string_view() : std::string_view(parent).substr(prefix.size()),
+      LinksBeneath::kRefused);
+  if (!parent_dir.valid()) return;
   WalkRules rules(settings_, root_);  // a walk's own: it remembers the folders it entered
   TreeVisitor visitor(*this, true);
-  WalkFolderTree(path, rules, visitor);
+  WalkFolderTree(parent_dir, name, path, rules, visitor);
   if (!visitor.error().empty()) End(visitor.error());
 }
 
@@ -190,7 +210,13 @@ void WatchEvents::Offer(const std::string& path, const char* name) {
   if (overflowed_ || IsSyncTempName(name)) return;  // the rescan will meet it
   if (!rules_.IsPhoto(path, name)) return;
   const std::optional<FileState> state = LookAt(path);
-  if (!state) return;
+  if (!state) {
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+      run_.WithReport([&](RunReport& report) { report.EntryPassedOver(path, PassedOver::kLink); });
+    }
+    return;
+  }
   if (!settling_.Note(path, *state, SettleQueue::Clock::now())) {
     Overflowed(kTooManyWaiting);
   }

@@ -189,7 +189,13 @@ class JpegDecoder final : public ImageDecoder {
       error = "image too large";
       return false;
     }
-    if (!cinfo_.arith_code && !JpegCanHold(bytes.size(), cinfo_.image_width, cinfo_.image_height)) {
+    // Arithmetic coding can spend a small fraction of a bit on a block: such a file is held
+    // to the bound of the formats that can (see decode_bounds.h).
+    const bool can_hold =
+        cinfo_.arith_code
+            ? PlausibleForFileSize(bytes.size(), cinfo_.image_width, cinfo_.image_height)
+            : JpegCanHold(bytes.size(), cinfo_.image_width, cinfo_.image_height);
+    if (!can_hold) {
       error = "file too small for the image it declares";
       return false;
     }

@@ -9,10 +9,6 @@
 namespace shrinkwell {
 namespace {
 
-// No single buffer libtiff takes for us may exceed this: a hostile file declaring a vast
-// strip or tile is refused instead of exhausting memory. Real images stay far below it.
-constexpr tmsize_t kMaxTiffAllocation = tmsize_t{1} << 30;
-
 int KeepFirstError(TIFF*, void* user_data, const char* module, const char* format,
                    va_list arguments) {
   auto* messages = static_cast<TiffMessages*>(user_data);
@@ -106,7 +102,7 @@ UniqueTiff OpenMemoryTiff(TiffMemoryStream& stream, const char* mode, TiffMessag
     std::snprintf(messages.error, sizeof messages.error, "out of memory");
     return nullptr;
   }
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(kMaxTiffAllocation));
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &messages);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), KeepDataLossWarning, &messages);
   UniqueTiff tiff(TIFFClientOpenExt("memory", mode, &stream, ReadProc, WriteProc, SeekProc,

@@ -20,6 +20,10 @@ struct TiffMessages {
   char error[256] = "";
 };
 
+// No single buffer libtiff takes for us may exceed this: a hostile file declaring a vast
+// strip or tile is refused instead of exhausting memory. Real images stay far below it.
+inline constexpr std::uint64_t kMaxTiffAllocation = std::uint64_t{1} << 30;
+
 // Bytes libtiff reads from, or writes into. A writer's buffer grows as needed.
 class TiffMemoryStream {
  public:

@@ -53,17 +53,47 @@ std::size_t SkipAppendedPreviews(std::span<const std::uint8_t> photo, std::size_
   }
 }
 
-// Where the video begins that the XMP places last in the file; nullopt when it places none.
-std::optional<std::size_t> GoogleVideo(const PhoneXmp& xmp, std::size_t picture_end,
-                                       std::size_t size) {
-  std::size_t length = 0;
+// Where the XMP places the video, last in the file, with the padding it declares around it,
+// which is carried with it so that the output's XMP still describes it.
+struct PlacedVideo {
+  std::size_t begin = 0;  // of the padding before the video
+  // Motion Photo: the Item:Padding of the item before the video in the directory (0 when it
+  // gives none), between that item's end and the video; the older form has none.
+  std::size_t padding_before = 0;
+  std::size_t padding_after = 0;  // the video's own Item:Padding, at the end of the file
+};
+
+constexpr const char* kMotionLengthsDisagree =
+    "the lengths its Motion Photo's XMP gives do not match the bytes after its picture";
+
+// Nullopt when the XMP places no video, or (with `mismatch` set) places it where it cannot
+// be: reaching into the picture. An Item:Padding of the video's own lies after it, at the
+// end of the file, and stays in the tail carried.
+std::optional<PlacedVideo> GoogleVideo(const PhoneXmp& xmp, std::size_t picture_end,
+                                       std::size_t size, std::string& mismatch) {
+  std::size_t length = 0, after = 0;
+  PlacedVideo placed;
   if (xmp.motion_photo) {
-    if (const ContainerItem* item = xmp.Item("MotionPhoto")) length = item->length;
+    for (std::size_t i = 0; i < xmp.items.size(); ++i) {
+      if (xmp.items[i].semantic != "MotionPhoto") continue;
+      length = xmp.items[i].length;
+      after = xmp.items[i].padding;
+      if (i > 0) placed.padding_before = xmp.items[i - 1].padding;
+      break;
+    }
   } else if (xmp.micro_video) {
     length = xmp.micro_video_offset;
   }
-  if (length == 0 || length > size - picture_end) return std::nullopt;
-  return size - length;
+  if (length == 0) return std::nullopt;
+  const std::size_t after_picture = size - picture_end;
+  if (length > after_picture || after > after_picture - length ||
+      placed.padding_before > after_picture - length - after) {
+    mismatch = kMotionLengthsDisagree;
+    return std::nullopt;
+  }
+  placed.begin = size - after - length - placed.padding_before;
+  placed.padding_after = after;
+  return placed;
 }
 
 }  // namespace
@@ -107,7 +137,16 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
   }
 
   // The video, and a SEFT trailer, keep their places counted from the end of the file.
-  std::optional<std::size_t> tail = GoogleVideo(extras.xmp, end, photo.size());
+  const std::optional<PlacedVideo> video =
+      GoogleVideo(extras.xmp, end, photo.size(), extras.unknown);
+  if (!extras.unknown.empty()) return extras;
+  if (video && (!IsPadding(photo.subspan(video->begin, video->padding_before)) ||
+                !IsPadding(photo.last(video->padding_after)))) {
+    extras.unknown = kMotionLengthsDisagree;
+    return extras;
+  }
+  std::optional<std::size_t> tail;
+  if (video) tail = video->begin;
   extras.motion = tail.has_value();
   if (const auto seft = FindSeftTrailer(photo, end)) {
     tail = std::min(tail.value_or(seft->begin), seft->begin);
@@ -134,7 +173,15 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
       return extras;
     }
     at = skip_previews(at, range.begin);
-    if (!IsPadding(photo.subspan(at, range.begin - at))) break;
+    const auto gap = photo.subspan(at, range.begin - at);
+    // Nothing before the video but the padding its directory declares: a length a few
+    // bytes off would otherwise take the video's first bytes (an MP4 begins with zeros) for
+    // padding and drop them.
+    if (video && range.begin == video->begin && !gap.empty()) {
+      extras.unknown = kMotionLengthsDisagree;
+      return extras;
+    }
+    if (!IsPadding(gap)) break;
     at = range.end;
   }
   if (std::all_of(known.begin(), known.end(), [&](const Range& r) { return r.end <= at; })) {

@@ -9,7 +9,13 @@
 //   a camera's preview pictures  (MPF large thumbnails, or   dropped: derived from the photo
 //                                 whole JPEGs smaller on
 //                                 both sides appended)
-//   padding                      (0x00 or 0xFF bytes)        dropped, as it always was
+//   padding                      (0x00 or 0xFF bytes)        dropped, as it always was, but
+//                                                            for the Item:Padding a Motion
+//                                                            Photo's directory declares
+//                                                            around its video, carried with it
+//
+// A Motion Photo's lengths are checked, never adjusted: a video that does not begin exactly
+// where its XMP's lengths and paddings place it passes the photo by.
 //   anything else                                            not carried: the photo is passed
 //                                                            by and `unknown` says why
 #pragma once

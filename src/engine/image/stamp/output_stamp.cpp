@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "field_cursor.h"
+#include "fs/regular_file.h"
 #include "image/codec/image_decoder.h"
 #include "image/stamp/stamp_places.h"
 
@@ -123,11 +124,9 @@ bool StampOutput(std::vector<std::uint8_t>& encoded, ImageFormat format, const O
 
 std::optional<OutputStamp> ReadOutputStamp(const DirHandle& dir, const std::string& name) {
   if (!dir.valid()) return std::nullopt;
-  const UniqueFd fd(::openat(dir.fd(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat info {};
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return std::nullopt;
-  }
+  const UniqueFd fd = OpenRegularFile(dir, name.c_str(), false, info);
+  if (!fd.valid()) return std::nullopt;
   return ReadOutputStamp(fd.get(), static_cast<std::uint64_t>(info.st_size));
 }
 
