@@ -56,9 +56,10 @@ std::string MemoryDefault() {
 
 void AddRunOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   ShrinkSettings& s = options.settings;
-  app.add_option("-s,--scale", s.m_fScale, "factor for both sides, 0.05 to 1.0")
+  app.add_option("-s,--scale", s.m_fScale, "factor for both sides, 0.05 to 1.0 (or 5% to 100%)")
       ->type_name("F")
       ->default_str("1.0")
+      ->transform(PercentShare())
       ->check(FiniteNumber());
   app.add_option("-t,--threshold", s.m_nSideThreshold,
                  "a photo is shrunk when its larger side is at least N pixels (N >= 1000)")
@@ -144,7 +145,15 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
       ->default_str("jpeg")
       ->transform(NamedChoice<OutputFormat>({{"jpeg", OutputFormat::kJpeg},
                                              {"webp", OutputFormat::kWebp},
-                                             {"avif", OutputFormat::kAvif}}));
+                                             {"avif", OutputFormat::kAvif}}))
+      // jpg, as the extension list spells it, stands for jpeg. CLI11 runs a transform added
+      // later before those added earlier.
+      ->transform(CLI::Validator(
+          [](std::string& text) {
+            if (text == "jpg") text = "jpeg";
+            return std::string();
+          },
+          ""));
   app.add_option("--effort", s.m_eEffort, "how hard the JPEG encoder works for fewer bytes")
       ->type_name("default|max")
       ->default_str("default")
