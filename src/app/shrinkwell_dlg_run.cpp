@@ -98,7 +98,7 @@ void CShrinkwellDlg::OnStart() {
     m_treeShell->setEnabled(true);
     return;
   }
-  GetDlgItem(IDC_STOP)->setEnabled(true);
+  m_btnStop->setEnabled(true);
   m_bStopRequested = false;
   m_dSavedKB = 0.0;
   m_adapter.BeginRun();
@@ -171,7 +171,7 @@ void CShrinkwellDlg::OnStop() {
   const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), kConfirmStopText,
                                         BoxButtons::kYesNo, BoxIcon::kNone);
   if (answer == BoxAnswer::kYes) {
-    GetDlgItem(IDC_STOP)->setEnabled(false);
+    m_btnStop->setEnabled(false);
     m_bStopRequested = true;
   }
   m_adapter.HoldRun(false);
