@@ -180,7 +180,68 @@ INSTANTIATE_TEST_SUITE_P(Places, SecondRun,
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 // What changes between two runs, and the photos (relative to the tree) the second redoes.
-enum class Change { kEditedPhoto, kTouchedPhoto, kScale, kReshrink };
+// Beyond the photo and the scale: every option that changes an output's bytes, and some
+// that ask for what was made already.
+enum class Change {
+  kEditedPhoto,
+  kTouchedPhoto,
+  kScale,
+  kReshrink,
+  kQuality,
+  kDefaultQualityAsked,
+  kEffort,
+  kKeepMetadata,
+  kStripGpsAlone,  // without keeping the camera information it plays no part
+  kDropMotion,
+  kDropHdr,
+  kSizeLimit,
+  kShrinkAlone,  // stepping down without a size limit plays no part
+  kSkipLarger,   // decides whether to write, not what is written
+};
+
+void Ask(Change change, ShrinkSettings& settings) {
+  switch (change) {
+    case Change::kScale:
+      settings.m_fScale = 0.4f;
+      break;
+    case Change::kReshrink:
+      settings.m_bReshrink = true;
+      break;
+    case Change::kQuality:
+      settings.m_nQuality = 40;
+      break;
+    case Change::kDefaultQualityAsked:
+      settings.m_nQuality = 75;
+      break;
+    case Change::kEffort:
+      settings.m_eEffort = EncodeEffort::kMax;
+      break;
+    case Change::kKeepMetadata:
+      settings.m_bKeepMetadata = true;
+      break;
+    case Change::kStripGpsAlone:
+      settings.m_bStripGps = true;
+      break;
+    case Change::kDropMotion:
+      settings.m_bDropMotion = true;
+      break;
+    case Change::kDropHdr:
+      settings.m_bDropHdr = true;
+      break;
+    case Change::kSizeLimit:
+      settings.m_nMaxBytes = 4 << 20;
+      break;
+    case Change::kShrinkAlone:
+      settings.m_bMaxSizeShrink = true;
+      break;
+    case Change::kSkipLarger:
+      settings.m_bSkipLarger = true;
+      break;
+    case Change::kEditedPhoto:
+    case Change::kTouchedPhoto:
+      break;
+  }
+}
 struct RedoCase {
   const char* name;
   Where where;
@@ -202,8 +263,7 @@ TEST_P(RedoneRun, RedoesExactlyWhatChanged) {
     const struct timespec times[2] = {{1500000000, 0}, {1500000000, 1}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (tree.root + "/a.jpg").c_str(), times, 0), 0);
   }
-  settings.m_fScale = c.change == Change::kScale ? 0.4f : settings.m_fScale;
-  settings.m_bReshrink = c.change == Change::kReshrink;
+  Ask(c.change, settings);
   const RunResult second = RunOver(settings, 1);
   std::set<std::string> redone;
   for (const std::string& line : Starting(second.lines, "[DONE]")) {
@@ -234,6 +294,39 @@ INSTANTIATE_TEST_SUITE_P(
         // (here: replaced by a new picture) is a new photo.
         RedoCase{"OverwriteScale", Where::kOverwrite, Change::kScale, {}},
         RedoCase{"OverwriteEditedPhoto", Where::kOverwrite, Change::kEditedPhoto, {"a.jpg"}},
+        RedoCase{"OverwriteQuality", Where::kOverwrite, Change::kQuality, {}},
+        RedoCase{"OverwriteKeepMetadata", Where::kOverwrite, Change::kKeepMetadata, {}},
+        RedoCase{"BesideQuality", Where::kBeside, Change::kQuality, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideDefaultQualityAsked", Where::kBeside, Change::kDefaultQualityAsked, {}},
+        RedoCase{"BesideEffort", Where::kBeside, Change::kEffort, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideKeepMetadata",
+                 Where::kBeside,
+                 Change::kKeepMetadata,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideStripGpsAlone", Where::kBeside, Change::kStripGpsAlone, {}},
+        RedoCase{"BesideDropMotion",
+                 Where::kBeside,
+                 Change::kDropMotion,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideDropHdr", Where::kBeside, Change::kDropHdr, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideSizeLimit",
+                 Where::kBeside,
+                 Change::kSizeLimit,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideShrinkAlone", Where::kBeside, Change::kShrinkAlone, {}},
+        RedoCase{"BesideSkipLarger", Where::kBeside, Change::kSkipLarger, {}},
+        RedoCase{"BesideWebpQuality",
+                 Where::kBesideWebp,
+                 Change::kQuality,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"OutputFolderQuality",
+                 Where::kOutputFolder,
+                 Change::kQuality,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"OutputFolderKeepMetadata",
+                 Where::kOutputFolder,
+                 Change::kKeepMetadata,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
         RedoCase{
             "OverwriteReshrink", Where::kOverwrite, Change::kReshrink, {"a.jpg", "sub/c.jpg"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -7,7 +7,7 @@ bool RecordsPhotoAsItIs(const OutputStamp& stamp, const struct stat& photo,
                         const ShrinkSettings& settings) {
   return stamp.source_bytes == photo.st_size && stamp.source_mtime_sec == photo.st_mtim.tv_sec &&
          stamp.source_mtime_nsec == photo.st_mtim.tv_nsec &&
-         stamp.choices.Effective() == settings.Effective();
+         MakesSameOutput(stamp.choices, stamp.sizes_only, settings);
 }
 
 PhotoOutcome Passed(const PhotoLocation& photo, const PhotoFile& file, PassReason reason, int width,
