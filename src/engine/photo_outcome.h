@@ -58,6 +58,12 @@ struct PhotoOutcome {
   double TallyKB() const;
 };
 
+// What a photo passed by as earlier work was, for the counts at a run's end: a photo whose
+// output is up to date, a photo this program shrunk before (over itself), or an output of an
+// earlier run that the walk met beside its photo ("<photo>.small.<ext>"), which is no photo.
+enum class EarlierWork { kNone, kUpToDate, kShrunkBefore, kEarlierOutput };
+EarlierWork EarlierWorkOf(const PhotoOutcome& outcome);
+
 // The run-log line for the outcome; the path is placed with its control bytes escaped
 // (EscapeControls), so that the line stays one line.
 std::string FormatOutcomeLine(const PhotoOutcome& outcome);

@@ -164,10 +164,17 @@ TEST_P(SecondRun, ChangesNothing) {
   EXPECT_EQ(second.counts.Errors(), 0);
   EXPECT_TRUE(Starting(second.lines, "[DONE]").empty());
   EXPECT_TRUE(Starting(second.lines, "[ERROR]").empty());
+  // The three photos shrunk the first time are earlier work, told apart from the outputs
+  // beside them that the walk meets (the photo under the threshold is neither).
+  const bool over_photo = where == Where::kOverwrite;
+  const bool beside = where == Where::kBeside || where == Where::kBesideWebp;
+  EXPECT_EQ(second.counts.up_to_date, over_photo ? 0 : 3);
+  EXPECT_EQ(second.counts.shrunk_before, over_photo ? 3 : 0);
+  EXPECT_EQ(second.counts.earlier_outputs, beside ? 3 : 0);
+  EXPECT_EQ(second.counts.PassedPhotos(), 4);
   const std::vector<std::string> passed = Starting(second.lines, "[PASS]");
   for (const std::string& line : Starting(first.lines, "[DONE]")) {
     const DoneLine done = ParseDone(line);
-    const bool over_photo = where == Where::kOverwrite;
     const std::string expected =
         "[PASS] " + done.path + (over_photo ? done.new_sides : done.old_sides);
     EXPECT_TRUE(std::binary_search(passed.begin(), passed.end(), expected)) << expected;

@@ -44,6 +44,19 @@ void RunTally::Count(const PhotoOutcome& outcome) {
       break;
     case PhotoStatus::kPassed:
       ++counts_.passed;
+      switch (EarlierWorkOf(outcome)) {
+        case EarlierWork::kUpToDate:
+          ++counts_.up_to_date;
+          break;
+        case EarlierWork::kShrunkBefore:
+          ++counts_.shrunk_before;
+          break;
+        case EarlierWork::kEarlierOutput:
+          ++counts_.earlier_outputs;
+          break;
+        case EarlierWork::kNone:
+          break;
+      }
       break;
     case PhotoStatus::kSaveFailed:
       ++counts_.save_failed;
