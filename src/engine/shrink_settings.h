@@ -33,6 +33,9 @@ struct ShrinkSettings : OutputChoices {
   std::string m_strOutputFolder;
   bool m_bTrash = false;         // with m_bOverwrite: the original goes to the Trash
   bool m_bReshrink = false;      // outputs of earlier runs and up-to-date outputs are redone
+  // With m_strOutputFolder: only the photos reduced go there; by default every photo the run
+  // handles does, one not reduced as it is (its pixels unchanged, copied).
+  bool m_bReducedOnly = false;
   bool m_bSkipLarger = false;    // a result not smaller than the photo is not written
   bool m_bDryRun = false;        // everything but writing
   // Symbolic links in the folder are followed (to folders and photos, anywhere but into a
