@@ -41,6 +41,7 @@ QString PassReasonText(const shrinkwell::PhotoOutcome& outcome) {
     case shrinkwell::PassReason::kUpToDate:
     case shrinkwell::PassReason::kNotSmaller:
     case shrinkwell::PassReason::kHeldElsewhere:
+    case shrinkwell::PassReason::kCopied:
       break;
   }
   return {};

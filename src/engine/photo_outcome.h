@@ -25,6 +25,8 @@ enum class PassReason {
                     // result in `detail`), and the scale was not allowed to step down
   kHeldElsewhere,   // another process (a second run or watch over the folder) is shrinking
                     // it right now; its sides are not known (0)
+  kCopied,          // not reduced (as kUnderThreshold), and put into the output folder as it
+                    // is, at output_path (photo/photo_copy.h)
 };
 
 inline constexpr double kSizeUnknown = -1.0;

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "fixture_images.h"
+#include "image/stamp/output_stamp.h"
 #include "recording_report.h"
 #include "run/shrink_run.h"
 
@@ -168,7 +169,9 @@ TEST_P(SecondRun, ChangesNothing) {
   // beside them that the walk meets (the photo under the threshold is neither).
   const bool over_photo = where == Where::kOverwrite;
   const bool beside = where == Where::kBeside || where == Where::kBesideWebp;
-  EXPECT_EQ(second.counts.up_to_date, over_photo ? 0 : 3);
+  // In an output folder the photo under the threshold has its copy, up to date as well.
+  const bool folder = where == Where::kOutputFolder || where == Where::kOutputInside;
+  EXPECT_EQ(second.counts.up_to_date, over_photo ? 0 : (folder ? 4 : 3));
   EXPECT_EQ(second.counts.shrunk_before, over_photo ? 3 : 0);
   EXPECT_EQ(second.counts.earlier_outputs, beside ? 3 : 0);
   EXPECT_EQ(second.counts.PassedPhotos(), 4);
@@ -185,6 +188,53 @@ INSTANTIATE_TEST_SUITE_P(Places, SecondRun,
                          ::testing::Values(Where::kBeside, Where::kBesideWebp, Where::kOverwrite,
                                            Where::kOutputFolder, Where::kOutputInside),
                          [](const auto& info) { return std::string(Name(info.param)); });
+
+// An output folder holds the whole tree: a photo under the threshold is put there with its
+// pixels as they were and its camera information removed without re-encoding (JPEG, PNG),
+// or its own bytes with --keep-metadata, stamped so that the next run passes it by; with
+// --reduced-only it is not put there.
+TEST(OutputFolderCopies, HoldTheWholeTree) {
+  for (const int mode : {0, 1, 2}) {  // camera information removed, kept, reduced only
+    PhotoTree tree;
+    const auto exif = testing::WithExifOrientation(
+        testing::JpegBytes(testing::MakePattern(800, 600, 3)), 1);
+    testing::WriteBytes(tree.root + "/small.jpg", exif);
+    const auto png = testing::PngBytes(testing::MakePattern(640, 480, 5), {PNG_COLOR_TYPE_RGB, 8});
+    testing::WriteBytes(tree.root + "/sub/tiny.png", png);
+    ShrinkSettings settings = tree.Settings(Where::kOutputFolder);
+    settings.m_bKeepMetadata = mode == 1;
+    settings.m_bReducedOnly = mode == 2;
+    const RunResult first = RunOver(settings, 2);
+    EXPECT_EQ(first.counts.done, 3);
+    EXPECT_EQ(first.counts.Errors(), 0) << ::testing::PrintToString(first.lines);
+    const std::string out = tree.OutputFolder(Where::kOutputFolder);
+    if (mode == 2) {
+      EXPECT_FALSE(fs::exists(out + "/small.jpg"));
+      EXPECT_FALSE(fs::exists(out + "/sub/tiny.png"));
+      continue;
+    }
+    const auto copy = testing::ReadBytes(out + "/small.jpg");
+    ASSERT_TRUE(ReadOutputStamp(copy).has_value());
+    std::string error;
+    const Image photo_pixels = testing::DecodeBytes(exif, error);
+    EXPECT_EQ(testing::DecodeBytes(copy, error).pixels, photo_pixels.pixels) << error;
+    const bool has_exif =
+        std::search(copy.begin(), copy.end(), exif.begin() + 4, exif.begin() + 10) != copy.end();
+    EXPECT_EQ(has_exif, mode == 1);  // "Exif\0\0" follows APP1's length
+    const auto png_copy = testing::ReadBytes(out + "/sub/tiny.png");
+    ASSERT_TRUE(ReadOutputStamp(png_copy).has_value());
+    EXPECT_EQ(testing::DecodeBytes(png_copy, error).pixels,
+              testing::DecodeBytes(png, error).pixels);
+    // The [PASS] line is the described one; the next run writes nothing.
+    const std::vector<std::string> passed = Starting(first.lines, "[PASS]");
+    EXPECT_TRUE(std::binary_search(passed.begin(), passed.end(),
+                                   "[PASS] " + tree.root + "/small.jpg, 800, 600"));
+    const TreeState before = SnapshotAll(tree, Where::kOutputFolder);
+    const RunResult second = RunOver(settings, 2);
+    EXPECT_EQ(SnapshotAll(tree, Where::kOutputFolder), before);
+    EXPECT_EQ(second.counts.up_to_date, 5);
+  }
+}
 
 // What changes between two runs, and the photos (relative to the tree) the second redoes.
 // Beyond the photo and the scale: every option that changes an output's bytes, and some
