@@ -213,7 +213,8 @@ class OptionsTest : public QObject {
                              "followLinks", "keepMetadata", "longSide", "maxSize",
                              "quality",  "reshrink",     "sizeProblem", "skipLarger"};
     QTest::newRow("beside the photo")
-        << false << QStringList(common + QStringList{"browse", "format", "outputFolder"});
+        << false
+        << QStringList(common + QStringList{"browse", "format", "outputFolder", "reducedOnly"});
     QTest::newRow("over the photo") << true << QStringList(common + QStringList{"trash"});
   }
   void overwritingLimitsTheChoices() {
