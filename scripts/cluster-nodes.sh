@@ -152,11 +152,11 @@ node_lose() {
     pids=$(ip netns pids "$netns")
     [ -n "$pids" ] || break
     # shellcheck disable=SC2086 # one pid a word
-    kill -9 $pids 2>/dev/null || true
+    kill -9 $pids || true
     sleep 0.1
-  done
+    # bash's note that its child slurmd was killed is written here, to nowhere.
+  done 2>/dev/null
   [ -z "$(ip netns pids "$netns")" ] || fail "the processes of $node did not all end"
-  # Reaped here, so that bash's note of a child killed goes nowhere.
   wait "${node_pids[$node]}" 2>/dev/null || true
   scontrol update nodename="$node" state=down reason="lost by the check"
 }
