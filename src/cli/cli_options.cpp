@@ -281,11 +281,11 @@ std::string ApplySides(const CLI::App& app, const RawValues& raw, ShrinkSettings
   return {};
 }
 
-// --undo REPORT takes no FOLDER and, of the run's options, only -n and -q; answers a usage
+// --undo REPORT takes no FOLDER and, of the run's options, only -n, -q and -j; answers a usage
 // error or "".
 std::string ApplyUndoValues(const CLI::App& app, const RawValues& raw, CliOptions& options) {
   static const std::vector<std::string> kTaken = {"--undo", "--since", "--until", "--dry-run",
-                                                  "--quiet", "--help", "--version"};
+                                                  "--quiet", "--jobs", "--help", "--version"};
   for (const CLI::Option* option : app.get_options()) {
     if (option->count() == 0 || option->get_name() == "FOLDER") continue;
     const std::string name = option->get_name();

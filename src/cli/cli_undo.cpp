@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli_run.h"
+#include "run/shrink_run.h"
 #include "text_format.h"
 #include "undo/run_undo.h"
 #include "undo_report.h"
@@ -50,7 +51,8 @@ int RunUndo(const CliOptions& options, const std::atomic<bool>& stop) {
   }
   UndoLines lines;
   const UndoCounts counts =
-      UndoWrittenFiles(report.entries, options.settings.m_bDryRun, lines, &stop);
+      UndoWrittenFiles(report.entries, options.settings.m_bDryRun, lines, &stop,
+                       options.jobs > 0 ? options.jobs : DefaultJobs());
   std::printf("%s\n", CountsLine(counts, options.settings.m_bDryRun).c_str());
   if (report.photos_outside > 0 && !options.quiet) {
     std::fprintf(stderr, "shrinkwell-cli: %d photos of the report lie outside the span and were not touched\n",

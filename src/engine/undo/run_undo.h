@@ -1,6 +1,7 @@
 // The undo of a whole run from what it wrote: the photos in the reverse order of the run
 // (so that a photo written twice, as a watch may, comes back to what it was first), one
-// step each through an UndoListener, then the folders the run made for its outputs, where
+// step each through an UndoListener, several photos at once (the time of an undo is the
+// file system's, waiting on each rename and removal), then the folders the run made for its outputs, where
 // they are empty again. Restores are finished in batches (see undo_photo.h): a stop, or a
 // kill, between two batches leaves nothing half done that the next undo cannot finish.
 #pragma once
@@ -28,8 +29,10 @@ struct UndoCounts {
 };
 
 // With `dry_run` every step is judged and reported, and nothing is changed. `stop`, when
-// raised, ends the undo after the photo at hand.
+// raised, ends the undo after the photos at hand. `jobs` photos are undone at once (each
+// photo's entries by one job, in their order); the listener is called by one at a time.
 UndoCounts UndoWrittenFiles(const std::vector<UndoEntry>& entries, bool dry_run,
-                            UndoListener& listener, const std::atomic<bool>* stop = nullptr);
+                            UndoListener& listener, const std::atomic<bool>* stop = nullptr,
+                            int jobs = 1);
 
 }  // namespace shrinkwell

@@ -219,13 +219,16 @@ UndoStep UndoPhoto(const UndoEntry& entry, bool dry_run, UndoPlaces& places,
 }
 
 bool FinishRestores(std::vector<PendingRestore>& pending, std::string& error) {
-  // One flush per volume for the whole batch: the moves reach the disk before any Trash
-  // entry's remainder is removed.
-  std::set<dev_t> flushed;
-  for (const PendingRestore& restore : pending) {
+  // Each folder a move changed flushed once for the whole batch: the moves reach the disk
+  // before any Trash entry's remainder is removed.
+  std::set<std::pair<dev_t, ino_t>> flushed;
+  const auto flush = [&](int fd) {
     struct stat folder {};
-    if (::fstat(restore.folder->fd(), &folder) == 0 && flushed.insert(folder.st_dev).second &&
-        ::syncfs(restore.folder->fd()) != 0) {
+    return ::fstat(fd, &folder) != 0 || !flushed.emplace(folder.st_dev, folder.st_ino).second ||
+           ::fsync(fd) == 0;
+  };
+  for (const PendingRestore& restore : pending) {
+    if (!flush(restore.folder->fd()) || !flush(restore.trash->files.get())) {
       error = ErrnoText("flush the restored photos");
       pending.clear();
       return false;
