@@ -79,6 +79,10 @@ void CRunAdapter::Repaint() {
 // So does a photo no output within the size limit could be made of, which is not counted
 // apart.
 void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
+  if (outcome.written) {
+    const std::lock_guard lock(m_mutex);
+    m_written.push_back({outcome.path, outcome.output_path, outcome.written});
+  }
   const bool passed = outcome.status == shrinkwell::PhotoStatus::kPassed;
   const bool uncarried = passed && outcome.pass_reason == shrinkwell::PassReason::kCannotCarry;
   const bool overLimit = passed && outcome.pass_reason == shrinkwell::PassReason::kOverSizeLimit;
@@ -135,6 +139,12 @@ void CRunAdapter::FolderFailed(const std::string& path, const std::string& reaso
 void CRunAdapter::BeginRun() {
   const std::lock_guard lock(m_mutex);
   m_progress = {};
+  m_written.clear();
+}
+
+std::vector<shrinkwell::UndoEntry> CRunAdapter::TakeWritten() {
+  const std::lock_guard lock(m_mutex);
+  return std::exchange(m_written, {});
 }
 
 // On the window thread: the next hand-over comes a delivery interval after the last one.
