@@ -33,8 +33,10 @@ class UndoLogLines final : public shrinkwell::UndoListener {
     if (step.action == shrinkwell::UndoAction::kRestored) tag = "[已恢复]";
     if (step.action == shrinkwell::UndoAction::kRemoved) tag = "[已删除]";
     if (step.action == shrinkwell::UndoAction::kFailed) tag = "[ERROR]";
-    m_report.AddLine(std::string(tag) + " " + shrinkwell::EscapeControls(step.path) +
-                     (step.why.empty() ? "" : ", " + step.why));
+    // A row of text as it stands, as the settings check's are.
+    m_report.AddRow(shrinkwell::LogRow::Check(std::string(tag) + " " +
+                                              shrinkwell::EscapeControls(step.path) +
+                                              (step.why.empty() ? "" : ", " + step.why)));
   }
 
  private:

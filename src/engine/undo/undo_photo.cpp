@@ -11,7 +11,7 @@
 
 #include "fs/atomic_write.h"
 #include "fs/regular_file.h"
-#include "image/marker/output_marker.h"
+#include "image/stamp/output_stamp.h"
 #include "photo/photo_file.h"
 
 namespace shrinkwell {
@@ -29,10 +29,10 @@ bool Exists(int dir, const std::string& name, struct stat& info) {
   return ::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// The run's output, unchanged since it was put in place, and carrying our marker.
+// The run's output, unchanged since it was put in place, and carrying our stamp.
 bool IsRunsOutput(const FilePlace& place, const struct stat& now, const FileIdentity& output) {
   return S_ISREG(now.st_mode) && output.Is(now) &&
-         ReadOutputMarker(*place.folder, place.name).has_value();
+         ReadOutputStamp(*place.folder, place.name).has_value();
 }
 
 bool ReadWhole(const DirHandle& dir, const std::string& name, ByteBuffer& bytes,
