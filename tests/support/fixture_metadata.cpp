@@ -21,7 +21,10 @@ Exiv2::ExifData FixtureExif(int width, int height, const MetadataFixture& fixtur
   Exiv2::ExifData exif;
   exif["Exif.Image.Make"] = kFixtureMake;
   exif["Exif.Image.Model"] = kFixtureModel;
-  exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(fixture.orientation);
+  const auto orientation =
+      Exiv2::Value::create(static_cast<Exiv2::TypeId>(fixture.orientation_type));
+  orientation->read(std::to_string(fixture.orientation));
+  exif.add(Exiv2::ExifKey("Exif.Image.Orientation"), orientation.get());
   exif["Exif.Image.ImageWidth"] = static_cast<std::uint32_t>(width);
   exif["Exif.Image.ImageLength"] = static_cast<std::uint32_t>(height);
   exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(width);

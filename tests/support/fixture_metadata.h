@@ -40,7 +40,10 @@ inline constexpr std::array<const char*, 9> kFixtureXmpPlaceKeys = {
     "Xmp.iptcExt.LocationShown[1]"};
 
 struct MetadataFixture {
-  int orientation = 1;    // Exif.Image.Orientation and Xmp.tiff.Orientation
+  int orientation = 1;  // Exif.Image.Orientation and Xmp.tiff.Orientation
+  // The TIFF type of Exif.Image.Orientation: 3 SHORT as the standard has it, 4 LONG as some
+  // Panasonic cameras write it, 9 SLONG, 1 BYTE.
+  int orientation_type = 3;
   bool thumbnail = true;  // a JPEG thumbnail in IFD1
   // The caption as Iptc.Application2.Caption; false: as Xmp.dc.description (for the
   // formats without IPTC).
