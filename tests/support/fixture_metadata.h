@@ -67,6 +67,14 @@ std::vector<std::uint8_t> WithMetadata(const std::vector<std::uint8_t>& photo, i
 std::vector<std::uint8_t> HeifWithMetadata(const Image& image, ImageFormat format,
                                            const MetadataFixture& fixture);
 
+// One IPTC (IIM) dataset as stored: 0x1C, record, dataset, a two-byte length, the value.
+std::string IimDataset(int record, int dataset, const std::string& value);
+
+// `jpeg` with `iim` as its IPTC block, in a Photoshop resource 0x0404 of an APP13 segment
+// after SOI, as photo managers store it.
+std::vector<std::uint8_t> WithIptcBlock(const std::vector<std::uint8_t>& jpeg,
+                                        const std::string& iim);
+
 // Every EXIF, XMP and IPTC key a file carries, with its value as exiv2 writes it as text
 // (for a repeated key, the last): read by exiv2, or for HEIF and AVIF found by libheif and
 // decoded by exiv2. Throws when the file cannot be read.

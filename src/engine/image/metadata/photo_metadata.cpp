@@ -7,6 +7,7 @@
 #include "image/codec/image_decoder.h"
 #include "image/metadata/exiv2_library.h"
 #include "image/metadata/heif_metadata.h"
+#include "image/metadata/iptc_times.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/metadata/metadata_fit.h"
 #include "image/metadata/png_exif.h"
@@ -80,6 +81,18 @@ struct NamespacesTakenBack {
     }
   }
 };
+
+// The IPTC block as the photo stores it, where it has one: a JPEG's in its Photoshop
+// resources, a TIFF's in its IPTCNAA tag.
+std::string StoredIptc(ImageFormat format, std::span<const std::uint8_t> photo,
+                       const Exiv2::ExifData& exif) {
+  if (format == ImageFormat::kJpeg) return JpegIptcBlock(photo);
+  const auto tag = exif.findKey(Exiv2::ExifKey("Exif.Image.IPTCNAA"));
+  if (format != ImageFormat::kTiff || tag == exif.end()) return {};
+  std::string bytes(static_cast<std::size_t>(tag->size()), '\0');
+  tag->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::bigEndian);
+  return bytes;
+}
 
 // All the XMP text of a JPEG, its extension too, for the namespaces it declares.
 std::string JpegXmpText(std::span<const std::uint8_t> jpeg) {
@@ -168,6 +181,7 @@ bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error
     data.exif = std::move(image->exifData());
     data.xmp = std::move(image->xmpData());
     data.iptc = std::move(image->iptcData());
+    KeepIptcTimesAsStored(StoredIptc(format, photo, data.exif), data.iptc);
     if (format == ImageFormat::kJpeg) return TakeJpegXmp(photo, data.xmp, data.raw);
     declared = image->xmpPacket();
     if ((data.xmp.empty() && RefusedByToolkit(declared)) ||
