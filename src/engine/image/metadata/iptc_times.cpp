@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "image/jpeg_layout.h"
+#include "image/jpeg/jpeg_layout.h"
 
 namespace shrinkwell {
 namespace {
