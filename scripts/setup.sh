@@ -8,7 +8,13 @@ mode=${1:-run}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 case $mode in
-  run) exec ./build/src/app/shrinkwell ;;
+  run)
+    # Qt would abort with a page of its own; one line says what is missing.
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+      echo "setup.sh: built; the window needs a display (DISPLAY or WAYLAND_DISPLAY is unset): run build/src/app/shrinkwell from a desktop session, or use build/src/cli/shrinkwell-cli here" >&2
+      exit 1
+    fi
+    exec ./build/src/app/shrinkwell ;;
   test) ctest --test-dir build --output-on-failure -j"$(nproc)" ;;
   *) echo "usage: scripts/setup.sh run|test" >&2; exit 2 ;;
 esac

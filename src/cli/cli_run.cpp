@@ -133,6 +133,8 @@ int RunShrink(const CliOptions& options, const std::atomic<bool>& stop, int stop
     if (report_file) report_file->WriteSummary(summary);
     return kExitUsage;
   }
+  // Said before the walk, also with -q: once the photos are replaced it is too late.
+  if (const std::string note = MetadataDroppedNote(settings); !note.empty()) PrintNotes({note});
   // A watch never ends by itself: a bar would have no end to show.
   if (!options.quiet && !options.watch && ::isatty(STDERR_FILENO)) {
     report.StartProgress(report_on_stdout || ::isatty(STDOUT_FILENO));

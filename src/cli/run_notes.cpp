@@ -119,6 +119,13 @@ std::string RefusalNote(const ShrinkSettings& settings) {
          " is refused: the threshold is at least " + std::to_string(kMinSideThreshold);
 }
 
+std::string MetadataDroppedNote(const ShrinkSettings& settings) {
+  if (!settings.m_bOverwrite || settings.m_bKeepMetadata) return {};
+  return kPrefix + std::string("the replaced photos keep no camera information (EXIF, XMP and "
+                               "IPTC: the date taken, the camera, the place, the keywords); "
+                               "--keep-metadata keeps it");
+}
+
 std::string NothingFoundHint(const ShrinkSettings& settings, bool has_subfolder) {
   const std::string& list = settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions;
   std::string hint =

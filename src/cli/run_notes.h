@@ -58,6 +58,10 @@ std::string PassedOverWords(PassedOver why);
 // order it checks them.
 std::string RefusalNote(const ShrinkSettings& settings);
 
+// For a run over the photos that does not keep their metadata: that the replaced photos lose
+// it, and the option that keeps it; "" for any other run.
+std::string MetadataDroppedNote(const ShrinkSettings& settings);
+
 // For a run that handled no photo: what was looked for and where, and -r when FOLDER has
 // subfolders that were not walked.
 std::string NothingFoundHint(const ShrinkSettings& settings, bool has_subfolder);

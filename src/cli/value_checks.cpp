@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -81,6 +83,27 @@ CLI::Validator FiniteNumber() {
       "");
 }
 
+CLI::Validator PercentShare() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        std::string_view number(text);
+        if (!number.ends_with('%')) return {};
+        number.remove_suffix(1);
+        while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
+        const std::string digits(number);
+        char* end = nullptr;
+        const double value = std::strtod(digits.c_str(), &end);
+        if (digits.empty() || *end != '\0' || !std::isfinite(value)) {
+          return Quoted(text) + " is not a number";
+        }
+        char share[32];
+        std::snprintf(share, sizeof share, "%.9g", value / 100.0);
+        text = share;
+        return {};
+      },
+      "");
+}
+
 std::string NormalExtensionList(const std::string& text) {
   std::string list;
   std::size_t begin = 0;
@@ -116,6 +139,13 @@ CLI::Validator ByteSize() {
           return Quoted(text) + " is not a size: bytes, or a number with K or M (500K, 1.5M)";
         }
         if (*bytes == 0) return Quoted(text) + " is not a size above 0 bytes";
+        // No photo comes near a size under 1 KiB: a number without a unit there is a K
+        // left out, not a wish for files that small.
+        const bool no_unit = !text.empty() && std::isdigit(static_cast<unsigned char>(text.back()));
+        if (no_unit && *bytes < 1024) {
+          return Quoted(text) + " is " + text + " bytes, too few for any photo: did you mean " +
+                 text + "K?";
+        }
         text = std::to_string(*bytes);
         return {};
       },

@@ -24,6 +24,10 @@ CLI::Validator WholeNumber(long long min, long long max, bool say_range = true);
 
 // A number that is finite and fits a float: "nan", "inf" and "1e300" are refused.
 CLI::Validator FiniteNumber();
+
+// A share written with a percent sign ("50%", "12.5 %") becomes the plain number (0.5,
+// 0.125); any other text is left as it is for the checks after it.
+CLI::Validator PercentShare();
 // A number from `min` to `max` (after FiniteNumber), "'X' is not from MIN to MAX" otherwise.
 CLI::Validator NumberFromTo(double min, double max);
 
@@ -36,7 +40,7 @@ CLI::Validator ExtensionList();
 std::string NormalExtensionList(const std::string& text);
 
 // ParseByteSize (size_text.h), turned into decimal bytes for CLI11; a size of 0 bytes is
-// refused.
+// refused, and so is one under 1 KiB written without a unit ("500": did you mean 500K?).
 CLI::Validator ByteSize();
 
 // One of `names`, turned into the number of its value, which CLI11 then converts to the
