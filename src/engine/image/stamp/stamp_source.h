@@ -1,4 +1,4 @@
-// Bounded reads of a file's bytes at given offsets, for finding the output marker without
+// Bounded reads of a file's bytes at given offsets, for finding the output stamp without
 // reading the file whole: the first kHeadBytes are read once, anything beyond them with a
 // small pread each, and every read is checked against the file's end.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace shrinkwell {
 
-class MarkerSource {
+class StampSource {
  public:
   static constexpr std::size_t kHeadBytes = 64 * 1024;
   // The most one Read may ask for, and the most preads one file may cost.
@@ -19,9 +19,9 @@ class MarkerSource {
   static constexpr int kMaxPreads = 16;
 
   // A file held whole in memory; `bytes` must outlive the source.
-  explicit MarkerSource(std::span<const std::uint8_t> bytes);
+  explicit StampSource(std::span<const std::uint8_t> bytes);
   // An open file of `size` bytes; its first bytes are read at once (see head()).
-  MarkerSource(int fd, std::uint64_t size);
+  StampSource(int fd, std::uint64_t size);
 
   std::uint64_t size() const { return size_; }
   // The file's first bytes (all of them when it is held in memory).

@@ -1,12 +1,12 @@
-// The output marker in JPEG (a COM segment) and PNG (a tEXt chunk), both right after the
+// The output stamp in JPEG (a COM segment) and PNG (a tEXt chunk), both right after the
 // file's leading header segments, so that a reader finds them in the first bytes.
 #include <zlib.h>
 
 #include <algorithm>
 
-#include "image/marker/marker_places.h"
+#include "image/stamp/stamp_places.h"
 
-namespace shrinkwell::marker_places {
+namespace shrinkwell::stamp_places {
 namespace {
 
 constexpr std::uint8_t kCom = 0xFE, kSos = 0xDA, kEoi = 0xD9;
@@ -54,7 +54,7 @@ bool StampJpeg(std::vector<std::uint8_t>& bytes, std::string_view text, std::str
   return true;
 }
 
-std::optional<OutputMarker> FindJpeg(MarkerSource& source) {
+std::optional<OutputStamp> FindJpeg(StampSource& source) {
   std::uint64_t at = 2;
   std::uint8_t header[4];
   for (int step = 0; step < kMaxSteps && source.Read(at, 2, header); ++step) {
@@ -72,10 +72,10 @@ std::optional<OutputMarker> FindJpeg(MarkerSource& source) {
     if (!source.Read(at, 4, header)) return std::nullopt;
     const std::size_t length = Be16(header + 2);
     if (length < 2) return std::nullopt;
-    if (marker == kCom && length - 2 <= kMaxMarkerText) {
+    if (marker == kCom && length - 2 <= kMaxStampText) {
       std::string text;
       if (!source.ReadText(at + 4, length - 2, text)) return std::nullopt;
-      if (auto found = ParseOutputMarker(text)) return found;
+      if (auto found = ParseOutputStamp(text)) return found;
     }
     at += 2 + length;
   }
@@ -100,7 +100,7 @@ bool StampPng(std::vector<std::uint8_t>& bytes, std::string_view text, std::stri
   return true;
 }
 
-std::optional<OutputMarker> FindPng(MarkerSource& source) {
+std::optional<OutputStamp> FindPng(StampSource& source) {
   std::uint64_t at = kPngSignature;
   std::uint8_t header[8];
   for (int step = 0; step < kMaxSteps && source.Read(at, 8, header); ++step) {
@@ -108,13 +108,13 @@ std::optional<OutputMarker> FindPng(MarkerSource& source) {
     const std::string_view type(reinterpret_cast<const char*>(header + 4), 4);
     if (length > 0x7FFFFFFFu || type == "IDAT" || type == "IEND") return std::nullopt;
     if (type == "tEXt" && length >= kPngKeywordBytes &&
-        length - kPngKeywordBytes <= kMaxMarkerText) {
+        length - kPngKeywordBytes <= kMaxStampText) {
       std::vector<std::uint8_t> chunk;  // type, data and CRC
       if (!source.Read(at + 4, 4 + length + 4, chunk)) return std::nullopt;
       const std::string_view data(reinterpret_cast<const char*>(&chunk[4]), length);
       if (Crc(chunk.data(), 4 + length) == Be32(&chunk[4 + length]) &&
           data.substr(0, kPngKeywordBytes) == std::string_view(kPngKeyword, kPngKeywordBytes)) {
-        if (auto found = ParseOutputMarker(data.substr(kPngKeywordBytes))) return found;
+        if (auto found = ParseOutputStamp(data.substr(kPngKeywordBytes))) return found;
       }
     }
     at += 12 + std::uint64_t{length};
@@ -122,4 +122,4 @@ std::optional<OutputMarker> FindPng(MarkerSource& source) {
   return std::nullopt;
 }
 
-}  // namespace shrinkwell::marker_places
+}  // namespace shrinkwell::stamp_places
