@@ -1,7 +1,8 @@
-// A photo's parts beyond its picture, weighed against the output: a HEIF photo's depth maps
-// and auxiliary images, which no HEIF output can carry, pass the photo by over itself unless
-// dropped, and stay with the photo beside an output. (A JPEG's parts, which an output does
-// carry, are in image/jpeg_extras/jpeg_extras_test.cpp.)
+// A photo's parts beyond its picture, weighed against the output: the reason a photo is
+// passed by names the output format; a HEIF photo's depth maps and auxiliary images, which
+// no HEIF output can carry, pass the photo by over itself unless dropped, and stay with the
+// photo beside an output. (A JPEG's parts, which an output does carry, are in
+// image/jpeg_extras/jpeg_extras_test.cpp.)
 #include "photo/photo_extras.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,28 @@
 #include "fixture_images.h"
 #include "fixture_phone_photos.h"
 #include "image/codec/heif_encoder.h"
+#include "image/pixels/orientation.h"
 #include "photo/shrink_photo.h"
 
 namespace shrinkwell {
 namespace {
 
 using testing::Bytes;
+using testing::PhoneLayout;
 
 constexpr int kWidth = 1200, kHeight = 900;
+
+// The pass-by reason names the output format with the article it takes.
+TEST(PhoneChoices, ReasonNamesTheFormatWithItsArticle) {
+  const auto phone = testing::MakePhonePhoto(kWidth, kHeight, PhoneLayout::kMotionGoogle);
+  const ShrinkSettings settings;
+  for (const auto& [format, expected] :
+       {std::pair{ImageFormat::kAvif, "an AVIF output"}, {ImageFormat::kWebp, "a WebP output"}}) {
+    const ExtrasVerdict verdict =
+        WeighPhotoExtras(phone.file, settings, 0.5, Orientation::kNormal, format, false);
+    EXPECT_NE(verdict.cannot_carry.find(expected), std::string::npos) << verdict.cannot_carry;
+  }
+}
 
 // A HEIF photo whose auxiliary image has the type `urn` (26 characters): libheif writes
 // an alpha plane as an auxiliary image of type "urn:mpeg:hevc:2015:auxid:1", whose auxC box is

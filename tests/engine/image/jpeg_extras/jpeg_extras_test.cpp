@@ -11,12 +11,13 @@
 #include "fixture_images.h"
 #include "fixture_phone_photos.h"
 #include "image/jpeg_extras/jpeg_extras.h"
-#include "image/jpeg_layout.h"
+#include "image/jpeg/jpeg_layout.h"
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/phone_xmp.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
+#include "photo/photo_extras.h"
 #include "photo/shrink_photo.h"
 
 namespace shrinkwell {
