@@ -73,7 +73,8 @@ class ConfirmTextTest : public QObject {
     trash.m_nQuality = 60;
     QTest::newRow("over the originals, to the Trash")
         << trash
-        << kQuestion + kIrreversible + kCamera + kBackup +
+        << kQuestion + kIrreversible + kCamera +
+               "原来文件将移到回收站,处理完后可在本窗口点\"撤销\"放回原处。\n" + kBackup +
                "结果：覆盖原照片；原照片先移入回收站，可从回收站找回。\n"
                "缩小：比例 0.5；只处理宽或高大于 2000 像素的照片。\n"
                "子文件夹：不处理。\n"
@@ -87,8 +88,8 @@ class ConfirmTextTest : public QObject {
     replace.m_bRecursive = 1;
     QTest::newRow("over the originals, for good")
         << replace
-        << kQuestion + kIrreversible + kCamera + kBackup +
-               "【注意】结果：直接覆盖原照片，原照片不进回收站，将永久丢失、无法找回！\n"
+        << kQuestion + kIrreversible + kCamera + "原来文件不移到回收站,覆盖后无法撤销。\n" +
+               kBackup + "【注意】结果：直接覆盖原照片，原照片不进回收站，将永久丢失、无法找回！\n"
                "缩小：比例 0.5；只处理宽或高大于 2000 像素的照片。\n"
                "子文件夹：一并处理。\n"
                "格式：保持原照片的格式，质量 默认。\n" +

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "image/byte_order.h"  // for the places that read the fields
+
 namespace shrinkwell {
 
 class StampSource {
@@ -41,14 +43,5 @@ class StampSource {
   std::span<const std::uint8_t> head_;
   int preads_left_ = kMaxPreads;
 };
-
-// Fields of a given byte order at a pointer the caller has bounds-checked.
-inline std::uint32_t Be16(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
-inline std::uint32_t Be32(const std::uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
-inline std::uint32_t Le16(const std::uint8_t* p) { return (std::uint32_t{p[1]} << 8) | p[0]; }
-inline std::uint32_t Le32(const std::uint8_t* p) { return (Le16(p + 2) << 16) | Le16(p); }
-inline std::uint64_t Be64(const std::uint8_t* p) {
-  return (std::uint64_t{Be32(p)} << 32) | Be32(p + 4);
-}
 
 }  // namespace shrinkwell
