@@ -179,6 +179,15 @@ double MeanDifference(const Image& a, const Image& b) {
   return sum / (3.0 * a.width * a.height);
 }
 
+Image ReadAllRows(ImageDecoder* decoder, std::string& error) {
+  CollectingSink sink;
+  if (decoder == nullptr || !decoder->ReadRows(sink, 0, 0, error) ||
+      sink.next != sink.image.height) {
+    return {};
+  }
+  return std::move(sink.image);
+}
+
 Image DecodeBytes(const std::vector<std::uint8_t>& bytes, std::string& error) {
   auto decoder = OpenImageDecoder(bytes, error);
   CollectingSink sink;

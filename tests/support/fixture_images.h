@@ -9,6 +9,10 @@
 
 #include "image/image.h"
 
+namespace shrinkwell {
+class ImageDecoder;  // image/codec/image_decoder.h
+}  // namespace shrinkwell
+
 namespace shrinkwell::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -70,6 +74,10 @@ double MeanDifference(const Image& a, const Image& b);
 // Decodes with the engine's decoder, whole and at full size (orientation not applied); on
 // failure the image is empty and `error` says why.
 Image DecodeBytes(const std::vector<std::uint8_t>& bytes, std::string& error);
+// Decodes every row `decoder` gives, at full size (orientation not applied), for a test of
+// one format's decoder; the image is empty, with `error` saying why, when it does not
+// decode or `decoder` is null.
+Image ReadAllRows(ImageDecoder* decoder, std::string& error);
 // The same for a file; throws when it does not decode.
 Image DecodeFile(const std::string& path);
 

@@ -7,6 +7,7 @@
 
 #include "fixture_images.h"
 #include "image/codec/image_decoder.h"
+#include "image/codec/jpeg_decoder.h"
 #include "photo/shrink_photo.h"
 
 namespace shrinkwell {
@@ -100,6 +101,55 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ScanPerComponentLastScanMissing", JpegKind::kScanPerComponent,
                 Cut::kBeforeLastScan, false}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+// The scale a JPEG is decoded at: the smallest M/8 at which libjpeg's sides (rounded up)
+// still reach both minimums; full size when none is asked or no smaller scale reaches them.
+struct ScaleCase {
+  const char* name;
+  int width, height, min_width, min_height;
+  int num;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
+class ChooseJpegScaleNumTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ChooseJpegScaleNumTest, SmallestScaleThatKeepsTheMinimum) {
+  const ScaleCase& c = GetParam();
+  EXPECT_EQ(ChooseJpegScaleNum(c.width, c.height, c.min_width, c.min_height), c.num);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ChooseJpegScaleNumTest,
+    ::testing::Values(ScaleCase{"FullSizeAsked", 4000, 3000, 0, 0, 8},
+                      ScaleCase{"OneSideZero", 4000, 3000, 500, 0, 8},
+                      ScaleCase{"EighthExactly", 4000, 3000, 500, 375, 1},
+                      ScaleCase{"OnePixelMoreNeedsAQuarter", 4000, 3000, 501, 375, 2},
+                      ScaleCase{"HeightDecides", 4000, 3000, 10, 1200, 4},
+                      // 35 at 1/8 rounds up to 5.
+                      ScaleCase{"RoundedUp", 35, 39, 5, 5, 1},
+                      ScaleCase{"NothingSmallerReaches", 100, 100, 100, 100, 8},
+                      ScaleCase{"SevenEighths", 800, 800, 700, 700, 7}),
+    [](const ::testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
+
+TEST(JpegDecoderTest, ScaledDecodeNeverGoesBelowTheMinimum) {
+  const std::vector<std::uint8_t> jpeg = testing::JpegBytes(testing::MakePattern(161, 97));
+  for (const auto& [min_width, min_height] : {std::pair{20, 12}, {21, 13}, {80, 10}, {161, 97}}) {
+    std::string error;
+    auto decoder = OpenJpegDecoder(jpeg, error);
+    ASSERT_TRUE(decoder) << error;
+    struct Sides final : RowSink {
+      void Begin(int w, int h) override { width = w, height = h; }
+      void PushRow(const std::uint8_t*) noexcept override {}
+      int width = 0, height = 0;
+    } sink;
+    ASSERT_TRUE(decoder->ReadRows(sink, min_width, min_height, error)) << error;
+    EXPECT_GE(sink.width, min_width);
+    EXPECT_GE(sink.height, min_height);
+    const int num = ChooseJpegScaleNum(161, 97, min_width, min_height);
+    EXPECT_EQ(sink.width, (161 * num + 7) / 8);
+  }
+}
 
 }  // namespace
 }  // namespace shrinkwell
