@@ -18,7 +18,7 @@ struct Namespace {
 
 // Namespaces of the XMP that phones write around their pictures (Motion Photos, gain maps,
 // depth maps) and photo editors write beside theirs, which exiv2 0.27's table lacks.
-constexpr std::array<Namespace, 10> kOwnNamespaces = {{
+constexpr std::array<Namespace, 11> kOwnNamespaces = {{
     {"darktable", "http://darktable.sf.net/"},
     {"GCamera", "http://ns.google.com/photos/1.0/camera/"},
     {"Container", "http://ns.google.com/photos/1.0/container/"},
@@ -29,6 +29,9 @@ constexpr std::array<Namespace, 10> kOwnNamespaces = {{
     {"hdrgm", "http://ns.adobe.com/hdr-gain-map/1.0/"},
     {"MiCamera", "http://ns.xiaomi.com/photos/1.0/camera/"},
     {"OpCamera", "http://ns.oplus.com/photos/1.0/camera/"},
+    // Extended XMP's pointer (xmpNote:HasExtendedXMP), which the split packet of a JPEG
+    // output names: without it no XMP too large for one segment could be written.
+    {"xmpNote", "http://ns.adobe.com/xmp/note/"},
 }};
 
 // The registry as start-up left it: prefix → namespace, and the namespaces it holds.
@@ -107,9 +110,16 @@ void ForgetNamespacesOf(std::string_view packet) {
   for (const auto& [prefix, uri] : Declarations(packet)) {
     const auto known = registry.uri_of.find(std::string(prefix));
     if (known == registry.uri_of.end()) continue;
-    if (Exiv2::XmpProperties::ns(known->first) != known->second) {
-      Exiv2::XmpProperties::registerNs(known->second, known->first);
+    // The toolkit's own prefixes (x, rdf, ...) are not in exiv2's table, where looking one
+    // up throws: it was not bound there at start-up either, and the prefixes after it must
+    // still be bound again.
+    std::string bound;
+    try {
+      bound = Exiv2::XmpProperties::ns(known->first);
+    } catch (const Exiv2::AnyError&) {
+      continue;
     }
+    if (bound != known->second) Exiv2::XmpProperties::registerNs(known->second, known->first);
   }
 }
 
