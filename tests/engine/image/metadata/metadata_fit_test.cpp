@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <exiv2/exiv2.hpp>
+
 #include <filesystem>
 
 #include "fixture_formats.h"
@@ -13,6 +15,8 @@
 #include "fixture_metadata.h"
 #include "fixture_xmp_packets.h"
 #include "image/codec/image_decoder.h"
+#include "image/metadata/exiv2_library.h"
+#include "image/metadata/metadata_fit.h"
 #include "image/stamp/output_stamp.h"
 #include "image/pixels/orientation.h"
 #include "photo/shrink_photo.h"
@@ -309,6 +313,91 @@ INSTANTIATE_TEST_SUITE_P(
                       UncarriedCase{"XmpTooLargeForTheJpegBeside", PngWithXmpTooLargeForAJpeg(),
                                     "a.png", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The fitting itself, on exiv2's values: what each Fit* changes, leaves out and keeps.
+bool Has(const Exiv2::ExifData& exif, const char* key) {
+  return exif.findKey(Exiv2::ExifKey(key)) != exif.end();
+}
+bool Has(const Exiv2::XmpData& xmp, const char* key) {
+  return xmp.findKey(Exiv2::XmpKey(key)) != xmp.end();
+}
+bool Has(const Exiv2::IptcData& iptc, const char* key) {
+  return iptc.findKey(Exiv2::IptcKey(key)) != iptc.end();
+}
+
+TEST(FitExifTest, UprightSmallerSrgbWithoutThumbnail) {
+  EnsureExiv2Started();
+  for (const bool strip_gps : {false, true}) {
+    std::string error;
+    ASSERT_TRUE(CatchExiv2("test", error, [&] {
+      Exiv2::ExifData exif;
+      exif["Exif.Image.Make"] = "Maker";
+      exif["Exif.Image.Orientation"] = uint16_t{6};
+      exif["Exif.Photo.PixelXDimension"] = uint32_t{4000};
+      exif["Exif.Photo.PixelYDimension"] = uint32_t{3000};
+      exif["Exif.Photo.ColorSpace"] = uint16_t{0xFFFF};
+      exif["Exif.Thumbnail.Compression"] = uint16_t{6};
+      exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+      FitExif(exif, 750, 1000, strip_gps);
+      EXPECT_EQ(exif["Exif.Image.Orientation"].toLong(), 1);
+      EXPECT_EQ(exif["Exif.Photo.PixelXDimension"].toLong(), 750);
+      EXPECT_EQ(exif["Exif.Photo.PixelYDimension"].toLong(), 1000);
+      EXPECT_EQ(exif["Exif.Photo.ColorSpace"].toLong(), 1);  // sRGB
+      EXPECT_FALSE(Has(exif, "Exif.Thumbnail.Compression"));
+      EXPECT_FALSE(Has(exif, "Exif.Image.ImageWidth"));  // given only where present
+      EXPECT_TRUE(Has(exif, "Exif.Image.Make"));
+      EXPECT_EQ(Has(exif, "Exif.GPSInfo.GPSLatitudeRef"), !strip_gps);
+    })) << error;
+  }
+}
+
+TEST(FitXmpTest, ValuesWhereItHasThePropertyAndEveryLocationGone) {
+  EnsureExiv2Started();
+  std::string error;
+  ASSERT_TRUE(CatchExiv2("test", error, [&] {
+    Exiv2::XmpData xmp;
+    xmp["Xmp.tiff.Orientation"] = "8";
+    xmp["Xmp.exif.PixelXDimension"] = "4000";
+    xmp["Xmp.exif.GPSLatitude"] = "48,51.49N";
+    xmp["Xmp.photoshop.City"] = "Brest";
+    xmp["Xmp.photoshop.ICCProfile"] = "sRGB IEC61966-2.1";
+    xmp["Xmp.dc.title"] = "Harbour";
+    FitXmp(xmp, 300, 400, true);
+    EXPECT_EQ(xmp["Xmp.tiff.Orientation"].toString(), "1");
+    EXPECT_EQ(xmp["Xmp.exif.PixelXDimension"].toString(), "300");
+    EXPECT_FALSE(Has(xmp, "Xmp.exif.PixelYDimension"));  // not there before: not added
+    EXPECT_FALSE(Has(xmp, "Xmp.exif.GPSLatitude"));
+    EXPECT_FALSE(Has(xmp, "Xmp.photoshop.City"));
+    EXPECT_FALSE(Has(xmp, "Xmp.photoshop.ICCProfile"));
+    EXPECT_TRUE(Has(xmp, "Xmp.dc.title"));
+  })) << error;
+}
+
+TEST(FitIptcTest, PlacesGoBeforeTheRestIsFoldedIntoXmp) {
+  EnsureExiv2Started();
+  std::string error;
+  ASSERT_TRUE(CatchExiv2("test", error, [&] {
+    Exiv2::IptcData iptc;
+    iptc["Iptc.Application2.City"] = "Brest";
+    iptc["Iptc.Application2.CountryName"] = "France";
+    iptc["Iptc.Application2.Caption"] = "From the IPTC";
+    iptc["Iptc.Application2.Byline"] = "A. Photographer";
+    Exiv2::IptcData kept = iptc;
+    FitIptc(kept, false);
+    EXPECT_EQ(kept.count(), iptc.count());
+    FitIptc(iptc, true);
+    EXPECT_FALSE(Has(iptc, "Iptc.Application2.City"));
+    EXPECT_FALSE(Has(iptc, "Iptc.Application2.CountryName"));
+    EXPECT_TRUE(Has(iptc, "Iptc.Application2.Caption"));
+    Exiv2::XmpData xmp;
+    xmp["Xmp.dc.description"] = "lang=\"x-default\" From the XMP";
+    FoldIptcIntoXmp(iptc, xmp);
+    // What the XMP gives wins; the rest arrives under the IPTC Core mapping.
+    EXPECT_NE(xmp["Xmp.dc.description"].toString().find("From the XMP"), std::string::npos);
+    EXPECT_NE(xmp["Xmp.dc.creator"].toString().find("A. Photographer"), std::string::npos);
+    EXPECT_FALSE(Has(xmp, "Xmp.photoshop.City"));
+  })) << error;
+}
 
 }  // namespace
 }  // namespace shrinkwell

@@ -4,6 +4,8 @@
 // are read back by exiftool, a reader we did not write, as well as by our own code.
 #include <gtest/gtest.h>
 
+#include <exiv2/exiv2.hpp>
+
 #include <optional>
 #include <set>
 
@@ -11,8 +13,10 @@
 #include "fixture_metadata.h"
 #include "fixture_xmp_packets.h"
 #include "image/codec/image_encoder.h"
+#include "image/metadata/exiv2_library.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/metadata/photo_metadata.h"
+#include "image/metadata/raw_xmp.h"
 #include "recording_report.h"
 #include "run/shrink_run.h"
 
@@ -204,6 +208,49 @@ TEST_P(XmpNamespacesInARun, PhotosHandledTogetherKeepTheirOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, XmpNamespacesInARun, ::testing::Values(1, 2),
                          [](const auto& info) { return std::to_string(info.param) + "Jobs"; });
+
+// Which packets travel as text: only those the toolkit refuses, never an empty one.
+TEST(RawXmpTest, RefusedByToolkitOnlyWhenItCannotParse) {
+  EnsureExiv2Started();
+  const std::string parsed =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"image/jpeg\"/>"
+      "</rdf:RDF></x:xmpmeta>";
+  const std::string broken = parsed.substr(0, parsed.size() - 14);  // its end cut off
+  std::string error;
+  bool refused_parsed = true, refused_broken = false, refused_empty = true;
+  ASSERT_TRUE(CatchExiv2("test", error, [&] {
+    refused_parsed = RefusedByToolkit(parsed);
+    refused_broken = RefusedByToolkit(broken);
+    refused_empty = RefusedByToolkit("");
+  })) << error;
+  EXPECT_FALSE(refused_parsed);
+  EXPECT_TRUE(refused_broken);
+  EXPECT_FALSE(refused_empty);
+}
+
+// Exiv2 writes what fits itself, as it always did; our hand writes only the rest.
+TEST(RawXmpTest, OwnJpegXmpOnlyForTextOrWhatDoesNotFit) {
+  EnsureExiv2Started();
+  std::string error;
+  ASSERT_TRUE(CatchExiv2("test", error, [&] {
+    Exiv2::XmpData small;
+    small["Xmp.dc.title"] = "Harbour";
+    EXPECT_FALSE(OwnJpegXmp(small, RawXmp{}).has_value());
+    RawXmp text;
+    text.packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">as it stood";
+    const auto own_text = OwnJpegXmp(Exiv2::XmpData{}, text);
+    ASSERT_TRUE(own_text.has_value());
+    EXPECT_EQ(own_text->main, text.packet);
+    Exiv2::XmpData large = small;
+    large["Xmp.photoshop.Instructions"] = std::string(90000, 'x');
+    const auto own_split = OwnJpegXmp(large, RawXmp{});
+    ASSERT_TRUE(own_split.has_value());
+    EXPECT_FALSE(own_split->extension.empty());
+    EXPECT_EQ(own_split->guid.size(), 32u);
+  })) << error;
+}
 
 }  // namespace
 }  // namespace shrinkwell
