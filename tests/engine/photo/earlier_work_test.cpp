@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include "fixture_images.h"
 #include "image/stamp/output_stamp.h"
+#include "photo/earlier_work.h"
+#include "photo/photo_location.h"
 #include "recording_report.h"
 #include "run/shrink_run.h"
 
@@ -411,6 +414,30 @@ TEST_P(DryRun, ChangesNothingAndTellsWhatTheRunWillDo) {
 INSTANTIATE_TEST_SUITE_P(Places, DryRun,
                          ::testing::Values(Where::kBeside, Where::kOverwrite, Where::kOutputFolder),
                          [](const auto& info) { return std::string(Name(info.param)); });
+
+// What a watch asks of a photo it meets: whether it is earlier work, judged without a line.
+TEST(IsEarlierWorkTest, OwnOutputsAndUpToDatePhotosOnly) {
+  TempDir dir;
+  const std::string photo = dir / "a.jpg";
+  testing::WriteBytes(photo, testing::JpegBytes(testing::MakePattern(2400, 1800, 1)));
+  ShrinkSettings settings;
+  settings.m_strFolder = dir.path();
+  settings.m_fScale = 0.5f;
+  EXPECT_FALSE(IsEarlierWork(LocatePhoto(photo), settings));  // nothing made of it yet
+  RecordingReport report;
+  ShrinkRun(settings, report, 1).WalkFolder(dir.path());
+  const std::string output = photo + ".small.jpg";
+  ASSERT_TRUE(fs::exists(output));
+  EXPECT_TRUE(IsEarlierWork(LocatePhoto(output), settings));  // this program wrote it
+  EXPECT_TRUE(IsEarlierWork(LocatePhoto(photo), settings));   // its output is up to date
+  ShrinkSettings other = settings;
+  other.m_fScale = 0.25f;
+  EXPECT_FALSE(IsEarlierWork(LocatePhoto(photo), other));     // asked otherwise: redone
+  EXPECT_TRUE(IsEarlierWork(LocatePhoto(output), other));     // still our output
+  fs::last_write_time(photo, fs::last_write_time(photo) + std::chrono::seconds(5));
+  EXPECT_FALSE(IsEarlierWork(LocatePhoto(photo), settings));  // the photo changed since
+  EXPECT_FALSE(IsEarlierWork(LocatePhoto(dir / "none.jpg"), settings));
+}
 
 }  // namespace
 }  // namespace shrinkwell

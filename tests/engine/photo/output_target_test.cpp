@@ -9,6 +9,8 @@
 #include "image/codec/heif_encoder.h"
 #include "image/codec/image_decoder.h"
 #include "image/stamp/output_stamp.h"
+#include "photo/output_target.h"
+#include "photo/photo_location.h"
 #include "photo/shrink_photo.h"
 #include "recording_report.h"
 #include "run/shrink_run.h"
@@ -156,6 +158,94 @@ TEST(SkipLarger, PassesByAResultThatIsNotSmaller) {
       EXPECT_TRUE(fs::exists(photo + ".small.jpg"));
     }
   }
+}
+
+// The names PlanOutputTarget gives, for each place an output may go.
+struct PlanCase {
+  const char* name;
+  const char* photo;  // under the run's folder
+  bool overwrite;
+  bool output_folder;
+  OutputFormat format;
+  const char* path;  // the output's, relative to the run's parent; null: refused
+  ImageFormat encoded;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
+
+class PlanOutputTargetTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanOutputTargetTest, NamesTheOutput) {
+  const PlanCase& c = GetParam();
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "photos/a/b");
+  ShrinkSettings settings;
+  settings.m_strFolder = dir / "photos";
+  settings.m_bOverwrite = c.overwrite;
+  settings.m_eFormat = c.format;
+  if (c.output_folder) settings.m_strOutputFolder = dir / "out";
+  const std::string photo_path = std::string(c.photo).starts_with("/")
+                                     ? dir.path().string() + c.photo
+                                     : dir / ("photos/" + std::string(c.photo));
+  const PhotoLocation photo = LocatePhoto(photo_path);
+  EXPECT_EQ(OutputFormatOf(photo.name, settings), c.encoded);
+  OutputTarget target;
+  std::string error;
+  const bool planned = PlanOutputTarget(photo, settings, target, error);
+  if (c.path == nullptr) {
+    EXPECT_FALSE(planned);
+    EXPECT_EQ(error, "the photo does not lie under the folder of the run");
+    return;
+  }
+  ASSERT_TRUE(planned) << error;
+  EXPECT_EQ(target.path, dir / c.path);
+  EXPECT_EQ(target.name, target.path.substr(target.path.rfind('/') + 1));
+  EXPECT_EQ(target.format, c.encoded);
+  EXPECT_EQ(target.over_photo, c.overwrite && !c.output_folder);
+  EXPECT_EQ(target.in_output_folder, c.output_folder);
+  // The output folder is still to be made: no folder is open for it yet.
+  EXPECT_EQ(target.folder == nullptr, c.output_folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlanOutputTargetTest,
+    ::testing::Values(
+        PlanCase{"Beside", "a/IMG_1.jpg", false, false, OutputFormat::kJpeg,
+                 "photos/a/IMG_1.jpg.small.jpg", ImageFormat::kJpeg},
+        PlanCase{"BesideWebp", "a/IMG_1.png", false, false, OutputFormat::kWebp,
+                 "photos/a/IMG_1.png.small.webp", ImageFormat::kWebp},
+        PlanCase{"OverThePhotoInItsOwnFormat", "a/IMG_1.PNG", true, false, OutputFormat::kWebp,
+                 "photos/a/IMG_1.PNG", ImageFormat::kPng},
+        PlanCase{"OutputFolderSameFormat", "a/b/IMG_1.jpg", false, true, OutputFormat::kJpeg,
+                 "out/a/b/IMG_1.jpg", ImageFormat::kJpeg},
+        PlanCase{"OutputFolderOtherFormat", "a/b/IMG_2.HEIC", false, true, OutputFormat::kJpeg,
+                 "out/a/b/IMG_2.HEIC.jpg", ImageFormat::kJpeg},
+        PlanCase{"OutputFolderOverwriteIgnored", "a/IMG_3.png", true, true, OutputFormat::kJpeg,
+                 "out/a/IMG_3.png.jpg", ImageFormat::kJpeg},
+        PlanCase{"NotUnderTheRun", "/elsewhere.jpg", false, true, OutputFormat::kJpeg, nullptr,
+                 ImageFormat::kJpeg}),
+    [](const ::testing::TestParamInfo<PlanCase>& info) { return info.param.name; });
+
+TEST(OpenTargetFolderTest, MakesTheMissingFoldersAndSaysWhichItMade) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "photos/a/b");
+  std::filesystem::create_directories(dir.path() / "out/a");
+  ShrinkSettings settings;
+  settings.m_strFolder = dir / "photos";
+  settings.m_strOutputFolder = dir / "out";
+  const PhotoLocation photo = LocatePhoto(dir / "photos/a/b/p.jpg");
+  OutputTarget target;
+  std::string error;
+  ASSERT_TRUE(PlanOutputTarget(photo, settings, target, error)) << error;
+  EXPECT_FALSE(OpenTargetFolder(photo, settings, target, false, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out/a/b"));
+  EXPECT_TRUE(TargetLooksWritable(photo, settings, target, error)) << error;
+  std::vector<std::string> made;
+  const auto folder = OpenTargetFolder(photo, settings, target, true, error, &made);
+  ASSERT_TRUE(folder && folder->valid()) << error;
+  EXPECT_EQ(made, std::vector<std::string>{dir / "out/a/b"});  // out/a was there
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "out/a/b"));
 }
 
 }  // namespace
