@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -15,9 +16,12 @@
 #include "fs/atomic_write.h"
 #include "fs/written_files.h"
 #include "image/codec/image_decoder.h"
+#include "photo/photo_location.h"
 #include "photo/shrink_photo.h"
 #include "recording_report.h"
+#include "run/folder_walk.h"
 #include "run/shrink_run.h"
+#include "run/walk_rules.h"
 #include "unprivileged_child.h"
 
 namespace shrinkwell {
@@ -179,6 +183,96 @@ TEST(HostileFolder, AFollowedLinkToAPhotoOutsideTheFolderNeverChangesThatPhoto) 
   EXPECT_EQ(testing::ReadBytes(outside / "original.jpg"), bytes);
   EXPECT_FALSE(fs::is_symlink(dir.path() / "link.jpg"));
   EXPECT_EQ(testing::DecodeFile(dir / "link.jpg").width, 600);
+}
+
+// The walk itself, as its visitor hears it.
+class EventVisitor final : public FolderVisitor {
+ public:
+  bool Stopped() override { return stop_after_photos > 0 && photos >= stop_after_photos; }
+  void FolderBegun(const std::string& path) override { events.push_back("begun " + path); }
+  void FolderOpened(const DirHandle& dir, const std::string& path) override {
+    events.push_back(std::string(dir.valid() ? "opened " : "invalid ") + path);
+  }
+  void FolderUnreadable(const std::string& path, int error) override {
+    events.push_back("unreadable " + path + " " + std::to_string(error));
+  }
+  void FolderEnded(const std::string& path) override { events.push_back("ended " + path); }
+  void PassedOverEntry(const std::string& path, PassedOver why) override {
+    events.push_back("passed " + path + (why == PassedOver::kLink ? " link" : " other"));
+  }
+  void Photo(const PhotoLocation& photo) override {
+    ++photos;
+    events.push_back("photo " + photo.path);
+  }
+  std::size_t At(const std::string& event) const {
+    return static_cast<std::size_t>(std::find(events.begin(), events.end(), event) -
+                                    events.begin());
+  }
+  std::vector<std::string> events;
+  int photos = 0;
+  int stop_after_photos = 0;
+};
+
+TEST(WalkFolderTreeTest, FoldersFramedByTheirEntriesAndLinksPassedOver) {
+  TempDir dir;
+  const std::string root = dir / "root";
+  fs::create_directories(root + "/sub");
+  testing::Touch(root + "/a.jpg");
+  testing::Touch(root + "/notes.txt");
+  testing::Touch(root + "/sub/c.jpg");
+  fs::create_directory_symlink(root + "/sub", root + "/link");
+  ShrinkSettings settings;
+  settings.m_strFolder = root;
+  settings.m_bRecursive = 1;
+  WalkRules rules(settings, root);
+  EventVisitor visitor;
+  WalkFolderTree(root, rules, visitor);
+  const auto at = [&](const std::string& e) { return visitor.At(e); };
+  const std::size_t end = visitor.events.size();
+  ASSERT_LT(at("begun " + root), end);
+  EXPECT_EQ(at("opened " + root), at("begun " + root) + 1);
+  ASSERT_LT(at("photo " + root + "/a.jpg"), end);
+  ASSERT_LT(at("photo " + root + "/sub/c.jpg"), end);
+  EXPECT_LT(at("begun " + root + "/sub"), at("photo " + root + "/sub/c.jpg"));
+  EXPECT_LT(at("photo " + root + "/sub/c.jpg"), at("ended " + root + "/sub"));
+  EXPECT_LT(at("ended " + root + "/sub"), at("ended " + root));
+  EXPECT_LT(at("passed " + root + "/link link"), end);  // not followed
+  EXPECT_EQ(visitor.photos, 2);  // notes.txt is no photo
+}
+
+TEST(WalkFolderTreeTest, NothingFurtherOnceStopped) {
+  TempDir dir;
+  const std::string root = dir / "root";
+  fs::create_directories(root + "/sub");
+  for (int i = 0; i < 5; ++i) testing::Touch(root + "/p" + std::to_string(i) + ".jpg");
+  for (int i = 0; i < 5; ++i) testing::Touch(root + "/sub/q" + std::to_string(i) + ".jpg");
+  ShrinkSettings settings;
+  settings.m_strFolder = root;
+  settings.m_bRecursive = 1;
+  WalkRules rules(settings, root);
+  EventVisitor visitor;
+  visitor.stop_after_photos = 1;
+  WalkFolderTree(root, rules, visitor);
+  EXPECT_EQ(visitor.photos, 1);
+}
+
+// A folder that a watch met and that was replaced by a symbolic link before the walk
+// opened it is passed over as a link, not reported unreadable.
+TEST(WalkFolderTreeTest, AFolderSwappedForALinkIsPassedOverAsALink) {
+  TempDir dir;
+  const std::string root = dir / "root";
+  fs::create_directories(root);
+  fs::create_directories(dir / "elsewhere");
+  testing::Touch(dir / "elsewhere/x.jpg");
+  fs::create_directory_symlink(dir / "elsewhere", root + "/new");
+  ShrinkSettings settings;
+  settings.m_strFolder = root;
+  settings.m_bRecursive = 1;
+  WalkRules rules(settings, root);
+  EventVisitor visitor;
+  const DirHandle parent = DirHandle::Open(root);
+  WalkFolderTree(parent, "new", root + "/new", rules, visitor);
+  EXPECT_EQ(visitor.events, std::vector<std::string>{"passed " + root + "/new link"});
 }
 
 }  // namespace
