@@ -55,6 +55,9 @@ struct ShrinkSettings : OutputChoices {
   // photo then shows as plain SDR).
   bool m_bDropMotion = false;
   bool m_bDropHdr = false;
+  // Data after a JPEG's picture that forms nothing this program knows (beyond the few stray
+  // bytes always dropped as padding) is dropped rather than the photo passed by.
+  bool m_bDropTrailing = false;
   // The run handles only the photos whose path relative to m_strFolder falls into shard
   // m_nShardIndex of m_nShardCount.
   int m_nShardIndex = 0;
