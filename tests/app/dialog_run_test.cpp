@@ -167,6 +167,7 @@ class DialogRunTest : public QObject {
       } else if (photo.path.ends_with("motion.jpg")) {
         outcome.status = shrinkwell::PhotoStatus::kPassed;
         outcome.pass_reason = shrinkwell::PassReason::kCannotCarry;
+        outcome.uncarried = shrinkwell::UncarriedPart::kMotionVideo;
         outcome.detail = why;
       } else if (photo.path.ends_with("bad.jpg")) {
         outcome.status = shrinkwell::PhotoStatus::kReadFailed;
@@ -201,8 +202,8 @@ class DialogRunTest : public QObject {
     const QAbstractItemModel* log = dlg.RunLog()->View()->model();
     QCOMPARE(log->index(int(lines.indexOf(small)), 0).data(Qt::ToolTipRole).toString(), small);
     QCOMPARE(log->index(int(lines.indexOf(motion)), 0).data(Qt::ToolTipRole).toString(),
-             motion + "\n跳过，照片保持原样：" + QString::fromStdString(why) +
-                 "\n可在“选项...”中选择去掉动态照片的视频或 HDR 增益图。");
+             motion + "\n跳过，照片保持原样：这是动态照片，所选输出格式放不下其中的视频。"
+                      "\n可在“选项...”中勾选“去掉动态照片的视频”。");
 
     Click(dlg, IDC_VIEW_LOG);
     QCOMPARE(StateOf(dlg), kIdleLog);

@@ -248,6 +248,24 @@ bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error
   });
 }
 
+bool PhotoMetadata::AddIptc(std::span<const std::uint8_t> iim, std::string& error) {
+  if (iim.empty()) return true;
+  EnsureExiv2Started();
+  Exiv2::IptcData& own = data_->iptc;
+  return CatchExiv2("reading the photo manager's IPTC", error, [&] {
+    Exiv2::IptcData added;
+    if (Exiv2::IptcParser::decode(added, iim.data(), static_cast<std::uint32_t>(iim.size())) != 0)
+      throw std::runtime_error("its IPTC record is damaged");
+    KeepIptcTimesAsStored({reinterpret_cast<const char*>(iim.data()), iim.size()}, added);
+    Exiv2::IptcData lacking;
+    for (const Exiv2::Iptcdatum& datum : added) {
+      if (own.findId(datum.tag(), datum.record()) == own.end()) lacking.add(datum);
+    }
+    for (const Exiv2::Iptcdatum& datum : lacking) own.add(datum);
+    return true;
+  });
+}
+
 bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
   Data& data = *data_;
   data.format = target.format;
