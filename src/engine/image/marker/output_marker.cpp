@@ -74,6 +74,7 @@ std::optional<OutputMarker> FindMarker(MarkerSource& source) {
     case ImageFormat::kAvif:
       return marker_places::FindBmff(source);
     case ImageFormat::kGif:
+    case ImageFormat::kJxl:
     case ImageFormat::kUnknown:
       break;
   }
@@ -97,6 +98,7 @@ bool StampPlace(std::vector<std::uint8_t>& bytes, ImageFormat format, std::strin
     case ImageFormat::kAvif:
       return marker_places::StampBmff(bytes, text, error);
     case ImageFormat::kGif:
+    case ImageFormat::kJxl:
     case ImageFormat::kUnknown:
       break;
   }
