@@ -49,6 +49,14 @@ QWidget* CShrinkwellDlg::GetDlgItem(int id) const {
   return found == m_controls.end() ? nullptr : found->second;
 }
 
+// A number the template lacks, or a control of another type, is a fault of the program: it
+// stops at the dialog's making, which every window test does, not at some later use.
+template <typename Control>
+void CShrinkwellDlg::TakeControl(int id, Control*& member) {
+  member = qobject_cast<Control*>(GetDlgItem(id));
+  if (member == nullptr) qFatal("control %d is not in the dialog's template as its type", id);
+}
+
 QWidget* CShrinkwellDlg::CreateControl(const ControlTemplate& control) {
   const QString text = QString::fromUtf8(control.text);
   switch (control.kind) {
@@ -99,8 +107,16 @@ void CShrinkwellDlg::CreateControls() {
       }
     }
   }
-  m_btnStart = qobject_cast<QPushButton*>(GetDlgItem(IDC_START));
-  m_editSaved = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SAVED));
+  TakeControl(IDC_FOLDER, m_editFolder);
+  TakeControl(IDC_EXTENSIONS, m_editExtensions);
+  TakeControl(IDC_SCALE, m_editScale);
+  TakeControl(IDC_SIDE_THRESHOLD, m_editSideThreshold);
+  TakeControl(IDC_OVERWRITE, m_checkOverwrite);
+  TakeControl(IDC_RECURSIVE, m_checkRecursive);
+  TakeControl(IDC_START, m_btnStart);
+  TakeControl(IDC_STOP, m_btnStop);
+  TakeControl(IDC_EXIT, m_btnExit);
+  TakeControl(IDC_SAVED, m_editSaved);
   KeepSavedReadable();
   // Hidden until the first Start; placed under the lists by the layout.
   m_wndProgress = new CRunProgress(this);
@@ -152,7 +168,7 @@ void CShrinkwellDlg::OnInitDialog() {
   m_treeShell->LinkFileList(m_listShell);
   m_bLayoutReady = true;
   OnSize();
-  GetDlgItem(IDC_EXTENSIONS)->setFocus();
+  m_editExtensions->setFocus();
 }
 
 void CShrinkwellDlg::OpenFolder(const QString& path) { m_treeShell->ChooseFolder(path); }
@@ -196,17 +212,13 @@ void CShrinkwellDlg::OnViewLog() {
 // without recreating it; a disabled close command makes closeEvent refuse instead.
 void CShrinkwellDlg::EnableCloseCommand(bool enable) { m_bCloseEnabled = enable; }
 
-void CShrinkwellDlg::AddLogLines(const QStringList& lines) {
-  m_lbLog->AddLines(lines);
-  if (!lines.isEmpty()) m_strLastLogLine = lines.back();
+void CShrinkwellDlg::AddLogRows(const QList<CLogRow>& rows) {
+  m_lbLog->AddRows(rows);
+  if (!rows.isEmpty()) m_strLastLogLine = rows.back().text;
 }
 
-void CShrinkwellDlg::MarkFolderFailed(const QString& line, const QString& reason) {
-  m_lbLog->MarkFailedFolder(line, reason);
-}
-
-void CShrinkwellDlg::MarkPassReason(const QString& line, const QString& reason) {
-  m_lbLog->MarkPassReason(line, reason);
+void CShrinkwellDlg::MarkFolderFailed(const QString& folder, const QString& reason) {
+  m_lbLog->MarkFailedFolder(folder, reason);
 }
 
 void CShrinkwellDlg::ShowSavedKB(double savedKB) {

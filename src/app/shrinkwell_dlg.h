@@ -16,6 +16,7 @@
 #include "run_adapter.h"
 #include "shrink_settings.h"
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -36,7 +37,8 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   explicit CShrinkwellDlg(CMessageBoxes& boxes, shrinkwell::PhotoStep step = {});
   ~CShrinkwellDlg() override;
 
-  // The control with the number `id`, or null.
+  // The control with the number `id` (resource_ids.h), or null: for the template and the
+  // tests; the dialog's own code reaches its controls through the typed members.
   QWidget* GetDlgItem(int id) const;
 
   const shrinkwell::ShrinkSettings& Settings() const { return m_settings; }
@@ -92,7 +94,9 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QWidget* CreateControl(const ControlTemplate& control);
   void OnInitDialog();
   bool DoDataExchange(bool bSaveAndValidate);
-  void FailField(int id, const QString& message);
+  void FailField(QLineEdit* field, const QString& message);
+  template <typename Control>
+  void TakeControl(int id, Control*& member);
 
   // Command table handlers.
   void OnStart();
@@ -124,11 +128,10 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   static unsigned RunWorker(CShrinkwellDlg* dialog, shrinkwell::ShrinkSettings settings);
 
   // CRunControls: the operations of a run, on the window thread.
-  void AddLogLines(const QStringList& lines) override;
+  void AddLogRows(const QList<CLogRow>& rows) override;
   void ShowSavedKB(double savedKB) override;
   void ShowProgress(const RunProgress& progress) override;
-  void MarkFolderFailed(const QString& line, const QString& reason) override;
-  void MarkPassReason(const QString& line, const QString& reason) override;
+  void MarkFolderFailed(const QString& folder, const QString& reason) override;
   void RepaintWindow() override;
   void EndRun() override;
 
@@ -145,7 +148,17 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   std::atomic<bool> m_bRunning{false};
   bool m_bLayoutReady = false;
   double m_dSavedKB = 0.0;
+  // The controls the code touches, typed; set once the template's controls exist, each
+  // checked to be of its type there.
+  QLineEdit* m_editFolder = nullptr;
+  QLineEdit* m_editExtensions = nullptr;
+  QLineEdit* m_editScale = nullptr;
+  QLineEdit* m_editSideThreshold = nullptr;
+  QCheckBox* m_checkOverwrite = nullptr;
+  QCheckBox* m_checkRecursive = nullptr;
   QPushButton* m_btnStart = nullptr;
+  QPushButton* m_btnStop = nullptr;
+  QPushButton* m_btnExit = nullptr;
   CFolderTree* m_treeShell = nullptr;
   CFileList* m_listShell = nullptr;
   CRunProgress* m_wndProgress = nullptr;

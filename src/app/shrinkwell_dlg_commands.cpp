@@ -1,5 +1,6 @@
 // CShrinkwellDlg: the command table, the keys, closing, the about item and help.
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -103,8 +104,7 @@ void CShrinkwellDlg::OnSysCommand(int command) {
 // The choices change only between runs; the run under way keeps its own copy anyway.
 void CShrinkwellDlg::OnOptions() {
   if (m_bRunning) return;
-  const auto* overwrite = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_OVERWRITE));
-  COptionsDlg options(m_settings, overwrite->isChecked(), this);
+  COptionsDlg options(m_settings, m_checkOverwrite->isChecked(), this);
   if (options.exec() != QDialog::Accepted) return;
   options.ApplyTo(m_settings);
   ShowScaleUse();

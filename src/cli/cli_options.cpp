@@ -8,8 +8,9 @@
 #include <memory>
 #include <tuple>
 
+#include "conflict_words.h"
 #include "help_formatter.h"
-#include "image/codec/image_encoder.h"
+#include "output_quality.h"
 #include "run/shrink_run.h"
 #include "usage_words.h"
 #include "value_checks.h"
@@ -265,9 +266,6 @@ std::string ApplySides(const CLI::App& app, const RawValues& raw, ShrinkSettings
     return std::string("--scale and ") + (long_side ? "--long-side" : "--fit") +
            " cannot be used together: both set the new sides";
   }
-  if (long_side && fit) {
-    return "--long-side and --fit cannot be used together: both set the new sides";
-  }
   if ((long_side || fit) && app.count("--threshold") == 0) s.m_nSideThreshold = 0;
   return {};
 }
@@ -303,18 +301,13 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   // An overwritten photo keeps the format its extension names, so any --format is a
   // contradiction there, even the default one.
   if (s.m_bOverwrite && app.count("--format") > 0) return "--format does not go with --overwrite";
-  if (s.m_bOverwrite && app.count("--output") > 0) return "--output does not go with --overwrite";
-  if (s.m_bTrash && !s.m_bOverwrite) return "--trash goes only with --overwrite";
-  if (s.m_bStripGps && !s.m_bKeepMetadata) return "--strip-gps goes only with --keep-metadata";
   if (app.count("--settle") > 0 && !options.watch) return "--settle goes only with --watch";
   // A watch runs unattended over a folder that others fill: it follows no link at all, so
   // that a link planted there can never lead it out.
   if (s.m_bFollowLinks && options.watch) return "--follow-links does not go with --watch";
-  if (s.m_bMaxSizeShrink && app.count("--max-size") == 0) {
-    return "--max-size-shrink goes only with --max-size";
-  }
   if (const std::string error = ApplySides(app, raw, s); !error.empty()) return error;
-  return CheckOutputChoices(s);
+  const auto conflict = CheckOutputChoices(s);
+  return conflict ? ConflictWords(*conflict) : std::string();
 }
 
 }  // namespace

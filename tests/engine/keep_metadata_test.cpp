@@ -13,7 +13,7 @@
 #include "fixture_metadata.h"
 #include "fixture_xmp_packets.h"
 #include "image/codec/image_decoder.h"
-#include "image/marker/output_marker.h"
+#include "image/stamp/output_stamp.h"
 #include "image/pixels/orientation.h"
 #include "photo/shrink_photo.h"
 #include "recording_report.h"
@@ -131,7 +131,7 @@ TEST_P(KeepMetadata, CarriesTheCameraInformationUprightAndWithTheNewSides) {
   EXPECT_EQ(ValueOf(tags, "Exif.Photo.PixelXDimension"), std::to_string(outcome_.new_width));
   EXPECT_EQ(ValueOf(tags, "Exif.Photo.PixelYDimension"), std::to_string(outcome_.new_height));
   EXPECT_EQ(ValueOf(tags, "Xmp.exif.PixelXDimension"), std::to_string(outcome_.new_width));
-  const auto marker = ReadOutputMarker(output);
+  const auto marker = ReadOutputStamp(output);
   ASSERT_TRUE(marker.has_value()) << "the marker comes after the metadata";
   EXPECT_EQ(marker->output_width, outcome_.new_width);
 

@@ -14,7 +14,7 @@
 #include "fixture_phone_photos.h"
 #include "image/codec/heif_encoder.h"
 #include "image/jpeg_extras/jpeg_extras.h"
-#include "image/jpeg_layout.h"
+#include "image/jpeg/jpeg_layout.h"
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/phone_xmp.h"
 #include "image/jpeg_extras/seft_trailer.h"

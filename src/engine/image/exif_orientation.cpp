@@ -1,5 +1,7 @@
 #include "image/exif_orientation.h"
 
+#include "image/byte_order.h"
+
 namespace shrinkwell {
 namespace {
 
@@ -13,15 +15,8 @@ struct TiffReader {
   bool Has(std::size_t offset, std::size_t size) const {
     return offset <= data.size() && size <= data.size() - offset;
   }
-  std::uint16_t U16(std::size_t at) const {
-    return little_endian ? static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8))
-                         : static_cast<std::uint16_t>((data[at] << 8) | data[at + 1]);
-  }
-  std::uint32_t U32(std::size_t at) const {
-    const std::uint32_t a = data[at], b = data[at + 1], c = data[at + 2], d = data[at + 3];
-    return little_endian ? (a | (b << 8) | (c << 16) | (d << 24))
-                         : ((a << 24) | (b << 16) | (c << 8) | d);
-  }
+  std::uint16_t U16(std::size_t at) const { return Tiff16(&data[at], !little_endian); }
+  std::uint32_t U32(std::size_t at) const { return Tiff32(&data[at], !little_endian); }
 };
 
 }  // namespace

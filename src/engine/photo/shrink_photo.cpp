@@ -11,7 +11,7 @@
 #include "fs/trash.h"
 #include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
-#include "image/marker/output_marker.h"
+#include "image/stamp/output_stamp.h"
 #include "image/metadata/photo_metadata.h"
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
@@ -130,7 +130,7 @@ bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& e
     create_only = true;
     return true;
   }
-  if (ReadOutputMarker(*target.folder, target.name)) return true;
+  if (ReadOutputStamp(*target.folder, target.name)) return true;
   error = "a file this program did not write is in the way";
   return false;
 }
@@ -147,10 +147,10 @@ bool FitMetadata(PhotoMetadata* metadata, const Image& reduced, const OutputTarg
 // The bytes of the output file at `quality` (0: as the settings say): the encoded image, then
 // the photo's metadata when it is kept (`metadata` not null and fitted; HEIF and AVIF take it
 // while encoding) and what the header says of the parts beyond the picture (`extras` not
-// null), then the marker, the last change to the header, so that nothing placed later can
+// null), then the stamp, the last change to the header, so that nothing placed later can
 // move or hide it; the parts follow the picture.
 bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
-                     const ShrinkSettings& settings, const OutputMarker& marker,
+                     const ShrinkSettings& settings, const OutputStamp& stamp,
                      const PhotoMetadata* metadata, const CarriedExtras* extras, int quality,
                      const std::function<bool()>& stop, std::vector<std::uint8_t>& encoded,
                      std::string& error) {
@@ -164,21 +164,20 @@ bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
   if (!EncodeImage(reduced, target.format, encoded, error, encode)) return false;
   if (metadata != nullptr && !metadata->WriteInto(encoded, error)) return false;
   if (extras != nullptr && !FitExtrasHeader(encoded, *extras, error)) return false;
-  if (!StampOutputMarker(encoded, target.format, marker, error)) return false;
+  if (!StampOutput(encoded, target.format, stamp, error)) return false;
   return extras == nullptr || AppendExtras(encoded, *extras, error);
 }
 
-OutputMarker MarkerFor(const PhotoOutcome& outcome, const PhotoFile& file,
-                       const ShrinkSettings& settings) {
-  OutputMarker marker = MarkerOfSizes(settings);
-  marker.source_width = outcome.width;
-  marker.source_height = outcome.height;
-  marker.source_bytes = static_cast<std::int64_t>(file.info.st_size);
-  marker.source_mtime_sec = static_cast<std::int64_t>(file.info.st_mtim.tv_sec);
-  marker.source_mtime_nsec = static_cast<std::int64_t>(file.info.st_mtim.tv_nsec);
-  marker.output_width = outcome.new_width;
-  marker.output_height = outcome.new_height;
-  return marker;
+OutputStamp StampFor(const PhotoOutcome& outcome, const PhotoFile& file,
+                     const ShrinkSettings& settings) {
+  return OutputStamp{.source_width = outcome.width,
+                     .source_height = outcome.height,
+                     .source_bytes = static_cast<std::int64_t>(file.info.st_size),
+                     .source_mtime_sec = static_cast<std::int64_t>(file.info.st_mtim.tv_sec),
+                     .source_mtime_nsec = static_cast<std::int64_t>(file.info.st_mtim.tv_nsec),
+                     .choices = settings.Recorded(),
+                     .output_width = outcome.new_width,
+                     .output_height = outcome.new_height};
 }
 
 // Under a size limit: the file at the largest quality that fits; when none fits and the sides
@@ -199,9 +198,9 @@ bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSetti
       outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
       return false;
     }
-    const OutputMarker marker = MarkerFor(outcome, file, settings);
+    const OutputStamp stamp = StampFor(outcome, file, settings);
     const FileAtQuality make = [&](int quality, std::vector<std::uint8_t>& out, std::string& why) {
-      return MakeOutputBytes(image, target, settings, marker, fitted ? &*fitted : nullptr,
+      return MakeOutputBytes(image, target, settings, stamp, fitted ? &*fitted : nullptr,
                              extras, quality, stop, out, why);
     };
     LimitedFile found;
@@ -263,7 +262,7 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
   } else if (!FitMetadata(kept, *reduction.image, target, settings, error)) {
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   } else if (!MakeOutputBytes(*reduction.image, target, settings,
-                              MarkerFor(outcome, file, settings), kept, extras, 0, stop, encoded,
+                              StampFor(outcome, file, settings), kept, extras, 0, stop, encoded,
                               error)) {
     // Whatever failed once the run was stopped, the photo is left as though never begun.
     outcome.abandoned = stop && stop();

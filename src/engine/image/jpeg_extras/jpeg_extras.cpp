@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "image/jpeg_layout.h"
+#include "image/jpeg/jpeg_frame.h"
+#include "image/jpeg/jpeg_layout.h"
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/seft_trailer.h"
 #include "image/metadata/jpeg_xmp.h"
