@@ -40,6 +40,8 @@ const char* PassReasonName(PassReason reason) {
       return "over_size_limit";
     case PassReason::kHeldElsewhere:
       return "held_elsewhere";
+    case PassReason::kNotReversible:
+      return "not_reversible";
     case PassReason::kNone:
       break;
   }
@@ -52,6 +54,8 @@ const char* FormatName(OutputFormat format) {
       return "webp";
     case OutputFormat::kAvif:
       return "avif";
+    case OutputFormat::kJxl:
+      return "jxl";
     case OutputFormat::kJpeg:
       break;
   }
@@ -145,7 +149,8 @@ nlohmann::ordered_json PhotoRecord(const PhotoOutcome& outcome) {
     // Only these reasons have words of their own: what the output cannot carry, and the
     // smallest result a size limit left.
     const bool worded = outcome.pass_reason == PassReason::kCannotCarry ||
-                        outcome.pass_reason == PassReason::kOverSizeLimit;
+                        outcome.pass_reason == PassReason::kOverSizeLimit ||
+                        outcome.pass_reason == PassReason::kNotReversible;
     if (worded && !outcome.detail.empty()) record["detail"] = outcome.detail;
   }
   PutSides(record, outcome);

@@ -40,6 +40,7 @@ std::string FormatOutputChoices(const OutputChoices& choices) {
     text +=
         " max=" + std::to_string(choices.m_nMaxBytes) + (choices.m_bMaxSizeShrink ? "+shrink" : "");
   }
+  if (choices.m_bLosslessJxl) text += " lossless";
   return text;
 }
 
@@ -53,6 +54,7 @@ std::optional<OutputChoices> ParseOutputChoices(std::string_view text) {
     cursor.Value(c.m_nMaxBytes);
     c.m_bMaxSizeShrink = cursor.Has("+shrink");
   }
+  c.m_bLosslessJxl = cursor.Has(" lossless");
   if (!cursor.Done() || !std::isfinite(c.m_fScale) || c.m_fScale <= 0.0f || c.m_nLongSide < 0 ||
       c.m_nFitWidth < 0 || c.m_nFitHeight < 0 || c.m_nMaxBytes < 0) {
     return std::nullopt;

@@ -26,6 +26,9 @@ struct OutputChoices {
   // does not fit, m_bMaxSizeShrink lets the sides step down, else the photo is passed by.
   std::int64_t m_nMaxBytes = 0;
   bool m_bMaxSizeShrink = false;
+  // JPEGs recompressed into JPEG XL files that hold their exact bytes (jxl_transcode.h):
+  // no pixel is touched, so the scale and sizes above stay at their defaults.
+  bool m_bLosslessJxl = false;
 
   bool operator==(const OutputChoices&) const = default;
 
@@ -41,7 +44,8 @@ struct OutputChoices {
 
 // The choices' text in a stamp: " scale=F" (the shortest text that reads back as the same
 // float), then, when asked, " long=N" or " fit=WxH", then " max=BYTES" ("+shrink" when the
-// sides may step down). Recorded() choices read back equal.
+// sides may step down), then " lossless" for a JPEG kept in JPEG XL. Recorded() choices read
+// back equal.
 std::string FormatOutputChoices(const OutputChoices& choices);
 // The choices `text` is, when it is exactly the form FormatOutputChoices gives.
 std::optional<OutputChoices> ParseOutputChoices(std::string_view text);

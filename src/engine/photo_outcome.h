@@ -25,6 +25,9 @@ enum class PassReason {
                     // result in `detail`), and the scale was not allowed to step down
   kHeldElsewhere,   // another process (a second run or watch over the folder) is shrinking
                     // it right now; its sides are not known (0)
+  kNotReversible,   // with --lossless-jxl: JPEG XL cannot keep its exact bytes, or the file
+                    // did not rebuild them (why in `detail`); with --restore-jpeg: the file
+                    // holds no JPEG that this program kept. Left as it was either way.
 };
 
 inline constexpr double kSizeUnknown = -1.0;

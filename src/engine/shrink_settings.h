@@ -12,9 +12,9 @@ namespace shrinkwell {
 
 // The format of outputs written beside the photo or into an output folder. Over the photo,
 // the photo keeps the format its own extension names.
-enum class OutputFormat { kJpeg, kWebp, kAvif };
+enum class OutputFormat { kJpeg, kWebp, kAvif, kJxl };
 
-// How hard the JPEG encoder works for fewer bytes at the same look.
+// How hard the JPEG and JPEG XL encoders work for fewer bytes at the same look.
 enum class EncodeEffort { kDefault, kMax };
 
 // The six values are m_strFolder, m_strExtensions, the scale (OutputChoices::m_fScale),
@@ -55,6 +55,12 @@ struct ShrinkSettings : OutputChoices {
   // photo then shows as plain SDR).
   bool m_bDropMotion = false;
   bool m_bDropHdr = false;
+  // With m_bLosslessJxl (OutputChoices): the location is dropped from the JPEG first
+  // (m_bStripGps, which then goes without m_bKeepMetadata: the JPEG's metadata is kept
+  // whole otherwise), and over the photo the JPEG XL file takes its place as <name>.jxl.
+  // m_bRestoreJpeg turns this program's reversible JPEG XL files (".jxl") back into their
+  // JPEGs instead, byte for byte, and goes with none of the output choices.
+  bool m_bRestoreJpeg = false;
   // The run handles only the photos whose path relative to m_strFolder falls into shard
   // m_nShardIndex of m_nShardCount.
   int m_nShardIndex = 0;
@@ -86,6 +92,9 @@ enum class ChoiceConflict {
   kShrinkWithoutSizeLimit,    // m_bMaxSizeShrink without m_nMaxBytes
   kSizeLimitOverLossless,     // a size limit, overwriting photos of a lossless format
   kShardOutOfRange,           // not 0 <= m_nShardIndex < m_nShardCount
+  kLosslessWithPixelChoices,  // m_bLosslessJxl with a scale, sizes, a size limit, a quality
+                              // or an output format: no pixel is touched
+  kRestoreWithOutputChoices,  // m_bRestoreJpeg with any choice of how outputs are made
 };
 
 // The first reason the choices beyond the six cannot go together, or nothing when they can.
@@ -97,6 +106,9 @@ std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings)
 // sides down without a size limit. For the window, whose greyed-out controls keep their
 // state; the command line refuses such choices instead (CheckOutputChoices).
 void DropIdleChoices(ShrinkSettings& settings);
+
+// The extensions a run's walk takes: ".jxl" when JPEGs are restored, else m_strExtensions.
+std::string WalkedExtensions(const ShrinkSettings& settings);
 
 // Adds the folder, extension, summary and verdict lines to the log and answers whether the
 // run may start. Changes nothing else.
