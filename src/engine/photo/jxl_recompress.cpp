@@ -114,11 +114,13 @@ PhotoOutcome RecompressJpeg(const PhotoLocation& photo, const PhotoFile& file,
   ByteBuffer bytes;
   if (!ReadPhotoBytes(file, bytes, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
   outcome.old_kb = static_cast<double>(file.info.st_size) / 1024.0;
-  if (SniffFormat(bytes) != ImageFormat::kJpeg) return NotReversible(outcome, "it is not a JPEG");
+  // A file no decoder of ours opens fails as in any run; a photo of another format is no
+  // JPEG to keep.
   const auto header = OpenImageDecoder(bytes, error);
   if (!header) return Finish(outcome, PhotoStatus::kReadFailed, error);
   outcome.width = outcome.new_width = header->Info().UprightWidth();
   outcome.height = outcome.new_height = header->Info().UprightHeight();
+  if (SniffFormat(bytes) != ImageFormat::kJpeg) return NotReversible(outcome, "it is not a JPEG");
   outcome.output_path = target.path;
 
   std::vector<std::uint8_t> source, jxl;
