@@ -17,7 +17,7 @@ _shrinkwell_cli()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W 'jpeg webp avif' -- "$cur"))
+            COMPREPLY=($(compgen -W 'jpeg webp avif jxl' -- "$cur"))
             return
             ;;
         --effort)
@@ -49,7 +49,7 @@ _shrinkwell_cli()
             --overwrite -r --recursive --follow-links -j --jobs --memory -q --quiet -n --dry-run
             -o --output --quality --max-size --max-size-shrink --format --effort
             --keep-metadata --strip-gps
-            --trash --reshrink --skip-larger --drop-motion --drop-hdr --report --shard
+            --trash --reshrink --skip-larger --drop-motion --drop-hdr --lossless-jxl --restore-jpeg --report --shard
             --watch --settle -h --help
             -V --version --' -- "$cur"))
         return

@@ -89,7 +89,8 @@ void CShrinkwellDlg::OnStart() {
   m_treeShell->setEnabled(false);
   repaint();
   const QString text =
-      kConfirmStartHead + (settings.m_bKeepMetadata ? QString() : kConfirmCameraInformation) +
+      kConfirmStartHead +
+      (settings.m_bKeepMetadata || settings.m_bLosslessJxl ? QString() : kConfirmCameraInformation) +
       ConfirmSizes(settings) + kConfirmStartTail + QString::fromStdString(settings.m_strFolder);
   const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), text,
                                         BoxButtons::kYesNo, BoxIcon::kNone);

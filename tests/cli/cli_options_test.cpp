@@ -382,6 +382,12 @@ const std::pair<ChoiceConflict, const char*> kConflictWords[] = {
      "a size limit needs outputs with a quality to search, and overwritten PNG, TIFF, BMP and "
      "GIF photos keep their lossless format; leave them out of the extensions"},
     {ChoiceConflict::kShardOutOfRange, "a shard I/N needs 0 <= I < N"},
+    {ChoiceConflict::kLosslessWithPixelChoices,
+     "--lossless-jxl keeps every pixel: --scale, --long-side, --fit, --max-size, --quality, "
+     "--format and --effort do not apply"},
+    {ChoiceConflict::kRestoreWithOutputChoices,
+     "--restore-jpeg gives back the JPEGs as they were: it goes with no option of how outputs "
+     "are made or where they go"},
 };
 
 TEST(ConflictWords, EveryConflictHasTheToolsWords) {
