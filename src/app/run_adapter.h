@@ -25,10 +25,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "run_log_model.h"
 #include "run_progress.h"
 #include "run_report.h"
+#include "undo/undo_entry.h"
 
 namespace shrinkwell::app {
 
@@ -72,6 +74,8 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   // The run's last call, from its worker: returns once every report has been shown and the
   // window is idle again.
   void EndRun();
+  // What the run wrote, photo by photo, for its undo; on the window thread once it has ended.
+  std::vector<shrinkwell::UndoEntry> TakeWritten();
 
  private:
   // What has come since the last hand-over.
@@ -94,9 +98,10 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   CRunControls& m_controls;
   const std::atomic<bool>& m_bStopRequested;
 
-  std::mutex m_mutex;  // guards the three members below
+  std::mutex m_mutex;  // guards the four members below
   Pending m_pending;
   RunProgress m_progress;
+  std::vector<shrinkwell::UndoEntry> m_written;
   bool m_bDeliveryAsked = false;  // a hand-over is asked of the window thread
 
   mutable std::mutex m_holdMutex;  // guards m_bHeld

@@ -27,7 +27,6 @@
 #include "run/run_tally.h"
 #include "run/waiting_window.h"
 #include "run/walk_rules.h"
-#include "text_format.h"
 
 namespace shrinkwell {
 namespace {
