@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--memory: '99999999999999999999' is not from 0 to 16777216"},
         UsageCase{"QualityZero", V{"--quality", "0", "p"}, "--quality: '0' is not from 1 to 100"},
         UsageCase{"FormatUnknown", V{"--format", "png", "p"},
-                  "--format: 'png' is not one of jpeg, webp, avif"},
+                  "--format: 'png' is not one of jpeg, webp, avif, jxl"},
         UsageCase{"FlagGivenValue", V{"--overwrite=maybe", "p"},
                   "--overwrite: 'maybe' is not a value it takes"},
         UsageCase{"ExtensionsNone", V{"-e", "*", "p"}, "--extensions: '*' names no extension"},
