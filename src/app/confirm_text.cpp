@@ -69,6 +69,8 @@ FormatWords WordsOf(OutputFormat format) {
       return {QStringLiteral("WebP"), QStringLiteral(".small.webp"), kWebpDefaultQuality};
     case OutputFormat::kAvif:
       return {QStringLiteral("AVIF"), QStringLiteral(".small.avif"), kAvifDefaultQuality};
+    case OutputFormat::kJxl:
+      return {QStringLiteral("JPEG XL"), QStringLiteral(".small.jxl"), kJxlDefaultQuality};
     case OutputFormat::kJpeg:
       break;
   }
@@ -128,6 +130,33 @@ QString CameraLine(const ShrinkSettings& settings) {
                               : QStringLiteral("照相机信息：保留。");
 }
 
+// JPEGs kept whole in JPEG XL: nothing is reduced and nothing of the picture or its camera
+// information goes (but the location, when asked).
+QString ConfirmLosslessText(const ShrinkSettings& settings) {
+  QString where;
+  if (settings.m_bOverwrite) {
+    where = settings.m_bTrash
+                ? QStringLiteral("结果：“文件名.jxl”取代原照片；原照片先移入回收站，可从回收站找回。")
+                : QStringLiteral("【注意】结果：“文件名.jxl”取代原照片，原照片不进回收站，"
+                                 "只能用 djxl 或“还原 JPEG”从 .jxl 还原。");
+  } else if (!settings.m_strOutputFolder.empty()) {
+    where = QStringLiteral("结果：写入 %1，保持子文件夹结构；原照片保持不变。")
+                .arg(QString::fromStdString(settings.m_strOutputFolder));
+  } else {
+    where = QStringLiteral("结果：在每张照片旁另存为“原文件名.jxl”，原照片保持不变。");
+  }
+  const QStringList lines{
+      where,
+      settings.m_bRecursive ? QStringLiteral("子文件夹：一并处理。")
+                            : QStringLiteral("子文件夹：不处理。"),
+      settings.m_bStripGps ? QStringLiteral("照相机信息：保留，但先从 JPEG 去除拍摄地点。")
+                           : QStringLiteral("照相机信息：原样保留。")};
+  return QStringLiteral("确定要把 JPEG 无损转为 JPEG XL 吗?\n"
+                        "不缩放，每个 .jxl 先在内存中还原，与原照片逐字节相同才写入。\n") +
+         kConfirmBackup + QString::fromStdString(settings.m_strFolder) +
+         QStringLiteral("\n\n本次将：\n") + lines.join(u'\n');
+}
+
 }  // namespace
 
 bool ConfirmReplacesForGood(const ShrinkSettings& settings) {
@@ -135,6 +164,7 @@ bool ConfirmReplacesForGood(const ShrinkSettings& settings) {
 }
 
 QString ConfirmStartText(const ShrinkSettings& settings) {
+  if (settings.m_bLosslessJxl) return ConfirmLosslessText(settings);
   const bool scale_one = !settings.AsksSides() && settings.m_fScale == 1.0f;
   QString text = kConfirmQuestion +
                  (settings.m_bOverwrite ? kConfirmIrreversible : kConfirmQualityDrops) +

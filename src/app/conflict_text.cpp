@@ -31,6 +31,11 @@ QString ConflictText(shrinkwell::ChoiceConflict conflict) {
           "请从扩展名中去掉它们,或在\"选项...\"中清空文件大小上限,或者不勾选\"覆盖原来文件\"。");
     case ChoiceConflict::kShardOutOfRange:
       return QStringLiteral("分片 I/N 需要 0 <= I < N。");
+    case ChoiceConflict::kLosslessWithPixelChoices:
+      return QStringLiteral(
+          "JPEG 无损转为 JPEG XL 时不改动任何像素:缩放比例须为 1.0,不能设尺寸、文件大小上限、质量或输出格式。");
+    case ChoiceConflict::kRestoreWithOutputChoices:
+      return QStringLiteral("还原 JPEG 时不能同时设置输出方式。");
   }
   return QStringLiteral("这些选项不能同时使用。");
 }

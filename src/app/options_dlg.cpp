@@ -26,7 +26,8 @@ using shrinkwell::EncodeEffort;
 using shrinkwell::OutputFormat;
 
 // Combo-box rows, in the order of the enumerations' values.
-constexpr OutputFormat kFormats[] = {OutputFormat::kJpeg, OutputFormat::kWebp, OutputFormat::kAvif};
+constexpr OutputFormat kFormats[] = {OutputFormat::kJpeg, OutputFormat::kWebp, OutputFormat::kAvif,
+                                     OutputFormat::kJxl};
 constexpr EncodeEffort kEfforts[] = {EncodeEffort::kDefault, EncodeEffort::kMax};
 
 template <typename Value, std::size_t N>
@@ -92,7 +93,8 @@ void COptionsDlg::CreateControls() {
   m_spinQuality->setSpecialValueText(QStringLiteral("默认（JPEG 为 75）"));
   m_comboFormat = new QComboBox(this);
   m_comboFormat->setObjectName(QStringLiteral("format"));
-  m_comboFormat->addItems({QStringLiteral("JPEG"), QStringLiteral("WebP"), QStringLiteral("AVIF")});
+  m_comboFormat->addItems({QStringLiteral("JPEG"), QStringLiteral("WebP"), QStringLiteral("AVIF"),
+                           QStringLiteral("JPEG XL")});
   m_editOutputFolder = new QLineEdit(this);
   m_editOutputFolder->setObjectName(QStringLiteral("outputFolder"));
   m_editOutputFolder->setPlaceholderText(QStringLiteral("空：新图片放在照片旁边"));
@@ -134,6 +136,12 @@ void COptionsDlg::CreateControls() {
   m_checkDropTrailing->setToolTip(
       QStringLiteral("JPEG 图像数据之后附有本程序不认识的数据时，不勾选则照片保持原样，"
                      "日志中说明原因；勾选后去掉这些数据再缩小。零星几个字节总是当作填充去掉。"));
+  m_checkLosslessJxl = new QCheckBox(QStringLiteral("JPEG 无损转为 JPEG XL（不缩放）"), this);
+  m_checkLosslessJxl->setObjectName(QStringLiteral("losslessJxl"));
+  m_checkLosslessJxl->setToolTip(
+      QStringLiteral("每张 JPEG 存成保留其全部字节的 .jxl 文件（约小五分之一），先在内存中还原"
+                     "并与原图逐字节比对，相同才写入；覆盖时 .jxl 取代原图。缩放比例须为 1.0，"
+                     "不能设尺寸、质量或输出格式。djxl 可还原原来的 JPEG。"));
   m_checkFollowLinks = new QCheckBox(QStringLiteral("跟随符号链接"), this);
   m_checkFollowLinks->setObjectName(QStringLiteral("followLinks"));
   m_checkFollowLinks->setToolTip(
@@ -214,6 +222,7 @@ void COptionsDlg::LayOutControls() {
   layout->addWidget(m_checkDropMotion);
   layout->addWidget(m_checkDropHdr);
   layout->addWidget(m_checkDropTrailing);
+  layout->addWidget(m_checkLosslessJxl);
   layout->addWidget(m_checkFollowLinks);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -222,7 +231,12 @@ void COptionsDlg::LayOutControls() {
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(m_btnBrowse, &QPushButton::clicked, this, &COptionsDlg::OnBrowse);
-  connect(m_checkKeepMetadata, &QCheckBox::toggled, m_checkStripGps, &QWidget::setEnabled);
+  // The location can go from what is kept: the metadata carried over, or the JPEG kept whole.
+  const auto strip_gps_enabled = [this] {
+    m_checkStripGps->setEnabled(m_checkKeepMetadata->isChecked() || m_checkLosslessJxl->isChecked());
+  };
+  connect(m_checkKeepMetadata, &QCheckBox::toggled, this, strip_gps_enabled);
+  connect(m_checkLosslessJxl, &QCheckBox::toggled, this, strip_gps_enabled);
   connect(m_editMaxSize, &QLineEdit::textChanged, this, &COptionsDlg::OnSizeFieldsChanged);
   connect(m_editFit, &QLineEdit::textChanged, this, &COptionsDlg::OnSizeFieldsChanged);
   connect(m_spinLongSide, &QSpinBox::valueChanged, this, &COptionsDlg::OnSizeFieldsChanged);
@@ -248,7 +262,8 @@ void COptionsDlg::ShowValues(const shrinkwell::ShrinkSettings& settings) {
   m_editOutputFolder->setText(QString::fromStdString(settings.m_strOutputFolder));
   m_checkKeepMetadata->setChecked(settings.m_bKeepMetadata);
   m_checkStripGps->setChecked(settings.m_bStripGps);
-  m_checkStripGps->setEnabled(settings.m_bKeepMetadata);
+  m_checkLosslessJxl->setChecked(settings.m_bLosslessJxl);
+  m_checkStripGps->setEnabled(settings.m_bKeepMetadata || settings.m_bLosslessJxl);
   m_checkTrash->setChecked(settings.m_bTrash);
   m_checkReshrink->setChecked(settings.m_bReshrink);
   m_checkReducedOnly->setChecked(settings.m_bReducedOnly);
@@ -285,6 +300,7 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_bDropHdr = m_checkDropHdr->isChecked();
   settings.m_bDropTrailing = m_checkDropTrailing->isChecked();
   settings.m_bFollowLinks = m_checkFollowLinks->isChecked();
+  settings.m_bLosslessJxl = m_checkLosslessJxl->isChecked();
   settings.m_eEffort = kEfforts[m_comboEffort->currentIndex()];
   // Fields that cannot be read ask for nothing; accept() lets no such dialog close with OK.
   settings.m_nLongSide = m_spinLongSide->value();

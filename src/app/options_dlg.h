@@ -65,6 +65,7 @@ class COptionsDlg final : public QDialog {
   QCheckBox* m_checkDropHdr = nullptr;
   QCheckBox* m_checkDropTrailing = nullptr;
   QCheckBox* m_checkFollowLinks = nullptr;
+  QCheckBox* m_checkLosslessJxl = nullptr;
   QComboBox* m_comboEffort = nullptr;
   QSpinBox* m_spinLongSide = nullptr;
   QLineEdit* m_editFit = nullptr;

@@ -54,6 +54,8 @@ QString PassReasonText(const shrinkwell::PhotoOutcome& outcome) {
              QStringLiteral(
                  "\n可在“选项...”中放宽文件大小上限，或勾选“达不到上限时"
                  "允许缩小尺寸”。");
+    case shrinkwell::PassReason::kNotReversible:
+      return QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail);
     case shrinkwell::PassReason::kNone:
     case shrinkwell::PassReason::kUnderThreshold:
     case shrinkwell::PassReason::kOurOutput:

@@ -212,9 +212,10 @@ class OptionsTest : public QObject {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QStringList>("enabled");
     // The step-down choice waits for a size limit; the problem line is hidden.
-    const QStringList common{"dropHdr",  "dropMotion",   "dropTrailing", "effort",   "fit",
-                             "followLinks", "keepMetadata", "longSide", "maxSize",
-                             "quality",  "reshrink",     "sizeProblem", "skipLarger"};
+    const QStringList common{"dropHdr",      "dropMotion",  "dropTrailing", "effort",
+                             "fit",          "followLinks", "keepMetadata", "longSide",
+                             "losslessJxl",  "maxSize",     "quality",      "reshrink",
+                             "sizeProblem",  "skipLarger"};
     QTest::newRow("beside the photo")
         << false
         << QStringList(common + QStringList{"browse", "format", "outputFolder", "reducedOnly"});
@@ -259,6 +260,12 @@ class OptionsTest : public QObject {
                "覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设文件大小上限。\n"
                "请从扩展名中去掉它们,或在\"选项...\"中清空文件大小上限,或者不勾选\"覆盖原来文件\"。");
     QTest::newRow("shard") << ChoiceConflict::kShardOutOfRange << "分片 I/N 需要 0 <= I < N。";
+    QTest::newRow("lossless jxl")
+        << ChoiceConflict::kLosslessWithPixelChoices
+        << QStringLiteral("JPEG 无损转为 JPEG XL 时不改动任何像素:缩放比例须为 1.0,不能设尺寸、"
+                          "文件大小上限、质量或输出格式。");
+    QTest::newRow("restore") << ChoiceConflict::kRestoreWithOutputChoices
+                             << QStringLiteral("还原 JPEG 时不能同时设置输出方式。");
   }
   void everyConflictHasTheWindowsWords() {
     QFETCH(shrinkwell::ChoiceConflict, conflict);

@@ -17,6 +17,8 @@
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
 #include "photo/earlier_work.h"
+#include "photo/jpeg_restore.h"
+#include "photo/jxl_recompress.h"
 #include "photo/output_target.h"
 #include "photo/photo_claim.h"
 #include "photo/photo_copy.h"
@@ -125,23 +127,6 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
   reduction.outcome.new_width = reduction.image->width;
   reduction.outcome.new_height = reduction.image->height;
   return reduction;
-}
-
-// Beside the photo and in an output folder, a file already at the target is replaced only
-// when this program wrote it (a link there is never ours). Where there is none,
-// `create_only` asks the write to make sure that none has appeared when ours is put in place.
-bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& error) {
-  create_only = false;
-  if (target.over_photo) return true;
-  struct stat existing {};
-  if (!target.folder ||
-      ::fstatat(target.folder->fd(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-    create_only = true;
-    return true;
-  }
-  if (ReadOutputStamp(*target.folder, target.name)) return true;
-  error = "a file this program did not write is in the way";
-  return false;
 }
 
 // The metadata made true of the output, once, before any encode: for HEIF and AVIF what
@@ -360,13 +345,21 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
       outcome.pass_reason = PassReason::kHeldElsewhere;
       return Finish(outcome, PhotoStatus::kPassed);
     }
+    if (settings.m_bRestoreJpeg) return RestoreJpeg(photo, file, settings, written, outcome);
     OutputTarget target;
     std::string target_error;
     const bool has_target = PlanOutputTarget(photo, settings, target, target_error);
+    // Over the photo, a JPEG XL file beside a JPEG that is still there was left by a run
+    // stopped before the JPEG went: the photo is done again, not passed by as up to date.
+    const bool judge_target = has_target && !target.replaces_photo;
     if (!settings.m_bReshrink) {
-      if (auto passed = PassByEarlierWork(photo, file, settings, has_target ? &target : nullptr)) {
+      if (auto passed = PassByEarlierWork(photo, file, settings, judge_target ? &target : nullptr)) {
         return *passed;
       }
+    }
+    if (settings.m_bLosslessJxl) {
+      if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
+      return RecompressJpeg(photo, file, settings, target, written, outcome);
     }
     Reduction reduction = DecodeAndReduce(file, settings, target, outcome);
     if (!reduction.image && !reduction.unreduced.empty() && has_target) {
