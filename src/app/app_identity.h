@@ -16,6 +16,9 @@ inline constexpr char kAboutCaption[] = "关于 瘦影工坊";
 inline constexpr char kProductLine[] = "瘦影工坊，" SHRINKWELL_VERSION_MAJOR_MINOR " 版";
 inline constexpr char kAboutMenuText[] = "关于 瘦影工坊(&A)...";
 inline constexpr char kOptionsMenuText[] = "选项(&O)...";
+// The bottom row's button: the key is shown in the text and reached by Alt+O, which the
+// window binds once (a mnemonic of its own would make the key ambiguous).
+inline constexpr char kOptionsButtonText[] = "选项(O)…";
 
 // Caption of the boxes that are not a run's: field messages and help.
 inline constexpr char kBoxCaption[] = "瘦影工坊";

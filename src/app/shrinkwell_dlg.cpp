@@ -124,6 +124,7 @@ void CShrinkwellDlg::CreateControls() {
   m_controls[IDC_VIEW_LOG] = m_wndProgress->LogButton();
   connect(m_wndProgress->LogButton(), &QPushButton::clicked, this,
           [this] { OnCommand(IDC_VIEW_LOG); });
+  CreateOptionsButton();
   SetTabOrder();
   connect(m_treeShell, &CFolderTree::SelectionChanged, this,
           &CShrinkwellDlg::OnFolderTreeItemChanged);
@@ -134,6 +135,18 @@ void CShrinkwellDlg::CreateControls() {
   connect(options, &QShortcut::activated, this, [this] { OnSysCommand(ID_SYS_OPTIONS); });
 }
 
+// The options in view: a button of the bottom row, left of 停止, as wide as its text needs
+// and as high as the row's buttons.
+void CShrinkwellDlg::CreateOptionsButton() {
+  m_btnOptions = new QPushButton(QString::fromUtf8(kOptionsButtonText), this);
+  m_btnOptions->setAutoDefault(false);
+  m_btnOptions->setToolTip(QStringLiteral("质量、输出格式、输出文件夹、尺寸和文件大小上限等 (Alt+O)"));
+  m_btnOptions->resize(std::max(m_btnOptions->sizeHint().width(), m_btnStop->width()),
+                       m_btnStop->height());
+  m_controls[IDC_OPTIONS] = m_btnOptions;
+  connect(m_btnOptions, &QPushButton::clicked, this, [this] { OnCommand(IDC_OPTIONS); });
+}
+
 // Tab goes the way the eye reads the window: the top row left to right (the link sits at
 // its right end), the tree, the shared area and the summary's button, then the bottom row
 // left to right.
@@ -141,7 +154,7 @@ void CShrinkwellDlg::SetTabOrder() {
   const int order[] = {IDC_FOLDER,    IDC_EXTENSIONS,  IDC_SCALE,     IDC_SIDE_THRESHOLD,
                        IDC_SITE_LINK, IDC_FOLDER_TREE, IDC_LOG,       IDC_FILE_LIST,
                        IDC_VIEW_LOG,  IDC_START,       IDC_OVERWRITE, IDC_RECURSIVE,
-                       IDC_SAVED,     IDC_STOP,        IDC_EXIT};
+                       IDC_SAVED,     IDC_OPTIONS,     IDC_STOP,      IDC_EXIT};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(GetDlgItem(order[i - 1]), GetDlgItem(order[i]));
   }
@@ -251,6 +264,7 @@ void CShrinkwellDlg::NotifyLongRunEnded() {
 void CShrinkwellDlg::EndRun() {
   m_btnStart->setEnabled(true);
   m_treeShell->setEnabled(true);
+  m_btnOptions->setEnabled(true);
   // The run may have written copies into the folder the list shows.
   if (!m_listShell->Folder().isEmpty()) m_listShell->ShowFolder(m_listShell->Folder());
   ShowLogArea(false);

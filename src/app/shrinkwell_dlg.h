@@ -91,6 +91,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   static std::span<const CommandEntry> CommandTable();
 
   void CreateControls();
+  void CreateOptionsButton();
   QWidget* CreateControl(const ControlTemplate& control);
   void OnInitDialog();
   bool DoDataExchange(bool bSaveAndValidate);
@@ -159,6 +160,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QPushButton* m_btnStart = nullptr;
   QPushButton* m_btnStop = nullptr;
   QPushButton* m_btnExit = nullptr;
+  QPushButton* m_btnOptions = nullptr;  // not in the template
   CFolderTree* m_treeShell = nullptr;
   CFileList* m_listShell = nullptr;
   CRunProgress* m_wndProgress = nullptr;

@@ -76,6 +76,8 @@ void CShrinkwellDlg::OnSize() {
                   H - kButtonRowUp);
   MoveKeepingSize(m_btnExit, W - m_btnExit->width() - 25, H - kButtonRowUp);
   MoveKeepingSize(m_btnStop, W - 2 * m_btnStop->width() - 35, H - kButtonRowUp);
+  // The options button keeps the buttons' gap to 停止's left.
+  MoveKeepingSize(m_btnOptions, m_btnStop->x() - 10 - m_btnOptions->width(), H - kButtonRowUp);
 }
 
 }  // namespace shrinkwell::app

@@ -99,6 +99,7 @@ void CShrinkwellDlg::OnStart() {
     return;
   }
   m_btnStop->setEnabled(true);
+  m_btnOptions->setEnabled(false);
   m_bStopRequested = false;
   m_dSavedKB = 0.0;
   m_adapter.BeginRun();

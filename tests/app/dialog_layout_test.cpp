@@ -122,7 +122,8 @@ class DialogLayoutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     const QList<int> order{IDC_EXTENSIONS,  IDC_SCALE,     IDC_SIDE_THRESHOLD, IDC_SITE_LINK,
                            IDC_FOLDER_TREE, IDC_FILE_LIST, IDC_START,          IDC_OVERWRITE,
-                           IDC_RECURSIVE,   IDC_STOP,      IDC_EXIT,           IDC_EXTENSIONS};
+                           IDC_RECURSIVE,   IDC_OPTIONS,   IDC_STOP,           IDC_EXIT,
+                           IDC_EXTENSIONS};
     QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(IDC_EXTENSIONS));
     for (qsizetype i = 1; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
