@@ -8,6 +8,7 @@
 
 #include "log_row.h"
 #include "photo_outcome.h"
+#include "photo_reason.h"
 
 namespace shrinkwell::app {
 namespace {
@@ -20,34 +21,8 @@ bool Failed(const shrinkwell::PhotoOutcome& outcome) {
          outcome.status == shrinkwell::PhotoStatus::kSaveFailed;
 }
 
-// A photo passed by because its output cannot carry a part of it (a Motion Photo's video, an
-// Ultra HDR gain map), or because no output within the size limit could be made of it, gets
-// the reason: unlike the passes that follow the run's own rules, it leaves undone what was
-// asked. "" for every other photo.
-QString PassReasonText(const shrinkwell::PhotoOutcome& outcome) {
-  if (outcome.status != shrinkwell::PhotoStatus::kPassed) return {};
-  switch (outcome.pass_reason) {
-    case shrinkwell::PassReason::kCannotCarry:
-      return QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail) +
-             QStringLiteral("\n可在“选项...”中选择去掉动态照片的视频或 HDR 增益图。");
-    case shrinkwell::PassReason::kOverSizeLimit:
-      return QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail) +
-             QStringLiteral(
-                 "\n可在“选项...”中放宽文件大小上限，或勾选“达不到上限时"
-                 "允许缩小尺寸”。");
-    case shrinkwell::PassReason::kNone:
-    case shrinkwell::PassReason::kUnderThreshold:
-    case shrinkwell::PassReason::kOurOutput:
-    case shrinkwell::PassReason::kUpToDate:
-    case shrinkwell::PassReason::kNotSmaller:
-    case shrinkwell::PassReason::kHeldElsewhere:
-      break;
-  }
-  return {};
-}
-
 // The window's row for the engine's: its line as the log has always shown it, and its marks.
-CLogRow WindowRow(const shrinkwell::LogRow& row) {
+CLogRow WindowRow(const shrinkwell::LogRow& row, const shrinkwell::ShrinkSettings& settings) {
   CLogRow shown;
   shown.text = QString::fromStdString(shrinkwell::FormatLogLine(row));
   switch (row.kind) {
@@ -58,7 +33,7 @@ CLogRow WindowRow(const shrinkwell::LogRow& row) {
       break;
     case shrinkwell::LogRowKind::kPhoto:
       shown.bFailed = Failed(row.photo);
-      shown.reason = PassReasonText(row.photo);
+      shown.reason = PhotoReasonText(row.photo, settings);
       break;
   }
   return shown;
@@ -90,7 +65,7 @@ void CRunAdapter::Report(Change change) {
 }
 
 void CRunAdapter::AddRow(const shrinkwell::LogRow& row) {
-  CLogRow shown = WindowRow(row);
+  CLogRow shown = WindowRow(row, m_runSettings);
   Report([&] { m_pending.rows.append(std::move(shown)); });
 }
 
@@ -166,9 +141,10 @@ void CRunAdapter::FolderFailed(const std::string& path, const std::string& reaso
   });
 }
 
-void CRunAdapter::BeginRun() {
+void CRunAdapter::BeginRun(const shrinkwell::ShrinkSettings& settings) {
   const std::lock_guard lock(m_mutex);
   m_progress = {};
+  m_runSettings = settings;
 }
 
 // On the window thread: the next hand-over comes a delivery interval after the last one.

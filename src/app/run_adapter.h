@@ -29,6 +29,7 @@
 #include "run_log_model.h"
 #include "run_progress.h"
 #include "run_report.h"
+#include "shrink_settings.h"
 
 namespace shrinkwell::app {
 
@@ -67,8 +68,9 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   // Holds (true) or lets go (false) the run's threads at StopRequested; on the window thread.
   void HoldRun(bool hold);
 
-  // Starts the counts of a new run; on the window thread, before the run's worker starts.
-  void BeginRun();
+  // Starts the counts of a new run with `settings`, by which its photos' reasons are worded;
+  // on the window thread, before the run's worker starts.
+  void BeginRun(const shrinkwell::ShrinkSettings& settings = {});
   // The run's last call, from its worker: returns once every report has been shown and the
   // window is idle again.
   void EndRun();
@@ -93,6 +95,8 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
 
   CRunControls& m_controls;
   const std::atomic<bool>& m_bStopRequested;
+  // Set before the run's threads start, only read while they run.
+  shrinkwell::ShrinkSettings m_runSettings;
 
   std::mutex m_mutex;  // guards the three members below
   Pending m_pending;

@@ -2,6 +2,7 @@
 #include "run_log.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -36,7 +37,8 @@ CRunLog::CRunLog(QWidget* parent)
     : QFrame(parent),
       m_model(new CRunLogModel(this)),
       m_view(new QListView(this)),
-      m_delegate(new CLogLineDelegate(m_view)) {
+      m_delegate(new CLogLineDelegate(m_view)),
+      m_labelDetail(new QLabel(this)) {
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   m_view->setFrameStyle(QFrame::NoFrame);
   m_view->setModel(m_model);
@@ -50,6 +52,30 @@ CRunLog::CRunLog(QWidget* parent)
   layout->setContentsMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
   layout->setSpacing(0);
   layout->addWidget(m_view, 1);
+  m_labelDetail->setObjectName(QStringLiteral("detail"));
+  m_labelDetail->setWordWrap(true);
+  m_labelDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_labelDetail->setContentsMargins(6, 4, 6, 4);
+  m_labelDetail->setAutoFillBackground(true);
+  m_labelDetail->setBackgroundRole(QPalette::ToolTipBase);
+  m_labelDetail->setForegroundRole(QPalette::ToolTipText);
+  m_labelDetail->hide();
+  layout->addWidget(m_labelDetail);
+  connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { ShowDetail(current); });
+  // A reason that comes after its line (a folder's failure) shows when that line is current.
+  connect(m_model, &QAbstractItemModel::dataChanged, this,
+          [this] { ShowDetail(m_view->currentIndex()); });
+  connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ShowDetail({}); });
+  connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+          [this] { ShowDetail(m_view->currentIndex()); });
+}
+
+void CRunLog::ShowDetail(const QModelIndex& current) {
+  const QString reason = current.isValid() ? current.data(CRunLogModel::kReasonRole).toString()
+                                           : QString();
+  m_labelDetail->setText(reason);
+  m_labelDetail->setVisible(!reason.isEmpty());
 }
 
 void CRunLog::AddLine(const QString& line) { AddLines(QStringList{line}); }

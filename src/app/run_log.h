@@ -1,6 +1,7 @@
 // The run log: the run's lines in sorted order (CRunLogModel) in a list. The log is shown
 // while a run is active; after a run, and after a refused Start, the window brings it back
-// on request. Every line is as wide as the widest one, so the horizontal scroll bar reaches
+// on request. The reason of the current line (why a photo failed or was passed by, why a
+// folder could not be opened) shows in a line under the list. Every line is as wide as the widest one, so the horizontal scroll bar reaches
 // the end of each; hovering a line shows it whole as well.
 #pragma once
 
@@ -9,6 +10,7 @@
 
 #include "run_log_model.h"
 
+class QLabel;
 class QListView;
 
 namespace shrinkwell::app {
@@ -39,11 +41,15 @@ class CRunLog final : public QFrame {
   bool GoToFirstFailure();
 
   QListView* View() const { return m_view; }
+  // The line under the list: the reason of the current line, hidden when it has none.
+  QLabel* Detail() const { return m_labelDetail; }
 
  private:
   CRunLogModel* m_model;
   QListView* m_view;
   CLogLineDelegate* m_delegate;
+  QLabel* m_labelDetail;
+  void ShowDetail(const QModelIndex& current);
   static int Columns(const QString& line);
 
   int m_nWidestLine = 0;  // columns

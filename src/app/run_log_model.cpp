@@ -113,9 +113,10 @@ QVariant CRunLogModel::data(const QModelIndex& index, int role) const {
   const CLogRow& shown = m_rows.at(index.row());
   const QString& line = shown.text;
   if (role == Qt::DisplayRole) return line;
-  if (role == Qt::ToolTipRole) {
+  if (role == Qt::ToolTipRole || role == kReasonRole) {
     const QString reason =
         shown.folder.isEmpty() ? shown.reason : m_failedFolders.value(shown.folder, shown.reason);
+    if (role == kReasonRole) return reason;
     return reason.isEmpty() ? line : line + QStringLiteral("\n") + reason;
   }
   if (role == Qt::ForegroundRole && IsFailure(index.row())) return QBrush(QColor(0xa0, 0, 0));

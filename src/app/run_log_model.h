@@ -32,6 +32,9 @@ class CRunLogModel final : public QAbstractListModel {
   Q_OBJECT
 
  public:
+  // The row's reason alone (a failed folder's, or the row's own), "" when it has none.
+  static constexpr int kReasonRole = Qt::UserRole + 1;
+
   explicit CRunLogModel(QObject* parent);
 
   // Adds `rows` one after the other, each to its sorted place by its text.

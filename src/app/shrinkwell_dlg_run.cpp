@@ -102,7 +102,7 @@ void CShrinkwellDlg::OnStart() {
   m_btnOptions->setEnabled(false);
   m_bStopRequested = false;
   m_dSavedKB = 0.0;
-  m_adapter.BeginRun();
+  m_adapter.BeginRun(m_runSettings);
   m_runClock.start();
   ShowProgress({});
   ShowProgressStrip(true);

@@ -27,6 +27,15 @@ enum class PassReason {
                     // it right now; its sides are not known (0)
 };
 
+// With kCannotCarry: the part of the photo that its output cannot carry, so that a front can
+// name the choice that would let the photo be shrunk (dropping it), where there is one.
+enum class UncarriedPart {
+  kNone,
+  kMotionVideo,  // a Motion Photo's video (--drop-motion drops it)
+  kGainMap,      // an Ultra HDR gain map (--drop-hdr drops it)
+  kOther,        // depth maps, a maker's trailer, parts not known: no choice drops them
+};
+
 inline constexpr double kSizeUnknown = -1.0;
 
 struct PhotoOutcome {
@@ -42,6 +51,7 @@ struct PhotoOutcome {
                        // kCannotCarry or kOverSizeLimit; never part of the log line
   std::string note;    // what a written photo's output holds other than asked; not logged
   PassReason pass_reason = PassReason::kNone;
+  UncarriedPart uncarried = UncarriedPart::kNone;  // with kCannotCarry
   std::string output_path;    // where the result was (or, in a dry run, would be) written
   double milliseconds = 0.0;  // time spent on the photo
   // With a size limit: the encoder quality the output took, and, when the sides had to step

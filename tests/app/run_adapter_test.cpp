@@ -205,12 +205,10 @@ class RunAdapterTest : public QObject {
     QCOMPARE(controls.progress.passed, 3L);
     QCOMPARE(controls.progress.uncarried, 1L);
     QCOMPARE(controls.passReasons.size(), 2);
-    QVERIFY2(
-        controls.passReasons[0].startsWith(
-            "[PASS] /p/m1.jpg, 4000, 3000|跳过，照片保持原样：no room\n可在“选项...”中选择去掉"),
-        qPrintable(controls.passReasons[0]));
-    QVERIFY2(controls.passReasons[1].startsWith(
-                 "[PASS] /p/m2.jpg, 4000, 3000|跳过，照片保持原样：no room\n可在“选项...”中放宽"),
+    QVERIFY2(controls.passReasons[0].startsWith(
+                 "[PASS] /p/m1.jpg, 4000, 3000|跳过：照片在画面之外还带有新图片装不下的部分"),
+             qPrintable(controls.passReasons[0]));
+    QVERIFY2(controls.passReasons[1].startsWith("[PASS] /p/m2.jpg, 4000, 3000|跳过：质量降到 40"),
              qPrintable(controls.passReasons[1]));
   }
 

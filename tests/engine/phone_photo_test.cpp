@@ -157,6 +157,7 @@ TEST(AppendedPicture, APreviewIsDroppedAnythingAsLargePassesThePhotoBy) {
   const Shrunk passed = ShrinkOver(testing::WithTrailer(jpeg, twin));
   EXPECT_EQ(passed.outcome.status, PhotoStatus::kPassed);
   EXPECT_EQ(passed.outcome.pass_reason, PassReason::kCannotCarry);
+  EXPECT_EQ(passed.outcome.uncarried, UncarriedPart::kOther);  // no choice drops a trailer
   EXPECT_EQ(passed.output, passed.photo);
 }
 
@@ -197,6 +198,7 @@ TEST(MotionPhotoLengths, AnyMismatchPassesThePhotoByDeclaredPaddingIsKept) {
     }
     EXPECT_EQ(shrunk.outcome.status, PhotoStatus::kPassed);
     EXPECT_EQ(shrunk.outcome.pass_reason, PassReason::kCannotCarry);
+    EXPECT_EQ(shrunk.outcome.uncarried, UncarriedPart::kMotionVideo);
     EXPECT_NE(shrunk.outcome.detail.find("Motion Photo"), std::string::npos)
         << shrunk.outcome.detail;
     EXPECT_EQ(shrunk.output, shrunk.photo);

@@ -53,6 +53,7 @@ ExtrasVerdict WeighHeifExtras(std::span<const std::uint8_t> photo, const ShrinkS
     verdict.cannot_carry = "it holds " + what + ", which this program cannot write into " +
                            "the file that replaces it" +
                            (aux.OnlyGainMaps() ? " (--drop-hdr drops a gain map)" : "");
+    verdict.uncarried = aux.OnlyGainMaps() ? UncarriedPart::kGainMap : UncarriedPart::kOther;
   }
   return verdict;
 }
@@ -71,6 +72,7 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
   if (extras.Empty()) return verdict;
   if (!extras.unknown.empty()) {
     verdict.cannot_carry = extras.unknown;
+    verdict.uncarried = UncarriedPart::kOther;
     return verdict;
   }
   const std::string into = std::string("a ") + FormatName(output) + " output";
@@ -88,6 +90,7 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
     } else if (output != ImageFormat::kJpeg) {
       verdict.cannot_carry = "it is an Ultra HDR photo, and " + into +
                              " cannot carry its gain map (--drop-hdr drops it)";
+      verdict.uncarried = UncarriedPart::kGainMap;
       return verdict;
     } else {
       const GainMapFit fit{scale, orientation, settings.m_nQuality};
@@ -95,6 +98,7 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
       if (!ReduceGainMap(extras.gain_map, fit, carried.gain_map, error)) {
         verdict.cannot_carry = "its HDR gain map cannot be read (" + error +
                                "; --drop-hdr drops it)";
+        verdict.uncarried = UncarriedPart::kGainMap;
         return verdict;
       }
       carried.primary_attribute = extras.primary_attribute;
@@ -115,6 +119,8 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
           extras.motion && !carried.motion_dropped
               ? "it is a Motion Photo, and " + into + " cannot carry its video (--drop-motion drops it)"
               : "it holds a phone maker's trailer after its picture that " + into + " cannot carry";
+      verdict.uncarried = extras.motion && !carried.motion_dropped ? UncarriedPart::kMotionVideo
+                                                                   : UncarriedPart::kOther;
       return verdict;
     }
   }

@@ -14,6 +14,7 @@
 
 #include "image/image.h"
 #include "image/jpeg_extras/extras_output.h"
+#include "photo_outcome.h"
 #include "shrink_settings.h"
 
 namespace shrinkwell {
@@ -22,6 +23,7 @@ struct ExtrasVerdict {
   std::optional<CarriedExtras> carried;  // none when the photo has nothing beyond its picture
   std::string dropped;                   // for the note
   std::string cannot_carry;              // not empty: the photo is passed by, for this reason
+  UncarriedPart uncarried = UncarriedPart::kNone;  // what cannot be carried
 };
 
 // `photo` is the whole file; `scale` what its sides are reduced by, `orientation` its EXIF

@@ -101,6 +101,7 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
                                           output.format, output.over_photo);
   if (!extras.cannot_carry.empty()) {
     outcome.pass_reason = PassReason::kCannotCarry;
+    outcome.uncarried = extras.uncarried;
     return Ended(outcome, PhotoStatus::kPassed, extras.cannot_carry);
   }
   Reduction reduction{outcome, std::nullopt, std::nullopt, std::move(extras.carried),
