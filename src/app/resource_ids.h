@@ -37,5 +37,7 @@ inline constexpr int IDC_SAVED = 1014;
 inline constexpr int IDC_VIEW_LOG = 1015;
 // The bottom row's button that opens the options (as Alt+O and the context menu do).
 inline constexpr int IDC_OPTIONS = 1016;
+// Beside 转换: the same run with nothing written (the command line's --dry-run).
+inline constexpr int IDC_DRY_RUN = 1017;
 
 }  // namespace shrinkwell::app

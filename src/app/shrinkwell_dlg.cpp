@@ -125,6 +125,7 @@ void CShrinkwellDlg::CreateControls() {
   connect(m_wndProgress->LogButton(), &QPushButton::clicked, this,
           [this] { OnCommand(IDC_VIEW_LOG); });
   CreateOptionsButton();
+  CreateDryRunButton();
   SetTabOrder();
   connect(m_treeShell, &CFolderTree::SelectionChanged, this,
           &CShrinkwellDlg::OnFolderTreeItemChanged);
@@ -147,13 +148,24 @@ void CShrinkwellDlg::CreateOptionsButton() {
   connect(m_btnOptions, &QPushButton::clicked, this, [this] { OnCommand(IDC_OPTIONS); });
 }
 
+// 试运行 beside 转换: the same run with nothing written, as high as the row's buttons.
+void CShrinkwellDlg::CreateDryRunButton() {
+  m_btnDryRun = new QPushButton(QStringLiteral("试运行(&D)"), this);
+  m_btnDryRun->setAutoDefault(false);
+  m_btnDryRun->setToolTip(QStringLiteral("和转换一样处理，列出结果，但不写入任何文件"));
+  m_btnDryRun->resize(std::max(m_btnDryRun->sizeHint().width(), m_btnStart->width()),
+                      m_btnStart->height());
+  m_controls[IDC_DRY_RUN] = m_btnDryRun;
+  connect(m_btnDryRun, &QPushButton::clicked, this, [this] { OnCommand(IDC_DRY_RUN); });
+}
+
 // Tab goes the way the eye reads the window: the top row left to right (the link sits at
 // its right end), the tree, the shared area and the summary's button, then the bottom row
 // left to right.
 void CShrinkwellDlg::SetTabOrder() {
   const int order[] = {IDC_FOLDER,    IDC_EXTENSIONS,  IDC_SCALE,     IDC_SIDE_THRESHOLD,
                        IDC_SITE_LINK, IDC_FOLDER_TREE, IDC_LOG,       IDC_FILE_LIST,
-                       IDC_VIEW_LOG,  IDC_START,       IDC_OVERWRITE, IDC_RECURSIVE,
+                       IDC_VIEW_LOG,  IDC_START,       IDC_DRY_RUN,   IDC_OVERWRITE, IDC_RECURSIVE,
                        IDC_SAVED,     IDC_OPTIONS,     IDC_STOP,      IDC_EXIT};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(GetDlgItem(order[i - 1]), GetDlgItem(order[i]));
@@ -265,13 +277,16 @@ void CShrinkwellDlg::EndRun() {
   m_btnStart->setEnabled(true);
   m_treeShell->setEnabled(true);
   m_btnOptions->setEnabled(true);
+  m_btnDryRun->setEnabled(true);
   // The run may have written copies into the folder the list shows.
   if (!m_listShell->Folder().isEmpty()) m_listShell->ShowFolder(m_listShell->Folder());
   ShowLogArea(false);
   // What is left of the run until the next Start: how it went, and its log on request.
   const double seconds = m_runClock.isValid() ? m_runClock.elapsed() / 1000.0 : 0.0;
   const RunEnd end = m_bStopRequested ? RunEnd::kStopped : RunEnd::kFinished;
-  m_wndProgress->ShowSummary(SummaryText(m_lastProgress, end, seconds), m_lastProgress.failed > 0);
+  const QString dry = m_runSettings.m_bDryRun ? QStringLiteral("试运行，未写入任何文件。") : QString();
+  m_wndProgress->ShowSummary(dry + SummaryText(m_lastProgress, end, seconds),
+                             m_lastProgress.failed > 0);
   ShowProgressStrip(true);
   EnableCloseCommand(true);
   setWindowTitle(m_strCaption);

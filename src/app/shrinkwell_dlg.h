@@ -92,6 +92,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
 
   void CreateControls();
   void CreateOptionsButton();
+  void CreateDryRunButton();
   QWidget* CreateControl(const ControlTemplate& control);
   void OnInitDialog();
   bool DoDataExchange(bool bSaveAndValidate);
@@ -101,6 +102,8 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
 
   // Command table handlers.
   void OnStart();
+  void OnDryRun();
+  void StartRun(bool dryRun);
   void OnOverwriteClicked() {}
   void OnOkCommand() {}
   void OnExit();
@@ -161,6 +164,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QPushButton* m_btnStop = nullptr;
   QPushButton* m_btnExit = nullptr;
   QPushButton* m_btnOptions = nullptr;  // not in the template
+  QPushButton* m_btnDryRun = nullptr;   // not in the template
   CFolderTree* m_treeShell = nullptr;
   CFileList* m_listShell = nullptr;
   CRunProgress* m_wndProgress = nullptr;

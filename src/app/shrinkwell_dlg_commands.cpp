@@ -23,7 +23,7 @@ std::span<const CShrinkwellDlg::CommandEntry> CShrinkwellDlg::CommandTable() {
       {IDOK, &CShrinkwellDlg::OnOkCommand},  {IDC_EXIT, &CShrinkwellDlg::OnExit},
       {IDC_STOP, &CShrinkwellDlg::OnStop},   {IDCANCEL, &CShrinkwellDlg::OnCancel},
       {ID_HELP, &CShrinkwellDlg::OnHelp},    {IDC_VIEW_LOG, &CShrinkwellDlg::OnViewLog},
-      {IDC_OPTIONS, &CShrinkwellDlg::OnOptions},
+      {IDC_OPTIONS, &CShrinkwellDlg::OnOptions}, {IDC_DRY_RUN, &CShrinkwellDlg::OnDryRun},
   };
   return kTable;
 }

@@ -68,7 +68,9 @@ void CShrinkwellDlg::OnSize() {
   }
   Place(m_treeShell, kTreeX, kListsY, kTreeWidth, H - kHeightMargin);
   MoveKeepingSize(m_btnStart, 10, H - kButtonRowUp);
-  MoveKeepingSize(m_checkOverwrite, 130, H - kCheckRowUp);
+  MoveKeepingSize(m_btnDryRun, m_btnStart->geometry().right() + 1 + 10, H - kButtonRowUp);
+  MoveKeepingSize(m_checkOverwrite, std::max(130, m_btnDryRun->geometry().right() + 1 + kRowGap),
+                  H - kCheckRowUp);
   MoveKeepingSize(m_checkRecursive,
                   std::max(250, m_checkOverwrite->geometry().right() + 1 + kRowGap),
                   H - kCheckRowUp);

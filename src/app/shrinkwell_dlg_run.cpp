@@ -39,6 +39,10 @@ const QString kConfirmMaxSize =
 const QString kConfirmStartTail = QStringLiteral(
     "比例为1时将清除照片多余信息。\n\n请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  ");
 const QString kConfirmStopText = QStringLiteral("确定要放弃继续处理吗?\n已经处理的将不可恢复.");
+// A dry run's question: what it does instead of the warnings of a run that writes.
+const QString kConfirmDryRunText = QStringLiteral(
+    "确定要试运行吗?\n试运行和转换走同样的步骤，日志列出每张照片会怎样处理、能节省多少，"
+    "但不会写入、改动或删除任何文件。\n\n当前目录:  ");
 const QString kStopFirstText = QStringLiteral("请先停止处理!");
 
 // "500 KB", "1.5 MB", or bytes: the limit as the options field writes it, in words.
@@ -68,12 +72,19 @@ QString ConfirmSizes(const shrinkwell::ShrinkSettings& settings) {
 
 }  // namespace
 
-void CShrinkwellDlg::OnStart() {
+void CShrinkwellDlg::OnStart() { StartRun(false); }
+
+void CShrinkwellDlg::OnDryRun() { StartRun(true); }
+
+// 转换 and 试运行: the same commit, checks and run; a dry run writes nothing and asks its
+// own question.
+void CShrinkwellDlg::StartRun(bool dryRun) {
   // A field that does not parse has shown its message and keeps the focus: Start ends there,
   // rather than ask to run with a value other than the one the field shows.
   if (!UpdateData(true)) return;
   m_lbLog->ClearLines();
   m_runSettings = SettingsForRun();
+  m_runSettings.m_bDryRun = dryRun;
   const shrinkwell::ShrinkSettings& settings = m_runSettings;
   if (const auto conflict = shrinkwell::CheckOutputChoices(settings)) {
     m_boxes.Show(this, QString::fromUtf8(kPromptCaption), ConflictText(*conflict),
@@ -86,15 +97,18 @@ void CShrinkwellDlg::OnStart() {
   }
 
   m_btnStart->setEnabled(false);
+  m_btnDryRun->setEnabled(false);
   m_treeShell->setEnabled(false);
   repaint();
   const QString text =
+      dryRun ? kConfirmDryRunText + QString::fromStdString(settings.m_strFolder) :
       kConfirmStartHead + (settings.m_bKeepMetadata ? QString() : kConfirmCameraInformation) +
       ConfirmSizes(settings) + kConfirmStartTail + QString::fromStdString(settings.m_strFolder);
   const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), text,
                                         BoxButtons::kYesNo, BoxIcon::kNone);
   if (answer != BoxAnswer::kYes) {
     m_btnStart->setEnabled(true);
+    m_btnDryRun->setEnabled(true);
     m_treeShell->setEnabled(true);
     return;
   }

@@ -82,7 +82,9 @@ class DialogLayoutTest : public QObject {
     // A check box wider than its slot pushes the rest of the row right by its overflow.
     const QWidget* overwrite = dlg.GetDlgItem(IDC_OVERWRITE);
     const QWidget* recursive = dlg.GetDlgItem(IDC_RECURSIVE);
-    QCOMPARE(overwrite->pos(), QPoint(130, H - 60));
+    const QWidget* dryRun = dlg.GetDlgItem(IDC_DRY_RUN);
+    QCOMPARE(dryRun->pos(), QPoint(dlg.GetDlgItem(IDC_START)->geometry().right() + 11, H - 65));
+    QCOMPARE(overwrite->pos(), QPoint(std::max(130, dryRun->geometry().right() + 7), H - 60));
     QCOMPARE(recursive->pos(), QPoint(std::max(250, overwrite->geometry().right() + 7), H - 60));
     QCOMPARE(dlg.GetDlgItem(IDC_SAVED)->pos(),
              QPoint(std::max(370, recursive->geometry().right() + 7), H - 65));
@@ -121,7 +123,7 @@ class DialogLayoutTest : public QObject {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     const QList<int> order{IDC_EXTENSIONS,  IDC_SCALE,     IDC_SIDE_THRESHOLD, IDC_SITE_LINK,
-                           IDC_FOLDER_TREE, IDC_FILE_LIST, IDC_START,          IDC_OVERWRITE,
+                           IDC_FOLDER_TREE, IDC_FILE_LIST, IDC_START,          IDC_DRY_RUN,     IDC_OVERWRITE,
                            IDC_RECURSIVE,   IDC_OPTIONS,   IDC_STOP,           IDC_EXIT,
                            IDC_EXTENSIONS};
     QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(IDC_EXTENSIONS));
