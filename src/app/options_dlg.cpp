@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +16,7 @@
 
 #include "conflict_text.h"
 #include "field_text.h"
+#include "folder_picker.h"
 #include "output_quality.h"
 
 namespace shrinkwell::app {
@@ -315,7 +315,7 @@ void COptionsDlg::OnBrowse() {
   const QString start =
       m_editOutputFolder->text().isEmpty() ? QDir::homePath() : m_editOutputFolder->text();
   const QString folder =
-      QFileDialog::getExistingDirectory(this, QStringLiteral("选择输出文件夹"), start);
+      CFolderPicker::Choose(this, QStringLiteral("选择输出文件夹"), start);
   if (!folder.isEmpty()) m_editOutputFolder->setText(QDir::cleanPath(folder));
 }
 

@@ -35,6 +35,7 @@ CShrinkwellDlg::CShrinkwellDlg(CMessageBoxes& boxes, shrinkwell::PhotoStep step)
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(false);
+  setAcceptDrops(true);
   resize(m_units.ToPixelsX(kMainWidthDu), m_units.ToPixelsY(kMainHeightDu));
   CreateControls();
   OnInitDialog();

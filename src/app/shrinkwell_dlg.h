@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 
 namespace shrinkwell::app {
@@ -81,6 +82,9 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void reject() override;
 
  private:
@@ -91,6 +95,8 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   static std::span<const CommandEntry> CommandTable();
 
   void CreateControls();
+  // The folder a drop brings (a folder, or a single file's folder), or "".
+  QString DroppedFolder(const QMimeData* data) const;
   void CreateOptionsButton();
   void CreateDryRunButton();
   QWidget* CreateControl(const ControlTemplate& control);
