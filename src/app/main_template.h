@@ -13,6 +13,8 @@ namespace shrinkwell::app {
 
 inline constexpr int kMainWidthDu = 431;
 inline constexpr int kMainHeightDu = 253;
+// The top row (the fields, their labels and the link) lies above this line.
+inline constexpr int kMainTopRowEndDu = 27;
 
 // The run log and the file list share one area once the layout has run; the file list's
 // template rectangle is a placeholder. No push button is a default button.

@@ -9,6 +9,7 @@
 #include "log_row.h"
 #include "photo_outcome.h"
 #include "photo_reason.h"
+#include "text_format.h"
 
 namespace shrinkwell::app {
 namespace {
@@ -30,8 +31,16 @@ CLogRow WindowRow(const shrinkwell::LogRow& row, const shrinkwell::ShrinkSetting
       break;
     case shrinkwell::LogRowKind::kFolder:
       shown.folder = QString::fromStdString(row.path);
+      shown.pathStart = 0;
+      shown.pathLength = shown.text.size();
       break;
     case shrinkwell::LogRowKind::kPhoto:
+      // The path follows the line's tag ("[DONE] " and the like), which cannot hold it.
+      if (const QString path = QString::fromStdString(shrinkwell::EscapeControls(row.photo.path));
+          !path.isEmpty()) {
+        shown.pathStart = shown.text.indexOf(path);
+        shown.pathLength = shown.pathStart < 0 ? 0 : path.size();
+      }
       shown.bFailed = Failed(row.photo);
       shown.reason = PhotoReasonText(row.photo, settings);
       break;

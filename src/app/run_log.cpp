@@ -2,6 +2,7 @@
 #include "run_log.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -11,27 +12,46 @@
 
 namespace shrinkwell::app {
 
-// Gives every line the size of the widest line, with room to spare for lines of as many
-// characters whose letters are wider: the list's rows are uniform, so the list asks one row
-// for the size of all.
+// Lines as wide as the log: a line that does not fit gives up the middle of its path (its
+// folders), so that its tag, the photo's name as far as room allows, its sides and its saving
+// stay in view; the tooltip has it whole. Lines without a path lose their end.
 class CLogLineDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
-  void SetWidestLine(const QString& line) { m_strWidest = line; }
-
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem sample = option;
-    initStyleOption(&sample, index);
-    sample.text = m_strWidest + QStringLiteral("MM");
-    const QWidget* widget = option.widget;
-    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    return style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), widget);
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+      size.setWidth(view->viewport()->width());
+    }
+    return size;
   }
 
- private:
-  QString m_strWidest;
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant path = index.data(CRunLogModel::kPathRole);
+    if (!path.isValid() || option->rect.width() <= 0) return;
+    const QWidget* widget = option->widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1);
+    const QPoint span = path.toPoint();
+    option->text = CRunLog::ElidedLine(option->text, span.x(), span.y(), option->fontMetrics,
+                                       option->rect.width() - margins);
+    option->textElideMode = Qt::ElideNone;
+  }
 };
+
+QString CRunLog::ElidedLine(const QString& line, qsizetype pathStart, qsizetype pathLength,
+                            const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(line) <= width || pathStart < 0) return line;
+  const QString head = line.left(pathStart);
+  const QString path = line.mid(pathStart, pathLength);
+  const QString tail = line.mid(pathStart + pathLength);
+  const int room = width - metrics.horizontalAdvance(head) - metrics.horizontalAdvance(tail);
+  const QString elided = metrics.elidedText(path, Qt::ElideMiddle, std::max(room, 0));
+  return head + (elided.isEmpty() ? QStringLiteral("…") : elided) + tail;
+}
 
 CRunLog::CRunLog(QWidget* parent)
     : QFrame(parent),
@@ -46,7 +66,8 @@ CRunLog::CRunLog(QWidget* parent)
   m_view->setSelectionMode(QAbstractItemView::SingleSelection);
   m_view->setUniformItemSizes(true);
   m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_view->setResizeMode(QListView::Adjust);
   setFocusProxy(m_view);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
@@ -80,14 +101,6 @@ void CRunLog::ShowDetail(const QModelIndex& current) {
 
 void CRunLog::AddLine(const QString& line) { AddLines(QStringList{line}); }
 
-// The width of a line in columns: a Chinese character takes two. Cheap enough for every line,
-// unlike measuring its pixels.
-int CRunLog::Columns(const QString& line) {
-  int columns = 0;
-  for (const QChar c : line) columns += c.unicode() >= 0x1100 ? 2 : 1;
-  return columns;
-}
-
 void CRunLog::AddLines(const QStringList& lines) {
   QList<CLogRow> rows;
   rows.reserve(lines.size());
@@ -99,23 +112,9 @@ void CRunLog::AddLines(const QStringList& lines) {
   AddRows(rows);
 }
 
-void CRunLog::AddRows(const QList<CLogRow>& rows) {
-  for (const CLogRow& row : rows) {
-    const int columns = Columns(row.text);
-    if (columns > m_nWidestLine) {
-      m_nWidestLine = columns;
-      m_delegate->SetWidestLine(row.text);
-    }
-  }
-  // The list lays its rows out again after the insertions, asking the delegate anew.
-  m_model->AddRows(rows);
-}
+void CRunLog::AddRows(const QList<CLogRow>& rows) { m_model->AddRows(rows); }
 
-void CRunLog::ClearLines() {
-  m_model->Clear();
-  m_nWidestLine = 0;
-  m_delegate->SetWidestLine({});
-}
+void CRunLog::ClearLines() { m_model->Clear(); }
 
 QStringList CRunLog::Lines() const { return m_model->Lines(); }
 

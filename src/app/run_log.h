@@ -1,8 +1,9 @@
 // The run log: the run's lines in sorted order (CRunLogModel) in a list. The log is shown
 // while a run is active; after a run, and after a refused Start, the window brings it back
 // on request. The reason of the current line (why a photo failed or was passed by, why a
-// folder could not be opened) shows in a line under the list. Every line is as wide as the widest one, so the horizontal scroll bar reaches
-// the end of each; hovering a line shows it whole as well.
+// folder could not be opened) shows in a line under the list. Every line is as wide as the
+// log: one that does not fit gives up the middle of its path, keeping its sides and saving
+// in view; hovering a line shows it whole.
 #pragma once
 
 #include <QFrame>
@@ -10,6 +11,7 @@
 
 #include "run_log_model.h"
 
+class QFontMetrics;
 class QLabel;
 class QListView;
 
@@ -41,6 +43,11 @@ class CRunLog final : public QFrame {
   bool GoToFirstFailure();
 
   QListView* View() const { return m_view; }
+
+  // `line` as it fits `width` pixels: whole, or with the middle of its path (`pathLength`
+  // characters from `pathStart`; -1: none) elided, the rest kept.
+  static QString ElidedLine(const QString& line, qsizetype pathStart, qsizetype pathLength,
+                            const QFontMetrics& metrics, int width);
   // The line under the list: the reason of the current line, hidden when it has none.
   QLabel* Detail() const { return m_labelDetail; }
 
@@ -50,9 +57,6 @@ class CRunLog final : public QFrame {
   CLogLineDelegate* m_delegate;
   QLabel* m_labelDetail;
   void ShowDetail(const QModelIndex& current);
-  static int Columns(const QString& line);
-
-  int m_nWidestLine = 0;  // columns
 };
 
 }  // namespace shrinkwell::app

@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <algorithm>
 #include <vector>
 
@@ -113,6 +114,10 @@ QVariant CRunLogModel::data(const QModelIndex& index, int role) const {
   const CLogRow& shown = m_rows.at(index.row());
   const QString& line = shown.text;
   if (role == Qt::DisplayRole) return line;
+  if (role == kPathRole) {
+    if (shown.pathStart < 0) return {};
+    return QPoint(int(shown.pathStart), int(shown.pathLength));
+  }
   if (role == Qt::ToolTipRole || role == kReasonRole) {
     const QString reason =
         shown.folder.isEmpty() ? shown.reason : m_failedFolders.value(shown.folder, shown.reason);

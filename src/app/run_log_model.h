@@ -26,6 +26,10 @@ struct CLogRow {
   QString folder;
   bool bFailed = false;  // a photo that could not be read or saved
   QString reason;        // said in the tooltip
+  // Where the path stands in `text` (a photo's or a folder's), so that a line too wide for
+  // the log gives up the middle of its path rather than its sides and saving; -1: none.
+  qsizetype pathStart = -1;
+  qsizetype pathLength = 0;
 };
 
 class CRunLogModel final : public QAbstractListModel {
@@ -34,6 +38,8 @@ class CRunLogModel final : public QAbstractListModel {
  public:
   // The row's reason alone (a failed folder's, or the row's own), "" when it has none.
   static constexpr int kReasonRole = Qt::UserRole + 1;
+  // The path's place in the line: a QPoint of (start, length), or none.
+  static constexpr int kPathRole = Qt::UserRole + 2;
 
   explicit CRunLogModel(QObject* parent);
 

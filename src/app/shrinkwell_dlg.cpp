@@ -39,6 +39,8 @@ CShrinkwellDlg::CShrinkwellDlg(CMessageBoxes& boxes, shrinkwell::PhotoStep step)
   resize(m_units.ToPixelsX(kMainWidthDu), m_units.ToPixelsY(kMainHeightDu));
   CreateControls();
   OnInitDialog();
+  setMinimumSize(MinimumSize());
+  resize(FirstSize());
 }
 
 // Nothing ends the dialog during a run (Exit, Esc and the close box refuse), so by now the
@@ -99,6 +101,7 @@ void CShrinkwellDlg::CreateControls() {
     widget->setGeometry(place);
     widget->setEnabled(control.enabled);
     widget->setVisible(control.visible);
+    if (control.y < kMainTopRowEndDu) m_topRow.push_back({widget, place});
     if (control.id == kNoControlId) continue;
     m_controls[control.id] = widget;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -127,6 +130,7 @@ void CShrinkwellDlg::CreateControls() {
           [this] { OnCommand(IDC_VIEW_LOG); });
   CreateOptionsButton();
   CreateDryRunButton();
+  CreateSplitter();
   SetTabOrder();
   connect(m_treeShell, &CFolderTree::SelectionChanged, this,
           &CShrinkwellDlg::OnFolderTreeItemChanged);

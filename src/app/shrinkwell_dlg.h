@@ -10,6 +10,7 @@
 #include <map>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "dialog_units.h"
 #include "run/shrink_run.h"
@@ -19,6 +20,7 @@
 class QCheckBox;
 class QLineEdit;
 class QMimeData;
+class QSplitter;
 class QPushButton;
 
 namespace shrinkwell::app {
@@ -52,6 +54,8 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   CRunLog* RunLog() const { return m_lbLog; }
   CFolderTree* FolderTree() const { return m_treeShell; }
   CFileList* FileList() const { return m_listShell; }
+  // Between the tree and the shared area of the log and the file list.
+  QSplitter* Splitter() const { return m_splitter; }
   // The strip under the log and the file list: a run's progress, then its summary.
   CRunProgress* Progress() const { return m_wndProgress; }
   // The report a run speaks to, from whatever thread; a caller's reports are taken like the
@@ -98,6 +102,11 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   // The folder a drop brings (a folder, or a single file's folder), or "".
   QString DroppedFolder(const QMimeData* data) const;
   void CreateOptionsButton();
+  void CreateSplitter();
+  // The smallest window whose bottom row fits side by side, and the first size.
+  QSize MinimumSize() const;
+  QSize FirstSize() const;
+  void LayOutTopRow();
   void CreateDryRunButton();
   QWidget* CreateControl(const ControlTemplate& control);
   void OnInitDialog();
@@ -149,6 +158,13 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   shrinkwell::PhotoStep m_step;
   DialogUnits m_units;
   std::map<int, QWidget*> m_controls;
+  // The top row's controls and labels, left to right, with their template places.
+  struct TopRowPlace {
+    QWidget* control;
+    QRect base;
+  };
+  std::vector<TopRowPlace> m_topRow;
+  QSplitter* m_splitter = nullptr;
 
   QIcon m_hIcon;
   CRunLog* m_lbLog = nullptr;

@@ -507,6 +507,8 @@ class OptionsTest : public QObject {
   // it sits left of 停止 on the buttons' line at every size of the window.
   void buttonOpensTheOptions_data() {
     QTest::addColumn<QSize>("size");
+    QTest::newRow("first size") << QSize();
+    QTest::newRow("smallest") << QSize(200, 100);
     QTest::newRow("wide") << QSize(1600, 900);
   }
   void buttonOpensTheOptions() {
