@@ -134,4 +134,10 @@ void CFileList::OnItemActivated(QTreeWidgetItem* item) {
   }
 }
 
+QString CFileList::CurrentFilePath() const {
+  const QTreeWidgetItem* item = currentItem();
+  if (item == nullptr || item->data(kName, kIsFolderRole).toBool()) return {};
+  return item->data(kName, kPathRole).toString();
+}
+
 }  // namespace shrinkwell::app

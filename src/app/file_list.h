@@ -23,6 +23,8 @@ class CFileList final : public QTreeWidget {
   // Lists folders that have no common parent folder (the volumes of the "计算机" node).
   void ShowEntries(const QList<FolderEntry>& folders);
   QString Folder() const { return m_strFolder; }
+  // The path of the current row when it is a file, else "".
+  QString CurrentFilePath() const;
 
  signals:
   void FolderOpened(const QString& path);

@@ -39,5 +39,7 @@ inline constexpr int IDC_VIEW_LOG = 1015;
 inline constexpr int IDC_OPTIONS = 1016;
 // Beside 转换: the same run with nothing written (the command line's --dry-run).
 inline constexpr int IDC_DRY_RUN = 1017;
+// Left of 选项(O)…: the look before the run at the photo chosen in the file list.
+inline constexpr int IDC_PREVIEW = 1018;
 
 }  // namespace shrinkwell::app

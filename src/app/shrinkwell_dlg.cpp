@@ -130,6 +130,7 @@ void CShrinkwellDlg::CreateControls() {
           [this] { OnCommand(IDC_VIEW_LOG); });
   CreateOptionsButton();
   CreateDryRunButton();
+  CreatePreview();
   CreateSplitter();
   SetTabOrder();
   connect(m_treeShell, &CFolderTree::SelectionChanged, this,
@@ -171,7 +172,7 @@ void CShrinkwellDlg::SetTabOrder() {
   const int order[] = {IDC_FOLDER,    IDC_EXTENSIONS,  IDC_SCALE,     IDC_SIDE_THRESHOLD,
                        IDC_SITE_LINK, IDC_FOLDER_TREE, IDC_LOG,       IDC_FILE_LIST,
                        IDC_VIEW_LOG,  IDC_START,       IDC_DRY_RUN,   IDC_OVERWRITE, IDC_RECURSIVE,
-                       IDC_SAVED,     IDC_OPTIONS,     IDC_STOP,      IDC_EXIT};
+                       IDC_SAVED,     IDC_PREVIEW,     IDC_OPTIONS,     IDC_STOP,      IDC_EXIT};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(GetDlgItem(order[i - 1]), GetDlgItem(order[i]));
   }

@@ -14,6 +14,7 @@
 
 #include "dialog_units.h"
 #include "run/shrink_run.h"
+#include "preview_maker.h"
 #include "run_adapter.h"
 #include "shrink_settings.h"
 
@@ -27,6 +28,7 @@ namespace shrinkwell::app {
 
 class CFileList;
 class CFolderTree;
+class CPreviewDlg;
 class CMessageBoxes;
 class CRunLog;
 class CRunProgress;
@@ -58,6 +60,9 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QSplitter* Splitter() const { return m_splitter; }
   // The strip under the log and the file list: a run's progress, then its summary.
   CRunProgress* Progress() const { return m_wndProgress; }
+  // The preview window, once 预览 has been pressed; else null.
+  CPreviewDlg* Preview() const { return m_dlgPreview; }
+  CPreviewMaker& PreviewMaker() { return m_previewMaker; }
   // The report a run speaks to, from whatever thread; a caller's reports are taken like the
   // engine's.
   shrinkwell::RunReport& Report() { return m_adapter; }
@@ -108,6 +113,10 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QSize FirstSize() const;
   void LayOutTopRow();
   void CreateDryRunButton();
+  void CreatePreview();
+  void OnPreview();
+  void RequestPreview();
+  shrinkwell::ShrinkSettings PreviewSettings() const;
   QWidget* CreateControl(const ControlTemplate& control);
   void OnInitDialog();
   bool DoDataExchange(bool bSaveAndValidate);
@@ -187,6 +196,8 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QPushButton* m_btnExit = nullptr;
   QPushButton* m_btnOptions = nullptr;  // not in the template
   QPushButton* m_btnDryRun = nullptr;   // not in the template
+  QPushButton* m_btnPreview = nullptr;  // not in the template
+  CPreviewDlg* m_dlgPreview = nullptr;  // made when first asked for
   CFolderTree* m_treeShell = nullptr;
   CFileList* m_listShell = nullptr;
   CRunProgress* m_wndProgress = nullptr;
@@ -198,6 +209,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   RunProgress m_lastProgress;  // the counts last shown
 
   CRunAdapter m_adapter;
+  CPreviewMaker m_previewMaker;
   // Last, so that it is joined before anything the run reaches is destroyed.
   std::jthread m_worker;
 };

@@ -24,6 +24,7 @@ std::span<const CShrinkwellDlg::CommandEntry> CShrinkwellDlg::CommandTable() {
       {IDC_STOP, &CShrinkwellDlg::OnStop},   {IDCANCEL, &CShrinkwellDlg::OnCancel},
       {ID_HELP, &CShrinkwellDlg::OnHelp},    {IDC_VIEW_LOG, &CShrinkwellDlg::OnViewLog},
       {IDC_OPTIONS, &CShrinkwellDlg::OnOptions}, {IDC_DRY_RUN, &CShrinkwellDlg::OnDryRun},
+      {IDC_PREVIEW, &CShrinkwellDlg::OnPreview},
   };
   return kTable;
 }
@@ -109,6 +110,7 @@ void CShrinkwellDlg::OnOptions() {
   if (options.exec() != QDialog::Accepted) return;
   options.ApplyTo(m_settings);
   ShowScaleUse();
+  RequestPreview();
 }
 
 // No help file belongs to the program; asking for help always fails, as on the platform

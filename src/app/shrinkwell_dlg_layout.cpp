@@ -8,7 +8,7 @@
 // extension field (up to room for about 40 characters), and moves what lies right of them by
 // as much. The bottom row: 转换 and 试运行 at the left, the check boxes and the saved-space
 // box after them (a control wider than its slot pushes the rest right, keeping a gap), and
-// 选项(O)…, 停止 and 退出 at the right. Placements are pixels measured against the outer
+// 预览, 选项(O)…, 停止 and 退出 at the right. Placements are pixels measured against the outer
 // window rectangle (frame and caption included, which eat into the margins) and given in
 // client coordinates.
 //
@@ -99,8 +99,8 @@ void CShrinkwellDlg::CreateSplitter() {
 
 QSize CShrinkwellDlg::MinimumSize() const {
   const int left = std::max({370, RightAfter(m_checkRecursive, kRowGap)}) + m_editSaved->width();
-  const int right = m_btnOptions->width() + m_btnStop->width() + m_btnExit->width() +
-                    2 * kButtonGap + kRightMargin;
+  const int right = m_btnPreview->width() + m_btnOptions->width() + m_btnStop->width() +
+                    m_btnExit->width() + 3 * kButtonGap + kRightMargin;
   const int frame = frameGeometry().width() - width();
   return {left + kButtonGap + right - frame,
           kHeightMargin + kMinAreaHeight - (frameGeometry().height() - height())};
@@ -147,6 +147,8 @@ void CShrinkwellDlg::OnSize() {
   MoveKeepingSize(m_btnStop, W - m_btnExit->width() - m_btnStop->width() - kRightMargin - kButtonGap,
                   H - kButtonRowUp);
   MoveKeepingSize(m_btnOptions, m_btnStop->x() - kButtonGap - m_btnOptions->width(),
+                  H - kButtonRowUp);
+  MoveKeepingSize(m_btnPreview, m_btnOptions->x() - kButtonGap - m_btnPreview->width(),
                   H - kButtonRowUp);
 }
 

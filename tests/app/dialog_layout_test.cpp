@@ -108,12 +108,13 @@ class DialogLayoutTest : public QObject {
     CShrinkwellDlg dlg(boxes);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    dlg.resize(1000, 700);
+    dlg.resize(1200, 700);
+    QCOMPARE(dlg.width(), 1200);
     const int tree = dlg.FolderTree()->width();
     const int list = dlg.FileList()->width();
     const int folder = dlg.GetDlgItem(IDC_FOLDER)->width();
     const int extensions = dlg.GetDlgItem(IDC_EXTENSIONS)->width();
-    dlg.resize(1600, 700);
+    dlg.resize(1800, 700);
     QCOMPARE(dlg.FolderTree()->width(), tree);
     QCOMPARE(dlg.FileList()->width(), list + 600);
     const QWidget* extensionField = dlg.GetDlgItem(IDC_EXTENSIONS);
@@ -131,7 +132,7 @@ class DialogLayoutTest : public QObject {
     // Dragging the splitter's handle gives the tree room.
     dlg.Splitter()->setSizes({tree + 150, dlg.Splitter()->width() - tree - 150});
     QCOMPARE(dlg.FolderTree()->width(), tree + 150);
-    dlg.resize(1700, 700);
+    dlg.resize(1900, 700);
     QCOMPARE(dlg.FolderTree()->width(), tree + 150);
   }
 
@@ -182,7 +183,7 @@ class DialogLayoutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     const QList<int> order{IDC_EXTENSIONS,  IDC_SCALE,     IDC_SIDE_THRESHOLD, IDC_SITE_LINK,
                            IDC_FOLDER_TREE, IDC_FILE_LIST, IDC_START,          IDC_DRY_RUN,     IDC_OVERWRITE,
-                           IDC_RECURSIVE,   IDC_OPTIONS,   IDC_STOP,           IDC_EXIT,
+                           IDC_RECURSIVE,   IDC_PREVIEW,   IDC_OPTIONS,   IDC_STOP,           IDC_EXIT,
                            IDC_EXTENSIONS};
     QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(IDC_EXTENSIONS));
     for (qsizetype i = 1; i < order.size(); ++i) {
