@@ -35,11 +35,13 @@ inline constexpr int IDC_FILE_LIST = 1013;
 inline constexpr int IDC_SAVED = 1014;
 // The button beside a run's summary that brings the log back into view.
 inline constexpr int IDC_VIEW_LOG = 1015;
+// The button beside the summary of a run with the Trash that undoes it.
+inline constexpr int IDC_UNDO = 1016;
 // The bottom row's button that opens the options (as Alt+O and the context menu do).
-inline constexpr int IDC_OPTIONS = 1016;
+inline constexpr int IDC_OPTIONS = 1017;
 // Beside 转换: the same run with nothing written (the command line's --dry-run).
-inline constexpr int IDC_DRY_RUN = 1017;
+inline constexpr int IDC_DRY_RUN = 1018;
 // Left of 选项(O)…: the look before the run at the photo chosen in the file list.
-inline constexpr int IDC_PREVIEW = 1018;
+inline constexpr int IDC_PREVIEW = 1019;
 
 }  // namespace shrinkwell::app

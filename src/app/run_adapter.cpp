@@ -108,6 +108,10 @@ void CRunAdapter::Repaint() {
 
 // A photo passed by because its output cannot carry a part of it is counted apart.
 void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
+  if (outcome.written) {
+    const std::lock_guard lock(m_mutex);
+    m_written.push_back({outcome.path, outcome.output_path, outcome.written});
+  }
   const bool uncarried = outcome.status == shrinkwell::PhotoStatus::kPassed &&
                          outcome.pass_reason == shrinkwell::PassReason::kCannotCarry;
   Report([&] {
@@ -154,6 +158,12 @@ void CRunAdapter::BeginRun(const shrinkwell::ShrinkSettings& settings) {
   const std::lock_guard lock(m_mutex);
   m_progress = {};
   m_runSettings = settings;
+  m_written.clear();
+}
+
+std::vector<shrinkwell::UndoEntry> CRunAdapter::TakeWritten() {
+  const std::lock_guard lock(m_mutex);
+  return std::exchange(m_written, {});
 }
 
 // On the window thread: the next hand-over comes a delivery interval after the last one.

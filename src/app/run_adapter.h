@@ -25,11 +25,13 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "run_log_model.h"
 #include "run_progress.h"
 #include "run_report.h"
 #include "shrink_settings.h"
+#include "undo/undo_entry.h"
 
 namespace shrinkwell::app {
 
@@ -74,6 +76,8 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   // The run's last call, from its worker: returns once every report has been shown and the
   // window is idle again.
   void EndRun();
+  // What the run wrote, photo by photo, for its undo; on the window thread once it has ended.
+  std::vector<shrinkwell::UndoEntry> TakeWritten();
 
  private:
   // What has come since the last hand-over.
@@ -98,9 +102,10 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   // Set before the run's threads start, only read while they run.
   shrinkwell::ShrinkSettings m_runSettings;
 
-  std::mutex m_mutex;  // guards the three members below
+  std::mutex m_mutex;  // guards the four members below
   Pending m_pending;
   RunProgress m_progress;
+  std::vector<shrinkwell::UndoEntry> m_written;
   bool m_bDeliveryAsked = false;  // a hand-over is asked of the window thread
 
   mutable std::mutex m_holdMutex;  // guards m_bHeld

@@ -128,6 +128,9 @@ void CShrinkwellDlg::CreateControls() {
   m_controls[IDC_VIEW_LOG] = m_wndProgress->LogButton();
   connect(m_wndProgress->LogButton(), &QPushButton::clicked, this,
           [this] { OnCommand(IDC_VIEW_LOG); });
+  m_controls[IDC_UNDO] = m_wndProgress->UndoButton();
+  connect(m_wndProgress->UndoButton(), &QPushButton::clicked, this,
+          [this] { OnCommand(IDC_UNDO); });
   CreateOptionsButton();
   CreateDryRunButton();
   CreatePreview();
@@ -171,8 +174,9 @@ void CShrinkwellDlg::CreateDryRunButton() {
 void CShrinkwellDlg::SetTabOrder() {
   const int order[] = {IDC_FOLDER,    IDC_EXTENSIONS,  IDC_SCALE,     IDC_SIDE_THRESHOLD,
                        IDC_SITE_LINK, IDC_FOLDER_TREE, IDC_LOG,       IDC_FILE_LIST,
-                       IDC_VIEW_LOG,  IDC_START,       IDC_DRY_RUN,   IDC_OVERWRITE, IDC_RECURSIVE,
-                       IDC_SAVED,     IDC_PREVIEW,     IDC_OPTIONS,     IDC_STOP,      IDC_EXIT};
+                       IDC_UNDO,      IDC_VIEW_LOG,  IDC_START,       IDC_DRY_RUN,   IDC_OVERWRITE,
+                       IDC_RECURSIVE, IDC_SAVED,     IDC_PREVIEW,     IDC_OPTIONS,   IDC_STOP,
+                       IDC_EXIT};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(GetDlgItem(order[i - 1]), GetDlgItem(order[i]));
   }
@@ -290,13 +294,20 @@ void CShrinkwellDlg::EndRun() {
   // What is left of the run until the next Start: how it went, and its log on request.
   const double seconds = m_runClock.isValid() ? m_runClock.elapsed() / 1000.0 : 0.0;
   const RunEnd end = m_bStopRequested ? RunEnd::kStopped : RunEnd::kFinished;
-  const QString dry = m_runSettings.m_bDryRun ? QStringLiteral("试运行，未写入任何文件。") : QString();
-  m_wndProgress->ShowSummary(dry + SummaryText(m_lastProgress, end, seconds),
-                             m_lastProgress.failed > 0);
+  if (m_undoCounts) {
+    ShowUndoSummary();
+  } else {
+    const QString dry =
+        m_runSettings.m_bDryRun ? QStringLiteral("试运行，未写入任何文件。") : QString();
+    m_wndProgress->ShowSummary(dry + SummaryText(m_lastProgress, end, seconds),
+                               m_lastProgress.failed > 0);
+    OfferUndo();
+  }
   ShowProgressStrip(true);
   EnableCloseCommand(true);
   setWindowTitle(m_strCaption);
-  NotifyLongRunEnded();
+  if (!m_undoCounts) NotifyLongRunEnded();
+  m_undoCounts.reset();
   m_bRunning = false;
   emit RunEnded();
 }

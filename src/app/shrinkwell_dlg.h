@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "preview_maker.h"
 #include "run_adapter.h"
 #include "shrink_settings.h"
+#include "undo/run_undo.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -136,6 +138,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   void OnHelp();
   void OnOptions();
   void OnViewLog();
+  void OnUndo();
 
   void OnFolderTreeSelChanged();
   void OnFolderTreeItemChanged();
@@ -154,6 +157,11 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   shrinkwell::ShrinkSettings SettingsForRun() const;
   void StartWorker();
   static unsigned RunWorker(CShrinkwellDlg* dialog, shrinkwell::ShrinkSettings settings);
+  // The undo of the last run (shrinkwell_dlg_undo.cpp): offered after a run with the Trash,
+  // done by the worker like a run, its lines in the log and its counts in the strip.
+  void OfferUndo();
+  void ShowUndoSummary();
+  static void UndoWorker(CShrinkwellDlg* dialog, std::vector<shrinkwell::UndoEntry> entries);
 
   // CRunControls: the operations of a run, on the window thread.
   void AddLogRows(const QList<CLogRow>& rows) override;
@@ -207,6 +215,10 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QString m_strCaption;
   QElapsedTimer m_runClock;    // since the confirmed Start of the current run
   RunProgress m_lastProgress;  // the counts last shown
+  // What the last run wrote, kept while the window is open so that it can be undone.
+  std::vector<shrinkwell::UndoEntry> m_runWritten;
+  // Set by the undo's worker before its end; the window is the undo's, not a run's.
+  std::optional<shrinkwell::UndoCounts> m_undoCounts;
 
   CRunAdapter m_adapter;
   CPreviewMaker m_previewMaker;

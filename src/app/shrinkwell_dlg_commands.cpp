@@ -24,7 +24,7 @@ std::span<const CShrinkwellDlg::CommandEntry> CShrinkwellDlg::CommandTable() {
       {IDC_STOP, &CShrinkwellDlg::OnStop},   {IDCANCEL, &CShrinkwellDlg::OnCancel},
       {ID_HELP, &CShrinkwellDlg::OnHelp},    {IDC_VIEW_LOG, &CShrinkwellDlg::OnViewLog},
       {IDC_OPTIONS, &CShrinkwellDlg::OnOptions}, {IDC_DRY_RUN, &CShrinkwellDlg::OnDryRun},
-      {IDC_PREVIEW, &CShrinkwellDlg::OnPreview},
+      {IDC_PREVIEW, &CShrinkwellDlg::OnPreview}, {IDC_UNDO, &CShrinkwellDlg::OnUndo},
   };
   return kTable;
 }

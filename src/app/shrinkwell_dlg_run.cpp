@@ -36,6 +36,11 @@ const QString kConfirmLongSide = QStringLiteral("新图片的长边不超过 %1 
 const QString kConfirmFit = QStringLiteral("新图片放入 %1×%2 像素以内，不使用比例。\n");
 const QString kConfirmMaxSize =
     QStringLiteral("每个新图片不超过 %1，质量最低降到 %2；仍超出的照片%3。\n");
+// Said only when overwriting: whether the run can be undone afterwards.
+const QString kConfirmUndoable =
+    QStringLiteral("原来文件将移到回收站,处理完后可在本窗口点\"撤销\"放回原处。\n");
+const QString kConfirmNotUndoable =
+    QStringLiteral("原来文件不移到回收站,覆盖后无法撤销。\n");
 const QString kConfirmStartTail = QStringLiteral(
     "比例为1时将清除照片多余信息。\n\n请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  ");
 const QString kConfirmStopText = QStringLiteral("确定要放弃继续处理吗?\n已经处理的将不可恢复.");
@@ -103,7 +108,10 @@ void CShrinkwellDlg::StartRun(bool dryRun) {
   const QString text =
       dryRun ? kConfirmDryRunText + QString::fromStdString(settings.m_strFolder) :
       kConfirmStartHead + (settings.m_bKeepMetadata ? QString() : kConfirmCameraInformation) +
-      ConfirmSizes(settings) + kConfirmStartTail + QString::fromStdString(settings.m_strFolder);
+      ConfirmSizes(settings) +
+      (settings.m_bOverwrite ? (settings.m_bTrash ? kConfirmUndoable : kConfirmNotUndoable)
+                             : QString()) +
+      kConfirmStartTail + QString::fromStdString(settings.m_strFolder);
   const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), text,
                                         BoxButtons::kYesNo, BoxIcon::kNone);
   if (answer != BoxAnswer::kYes) {

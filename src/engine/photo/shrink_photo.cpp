@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <new>
 #include <optional>
 #include <vector>
@@ -240,6 +241,22 @@ bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSetti
   }
 }
 
+// What an undo of the run needs to know of this write.
+WriteRecord RecordOfWrite(const ShrinkSettings& settings, const OutputTarget& target,
+                          const WriteResult& write, const TrashStep* trash,
+                          std::vector<std::string> made_folders) {
+  WriteRecord record;
+  record.root = target.in_output_folder ? settings.m_strOutputFolder : settings.m_strFolder;
+  record.output = IdentityOf(write.info);
+  if (trash != nullptr) {
+    record.trashed = TrashedOriginal{trash->trash_path(), trash->entry(),
+                                     IdentityOf(trash->entry_info())};
+  }
+  record.made_folders = std::move(made_folders);
+  record.written_at = static_cast<std::int64_t>(std::time(nullptr));
+  return record;
+}
+
 // The photo's way once it is reduced: encode, then write (or, in a dry run, judge whether
 // the write could succeed). With `preview`, the bytes that would be written end there and
 // nothing is judged or written.
@@ -295,8 +312,10 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
     outcome.new_kb = static_cast<double>(encoded.size()) / 1024.0;
     return Finish(outcome, PhotoStatus::kDone);
   }
-  const auto folder =
-      target.folder ? target.folder : OpenTargetFolder(photo, settings, target, true, error);
+  WriteRecord record;
+  const auto folder = target.folder ? target.folder
+                                    : OpenTargetFolder(photo, settings, target, true, error,
+                                                       &record.made_folders);
   if (!folder) return Finish(outcome, PhotoStatus::kSaveFailed, error);
   // Over the photo with the Trash chosen, the original goes there before it is replaced.
   TrashStep trash(UserTrashPlaces());
@@ -306,6 +325,8 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
                           trashing ? &trash : nullptr, create_only);
   if (!write.ok) return Finish(outcome, PhotoStatus::kSaveFailed, write.error);
   outcome.new_kb = static_cast<double>(write.size) / 1024.0;
+  outcome.written = RecordOfWrite(settings, target, write, trashing ? &trash : nullptr,
+                                  std::move(record.made_folders));
   return Finish(outcome, PhotoStatus::kDone);
 }
 
