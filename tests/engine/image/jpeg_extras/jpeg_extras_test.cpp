@@ -195,7 +195,8 @@ TEST(MotionPhotoLengths, AnyMismatchPassesThePhotoByDeclaredPaddingIsKept) {
     }
     EXPECT_EQ(shrunk.outcome.status, PhotoStatus::kPassed);
     EXPECT_EQ(shrunk.outcome.pass_reason, PassReason::kCannotCarry);
-    EXPECT_EQ(shrunk.outcome.uncarried, UncarriedPart::kMotionVideo);
+    // Lengths that do not add up are no video a choice could drop.
+    EXPECT_EQ(shrunk.outcome.uncarried, UncarriedPart::kOther);
     EXPECT_NE(shrunk.outcome.detail.find("Motion Photo"), std::string::npos)
         << shrunk.outcome.detail;
     EXPECT_EQ(shrunk.output, shrunk.photo);
@@ -258,6 +259,11 @@ TEST_P(PhoneChoices, DropOrPassBy) {
     EXPECT_EQ(outcome.status, PhotoStatus::kPassed);
     EXPECT_EQ(outcome.pass_reason, PassReason::kCannotCarry);
     EXPECT_FALSE(outcome.detail.empty());
+    // The part named, so that a front offers the drop that helps, and none where none does.
+    const UncarriedPart part = c.layout == PhoneLayout::kMotionGoogle ? UncarriedPart::kMotionVideo
+                               : c.layout == PhoneLayout::kUltraHdr   ? UncarriedPart::kGainMap
+                                                                      : UncarriedPart::kOther;
+    EXPECT_EQ(outcome.uncarried, part);
     EXPECT_EQ(testing::ReadBytes(path), phone.file);
     EXPECT_TRUE(outcome.output_path.empty() || !std::filesystem::exists(outcome.output_path));
     return;
