@@ -48,7 +48,7 @@ _shrinkwell_cli()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-s --scale -t --threshold --long-side --fit -e --extensions
             --overwrite -r --recursive --follow-links -j --jobs --memory -q --quiet -n --dry-run
-            -o --output --quality --max-size --max-size-shrink --format --effort
+            -o --output --reduced-only --quality --max-size --max-size-shrink --format --effort
             --keep-metadata --strip-gps
             --trash --reshrink --skip-larger --drop-motion --drop-hdr --report --shard
             --watch --settle --undo --since --until -h --help

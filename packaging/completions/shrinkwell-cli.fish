@@ -27,6 +27,7 @@ complete -c shrinkwell-cli -l effort -x -a 'default max' -d 'How hard the JPEG e
 complete -c shrinkwell-cli -l keep-metadata -d 'Carry EXIF, XMP and IPTC over to the output'
 complete -c shrinkwell-cli -l strip-gps -d 'With --keep-metadata: drop every location: GPS, and the city, state and country in IPTC and XMP'
 complete -c shrinkwell-cli -l trash -d 'With --overwrite: the original goes to the Trash'
+complete -c shrinkwell-cli -l reduced-only -d 'With -o, only the photos reduced go under DIR'
 complete -c shrinkwell-cli -l reshrink -d 'Shrink again files this program wrote'
 complete -c shrinkwell-cli -l skip-larger -d 'A result not smaller than the photo is not written'
 complete -c shrinkwell-cli -l drop-motion -d 'Drop the video of a Motion Photo, for the space it takes'

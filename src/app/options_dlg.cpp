@@ -102,6 +102,11 @@ void COptionsDlg::CreateControls() {
       3 / 2);
   m_btnBrowse = new QPushButton(QStringLiteral("浏览..."), this);
   m_btnBrowse->setObjectName(QStringLiteral("browse"));
+  // Not ticked, a photo that is not reduced goes into the output folder as it is.
+  m_checkReducedOnly = new QCheckBox(QStringLiteral("输出文件夹只放入缩小的照片"), this);
+  m_checkReducedOnly->setObjectName(QStringLiteral("reducedOnly"));
+  m_checkReducedOnly->setToolTip(
+      QStringLiteral("不勾选时，未缩小的照片（小于最小宽高，或已在所选尺寸以内）也原样放入输出文件夹。"));
   m_checkKeepMetadata = new QCheckBox(QStringLiteral("保留照相机信息"), this);
   m_checkKeepMetadata->setObjectName(QStringLiteral("keepMetadata"));
   m_checkStripGps = new QCheckBox(QStringLiteral("去掉拍摄地点"), this);
@@ -183,6 +188,7 @@ void COptionsDlg::LayOutControls() {
   form->addRow(QStringLiteral("JPEG/WebP/AVIF 质量"), m_spinQuality);
   form->addRow(QStringLiteral("输出格式"), m_comboFormat);
   form->addRow(QStringLiteral("输出文件夹"), folderRow);
+  form->addRow(QString(), m_checkReducedOnly);
   form->addRow(QStringLiteral("JPEG 压缩力度"), m_comboEffort);
   form->addRow(QStringLiteral("长边不超过"), m_spinLongSide);
   form->addRow(QStringLiteral("放入 宽×高"), m_editFit);
@@ -222,7 +228,7 @@ void COptionsDlg::LimitToOverwriting() {
   const QString notWithOverwrite = QStringLiteral("勾选“覆盖原来文件”时照片保持原来的格式和位置");
   for (QWidget* control :
        {static_cast<QWidget*>(m_comboFormat), static_cast<QWidget*>(m_editOutputFolder),
-        static_cast<QWidget*>(m_btnBrowse)}) {
+        static_cast<QWidget*>(m_btnBrowse), static_cast<QWidget*>(m_checkReducedOnly)}) {
     control->setEnabled(!m_bOverwrite);
     if (m_bOverwrite) control->setToolTip(notWithOverwrite);
   }
@@ -239,6 +245,7 @@ void COptionsDlg::ShowValues(const shrinkwell::ShrinkSettings& settings) {
   m_checkStripGps->setEnabled(settings.m_bKeepMetadata);
   m_checkTrash->setChecked(settings.m_bTrash);
   m_checkReshrink->setChecked(settings.m_bReshrink);
+  m_checkReducedOnly->setChecked(settings.m_bReducedOnly);
   m_checkSkipLarger->setChecked(settings.m_bSkipLarger);
   m_checkDropMotion->setChecked(settings.m_bDropMotion);
   m_checkDropHdr->setChecked(settings.m_bDropHdr);
@@ -265,6 +272,7 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_bStripGps = m_checkStripGps->isChecked();
   settings.m_bTrash = m_checkTrash->isChecked();
   settings.m_bReshrink = m_checkReshrink->isChecked();
+  settings.m_bReducedOnly = m_checkReducedOnly->isChecked();
   settings.m_bSkipLarger = m_checkSkipLarger->isChecked();
   settings.m_bDropMotion = m_checkDropMotion->isChecked();
   settings.m_bDropHdr = m_checkDropHdr->isChecked();

@@ -114,6 +114,7 @@ void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
   }
   const bool uncarried = outcome.status == shrinkwell::PhotoStatus::kPassed &&
                          outcome.pass_reason == shrinkwell::PassReason::kCannotCarry;
+  const shrinkwell::EarlierWork earlier = shrinkwell::EarlierWorkOf(outcome);
   Report([&] {
     ++m_progress.handled;
     switch (outcome.status) {
@@ -123,6 +124,19 @@ void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
       case shrinkwell::PhotoStatus::kPassed:
         ++m_progress.passed;
         if (uncarried) ++m_progress.uncarried;
+        switch (earlier) {
+          case shrinkwell::EarlierWork::kUpToDate:
+            ++m_progress.upToDate;
+            break;
+          case shrinkwell::EarlierWork::kShrunkBefore:
+            ++m_progress.shrunkBefore;
+            break;
+          case shrinkwell::EarlierWork::kEarlierOutput:
+            ++m_progress.earlierOutputs;
+            break;
+          case shrinkwell::EarlierWork::kNone:
+            break;
+        }
         break;
       case shrinkwell::PhotoStatus::kReadFailed:
       case shrinkwell::PhotoStatus::kSaveFailed:

@@ -27,6 +27,7 @@ struct RawValues {
   bool strip_gps = false;
   bool trash = false;
   bool reshrink = false;
+  bool reduced_only = false;
   bool skip_larger = false;
   bool drop_motion = false;
   bool drop_hdr = false;
@@ -122,6 +123,9 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                  "a file there that this program did not write is never replaced")
       ->type_name("DIR")
       ->default_str("beside the photo");
+  app.add_flag("--reduced-only", raw.reduced_only,
+               "with -o: only the photos reduced go under DIR")
+      ->default_str("off, every matching photo does, one not reduced copied as it is");
   app.add_option("--quality", s.m_nQuality,
                  "quality of JPEG, WebP, AVIF and HEIC outputs, 1 to 100")
       ->type_name("Q")
@@ -334,6 +338,7 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   s.m_bStripGps = raw.strip_gps;
   s.m_bTrash = raw.trash;
   s.m_bReshrink = raw.reshrink;
+  s.m_bReducedOnly = raw.reduced_only;
   s.m_bSkipLarger = raw.skip_larger;
   s.m_bDropMotion = raw.drop_motion;
   s.m_bDropHdr = raw.drop_hdr;

@@ -41,6 +41,8 @@ const char* PassReasonName(PassReason reason) {
       return "over_size_limit";
     case PassReason::kHeldElsewhere:
       return "held_elsewhere";
+    case PassReason::kCopied:
+      return "copied";
     case PassReason::kNone:
       break;
   }

@@ -66,8 +66,10 @@ std::string MetadataDroppedNote(const ShrinkSettings& settings);
 // subfolders that were not walked.
 std::string NothingFoundHint(const ShrinkSettings& settings, bool has_subfolder);
 
-// The counts and the time; for a run that wrote beside the photos, also that the saved
-// total is what replacing the photos would save.
+// The counts of photos (outputs of earlier runs met by the walk left out) and the time; for
+// a run that wrote beside the photos, also that the saved total is what replacing the photos
+// would save; then a line each for the outputs up to date, the photos shrunk before and the
+// earlier outputs passed by, when there were any, with what makes them again.
 std::vector<std::string> EndSummary(const ShrinkSettings& settings, const RunCounts& counts,
                                     double seconds, bool stopped);
 

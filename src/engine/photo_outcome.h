@@ -28,6 +28,8 @@ enum class PassReason {
                     // result in `detail`), and the scale was not allowed to step down
   kHeldElsewhere,   // another process (a second run or watch over the folder) is shrinking
                     // it right now; its sides are not known (0)
+  kCopied,          // not reduced (as kUnderThreshold), and put into the output folder as it
+                    // is, at output_path (photo/photo_copy.h)
 };
 
 // With kCannotCarry: the part of the photo that its output cannot carry, so that a front can
@@ -72,6 +74,12 @@ struct PhotoOutcome {
   // What the tally grows by: the saving of a written photo when it is not negative.
   double TallyKB() const;
 };
+
+// What a photo passed by as earlier work was, for the counts at a run's end: a photo whose
+// output is up to date, a photo this program shrunk before (over itself), or an output of an
+// earlier run that the walk met beside its photo ("<photo>.small.<ext>"), which is no photo.
+enum class EarlierWork { kNone, kUpToDate, kShrunkBefore, kEarlierOutput };
+EarlierWork EarlierWorkOf(const PhotoOutcome& outcome);
 
 // The run-log line for the outcome; the path is placed with its control bytes escaped
 // (EscapeControls), so that the line stays one line.

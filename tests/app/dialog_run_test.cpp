@@ -45,8 +45,9 @@ const QString kIdleStopped = "start=1 tree=1 stop=0 log=0 list=1 close=1 running
 // Idle, with the log of a refused Start (or of the last run) in view.
 const QString kIdleLog = "start=1 tree=1 stop=1 log=1 list=0 close=1 running=0 stopping=0";
 
+// Beside the photos at scale 1: nothing is replaced, so the irreversible clause is left out.
 const QString kConfirmPrefix = QStringLiteral(
-    "确定要进行图片的缩放吗?\n照片缩放后将不可恢复原样,同时该程序处理后的照片质量和分辨率将下降,"
+    "确定要进行图片的缩放吗?\n该程序处理后的照片质量和分辨率将下降,"
     "请确定前考虑清楚。\n新图片将清除原有照相机信息。\n比例为1时将清除照片多余信息。\n\n"
     "请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  ");
 
@@ -295,7 +296,8 @@ class DialogRunTest : public QObject {
     QCOMPARE(stateWhileAsking, "start=0 tree=0 stop=1 log=0 list=1 close=1 running=0 stopping=0");
     QCOMPARE(boxes.calls.size(), 1u);
     QCOMPARE(boxes.calls[0].caption, "提示");
-    QCOMPARE(boxes.calls[0].text, kConfirmPrefix + m_dir.path());
+    QVERIFY2(boxes.calls[0].text.startsWith(kConfirmPrefix + m_dir.path() + "\n\n本次将：\n"),
+             qPrintable(boxes.calls[0].text));
     QCOMPARE(boxes.calls[0].buttons, BoxButtons::kYesNo);
     QCOMPARE(boxes.calls[0].icon, BoxIcon::kNone);
     QCOMPARE(StateOf(dlg), kIdle);

@@ -213,7 +213,8 @@ class OptionsTest : public QObject {
                              "followLinks", "keepMetadata", "longSide", "maxSize",
                              "quality",  "reshrink",     "sizeProblem", "skipLarger"};
     QTest::newRow("beside the photo")
-        << false << QStringList(common + QStringList{"browse", "format", "outputFolder"});
+        << false
+        << QStringList(common + QStringList{"browse", "format", "outputFolder", "reducedOnly"});
     QTest::newRow("over the photo") << true << QStringList(common + QStringList{"trash"});
   }
   void overwritingLimitsTheChoices() {
@@ -318,13 +319,14 @@ class OptionsTest : public QObject {
     boxes.Answer(BoxAnswer::kNo);
     qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
     QCOMPARE(boxes.calls.size(), 1u);
-    QCOMPARE(boxes.calls[0].text,
-             "确定要进行图片的缩放吗?\n照片缩放后将不可恢复原样,同时该程序处理后的照片质量和分"
-             "辨率将下降,请确定前考虑清楚。\n" +
-                 named +
-                 "比例为1时将清除照片多余信息。\n\n请务必在处理前做好备份工作和认真核对目录.\n\n当"
-                 "前目录:  " +
-                 m_dir.path());
+    // Beside the photos: nothing replaced; the scale's sentence only when the scale is used.
+    const bool sides = choices.join(' ').contains("longSide") || choices.join(' ').contains("fit");
+    QVERIFY2(boxes.calls[0].text.startsWith(
+                 "确定要进行图片的缩放吗?\n该程序处理后的照片质量和分辨率将下降,请确定前考虑清楚。\n" +
+                 named + (sides ? QString() : QStringLiteral("比例为1时将清除照片多余信息。\n")) +
+                 "\n请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  " + m_dir.path() +
+                 "\n\n本次将：\n"),
+             qPrintable(boxes.calls[0].text));
   }
 
   // The quality box: a step up from 默认 goes to the default's value, 75, not to 1; a step

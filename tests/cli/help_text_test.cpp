@@ -56,6 +56,7 @@ TEST(HelpText, ListsEveryOptionWithItsDefault) {
       {"-q, --quiet", "off"},
       {"-n, --dry-run", "off"},
       {"-o, --output DIR", "beside the photo"},
+      {"--reduced-only", "off, every matching photo does, one not reduced copied as it is"},
       {"--quality Q", "75 for JPEG, 84 for WebP, 65 for AVIF"},
       {"--max-size SIZE", "no limit"},
       {"--max-size-shrink", "off"},

@@ -19,6 +19,7 @@
 #include "photo/earlier_work.h"
 #include "photo/output_target.h"
 #include "photo/photo_claim.h"
+#include "photo/photo_copy.h"
 #include "photo/photo_extras.h"
 #include "photo/photo_file.h"
 #include "photo/reduced_sides.h"
@@ -44,11 +45,13 @@ struct Reduction {
   std::optional<PhotoMetadata> metadata;
   std::optional<CarriedExtras> extras;
   std::string extras_dropped;
+  // A photo passed by for not being reduced, when the run copies such photos: its bytes.
+  ByteBuffer unreduced;
 };
 
 Reduction Ended(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
   return Reduction{Finish(std::move(outcome), status, std::move(detail)), std::nullopt,
-                   std::nullopt, std::nullopt, {}};
+                   std::nullopt, std::nullopt, {}, {}};
 }
 
 // Reads and decodes the photo and reduces it by the scale, upright; when metadata is kept,
@@ -85,7 +88,9 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
       return Ended(outcome, PhotoStatus::kSaveFailed, "a side of the reduced photo is 0");
     }
     outcome.pass_reason = PassReason::kUnderThreshold;
-    return Ended(outcome, PhotoStatus::kPassed);
+    Reduction passed = Ended(outcome, PhotoStatus::kPassed);
+    if (CopiesUnreduced(settings)) passed.unreduced = std::move(bytes);
+    return passed;
   }
 
   // Reduce as stored, then turn the small result upright.
@@ -106,7 +111,7 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
     return Ended(outcome, PhotoStatus::kPassed, extras.cannot_carry);
   }
   Reduction reduction{outcome, std::nullopt, std::nullopt, std::move(extras.carried),
-                      std::move(extras.dropped)};
+                      std::move(extras.dropped), {}};
   if (settings.m_bKeepMetadata) {
     reduction.metadata.emplace();
     if (!reduction.metadata->Read(bytes, error)) {
@@ -368,6 +373,11 @@ PhotoOutcome HandlePhoto(const PhotoLocation& photo, const ShrinkSettings& setti
       }
     }
     Reduction reduction = DecodeAndReduce(file, settings, target, outcome);
+    if (!reduction.image && !reduction.unreduced.empty() && has_target) {
+      failing = PhotoStatus::kSaveFailed;
+      return CopyUnreduced(photo, settings, file, target, reduction.unreduced, reduction.outcome,
+                           written);
+    }
     if (!reduction.image) return reduction.outcome;
     failing = PhotoStatus::kSaveFailed;
     outcome = reduction.outcome;
