@@ -11,15 +11,15 @@
 #include <QtTest>
 #include <cmath>
 
-#include "about_dlg.h"
-#include "dialog_units.h"
+#include "dialog/about_dlg.h"
+#include "identity/dialog_units.h"
 #include "fake_message_boxes.h"
-#include "file_list.h"
-#include "folder_tree.h"
-#include "main_template.h"
-#include "resource_ids.h"
-#include "run_log.h"
-#include "shrinkwell_dlg.h"
+#include "widgets/file_list.h"
+#include "widgets/folder_tree.h"
+#include "dialog/main_template.h"
+#include "identity/resource_ids.h"
+#include "widgets/run_log.h"
+#include "dialog/shrinkwell_dlg.h"
 #include "shrinkwell_version.h"
 
 using namespace shrinkwell::app;

@@ -10,13 +10,13 @@
 #include <QtTest>
 
 #include "fake_message_boxes.h"
-#include "file_list.h"
-#include "folder_tree.h"
+#include "widgets/file_list.h"
+#include "widgets/folder_tree.h"
 #include "photo/photo_location.h"
-#include "resource_ids.h"
-#include "run_log.h"
-#include "run_progress.h"
-#include "shrinkwell_dlg.h"
+#include "identity/resource_ids.h"
+#include "widgets/run_log.h"
+#include "widgets/run_progress.h"
+#include "dialog/shrinkwell_dlg.h"
 #include "step_gate.h"
 
 using namespace shrinkwell::app;

@@ -12,13 +12,13 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "conflict_text.h"
+#include "words/conflict_text.h"
 #include "fake_message_boxes.h"
-#include "folder_tree.h"
-#include "options_dlg.h"
+#include "widgets/folder_tree.h"
+#include "dialog/options_dlg.h"
 #include "photo/photo_location.h"
-#include "resource_ids.h"
-#include "shrinkwell_dlg.h"
+#include "identity/resource_ids.h"
+#include "dialog/shrinkwell_dlg.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::app::testing::CFakeMessageBoxes;

@@ -2,7 +2,7 @@
 // undone: the engine's words inside ours, and the choice that helps only where one does.
 #include <QtTest>
 
-#include "photo_reason.h"
+#include "words/photo_reason.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::PassReason;

@@ -9,11 +9,11 @@
 #include <QtTest>
 
 #include "fake_message_boxes.h"
-#include "file_list.h"
-#include "folder_tree.h"
-#include "preview_dlg.h"
-#include "resource_ids.h"
-#include "shrinkwell_dlg.h"
+#include "widgets/file_list.h"
+#include "widgets/folder_tree.h"
+#include "dialog/preview_dlg.h"
+#include "identity/resource_ids.h"
+#include "dialog/shrinkwell_dlg.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::app::testing::CFakeMessageBoxes;

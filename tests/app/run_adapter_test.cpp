@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "run_adapter.h"
+#include "adapter/run_adapter.h"
 
 using namespace shrinkwell::app;
 

@@ -1,5 +1,5 @@
 // The run log keeps its lines in sorted order, whatever order they are added in.
-#include "run_log.h"
+#include "widgets/run_log.h"
 
 #include <QListView>
 #include <QScrollBar>

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "fake_message_boxes.h"
-#include "file_list.h"
-#include "folder_picker.h"
-#include "message_boxes.h"
-#include "shrinkwell_app.h"
-#include "shrinkwell_dlg.h"
+#include "widgets/file_list.h"
+#include "dialog/folder_picker.h"
+#include "dialog/message_boxes.h"
+#include "startup/shrinkwell_app.h"
+#include "dialog/shrinkwell_dlg.h"
 
 using namespace shrinkwell::app;
 

@@ -8,12 +8,12 @@
 #include <QtTest>
 
 #include "fake_message_boxes.h"
-#include "folder_tree.h"
-#include "resource_ids.h"
-#include "options_dlg.h"
-#include "run_log.h"
-#include "run_progress.h"
-#include "shrinkwell_dlg.h"
+#include "widgets/folder_tree.h"
+#include "identity/resource_ids.h"
+#include "dialog/options_dlg.h"
+#include "widgets/run_log.h"
+#include "widgets/run_progress.h"
+#include "dialog/shrinkwell_dlg.h"
 #include "text_format.h"
 
 using namespace shrinkwell::app;
