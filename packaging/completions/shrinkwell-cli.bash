@@ -50,7 +50,7 @@ _shrinkwell_cli()
             --overwrite -r --recursive --follow-links -j --jobs --memory -q --quiet -n --dry-run
             -o --output --reduced-only --quality --max-size --max-size-shrink --format --effort
             --keep-metadata --strip-gps
-            --trash --reshrink --skip-larger --drop-motion --drop-hdr --report --shard
+            --trash --reshrink --skip-larger --drop-motion --drop-hdr --drop-trailing --report --shard
             --watch --settle --undo --since --until -h --help
             -V --version --' -- "$cur"))
         return

@@ -32,6 +32,7 @@ complete -c shrinkwell-cli -l reshrink -d 'Shrink again files this program wrote
 complete -c shrinkwell-cli -l skip-larger -d 'A result not smaller than the photo is not written'
 complete -c shrinkwell-cli -l drop-motion -d 'Drop the video of a Motion Photo, for the space it takes'
 complete -c shrinkwell-cli -l drop-hdr -d 'Drop the gain map of an Ultra HDR photo; the output shows as plain SDR'
+complete -c shrinkwell-cli -l drop-trailing -d 'Drop data after a JPEG picture that this program does not know'
 complete -c shrinkwell-cli -l report -r -F -d 'Write a JSON Lines report to this file'
 complete -c shrinkwell-cli -l shard -x -d 'Handle only shard I of N, as I/N'
 complete -c shrinkwell-cli -l watch -d 'After the run, shrink every photo that arrives, until Ctrl-C or SIGTERM'

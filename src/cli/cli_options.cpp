@@ -31,6 +31,7 @@ struct RawValues {
   bool skip_larger = false;
   bool drop_motion = false;
   bool drop_hdr = false;
+  bool drop_trailing = false;
   bool max_size_shrink = false;
   bool dry_run = false;
   bool follow_links = false;
@@ -188,6 +189,10 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                "drop an Ultra HDR photo's gain map, for the space it takes; the output then "
                "shows as plain SDR")
       ->default_str("off, carried where the output can hold it, else the photo is passed by");
+  app.add_flag("--drop-trailing", raw.drop_trailing,
+               "drop data after a JPEG's picture that this program does not know, beyond the "
+               "few stray bytes always dropped")
+      ->default_str("off, the photo is passed by");
 }
 
 void AddScriptingOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
@@ -342,6 +347,7 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   s.m_bSkipLarger = raw.skip_larger;
   s.m_bDropMotion = raw.drop_motion;
   s.m_bDropHdr = raw.drop_hdr;
+  s.m_bDropTrailing = raw.drop_trailing;
   s.m_bMaxSizeShrink = raw.max_size_shrink;
   s.m_bDryRun = raw.dry_run;
   s.m_bFollowLinks = raw.follow_links;

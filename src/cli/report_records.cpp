@@ -119,6 +119,7 @@ nlohmann::ordered_json SettingsRecord(const RunSummary& summary) {
   // Named only when chosen, so that the summaries of runs without them stay as they were.
   if (s.m_bDropMotion) settings["drop_motion"] = true;
   if (s.m_bDropHdr) settings["drop_hdr"] = true;
+  if (s.m_bDropTrailing) settings["drop_trailing"] = true;
   if (s.m_nMaxBytes > 0) settings["max_bytes"] = s.m_nMaxBytes;
   if (s.m_bMaxSizeShrink) settings["max_size_shrink"] = true;
   if (s.m_bFollowLinks) settings["follow_links"] = true;

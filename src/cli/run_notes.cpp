@@ -49,7 +49,7 @@ std::string NoteReason(const PhotoOutcome& outcome) {
       if (const std::string why = PassNoteReason(outcome); !why.empty()) return "passed by: " + why;
       return {};
     case PhotoStatus::kDone:
-      break;
+      return outcome.unasked;
   }
   return {};
 }

@@ -32,13 +32,13 @@ enum class PassReason {
                     // is, at output_path (photo/photo_copy.h)
 };
 
-// With kCannotCarry: the part of the photo that its output cannot carry, so that a front can
-// name the choice that would let the photo be shrunk (dropping it), where there is one.
+// With PassReason::kCannotCarry: what the output could not carry, so that a front can say
+// it in its own words and name the option that drops it.
 enum class UncarriedPart {
-  kNone,
-  kMotionVideo,  // a Motion Photo's video (--drop-motion drops it)
-  kGainMap,      // an Ultra HDR gain map (--drop-hdr drops it)
-  kOther,        // depth maps, a maker's trailer, parts not known: no choice drops them
+  kOther,          // no option drops it
+  kMotionVideo,    // --drop-motion
+  kGainMap,        // --drop-hdr
+  kUnknownTrailing,  // data after the picture of no known structure: --drop-trailing
 };
 
 inline constexpr double kSizeUnknown = -1.0;
@@ -55,8 +55,12 @@ struct PhotoOutcome {
   std::string detail;  // why a read or save failed, or why a photo was passed by with
                        // kCannotCarry or kOverSizeLimit; never part of the log line
   std::string note;    // what a written photo's output holds other than asked; not logged
+  // The part of `note` that tells of data the photo held and no option asked to drop (stray
+  // bytes after its picture, a photo manager's crop settings): a front shows it as it
+  // happens, not only in the report.
+  std::string unasked;
   PassReason pass_reason = PassReason::kNone;
-  UncarriedPart uncarried = UncarriedPart::kNone;  // with kCannotCarry
+  UncarriedPart uncarried = UncarriedPart::kOther;  // with kCannotCarry
   std::string output_path;    // where the result was (or, in a dry run, would be) written
   double milliseconds = 0.0;  // time spent on the photo
   // With a size limit: the encoder quality the output took, and, when the sides had to step

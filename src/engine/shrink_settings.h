@@ -41,6 +41,9 @@ struct ShrinkSettings : OutputChoices {
   // Symbolic links in the folder are followed (to folders and photos, anywhere but into a
   // Trash, each folder entered once); by default they are passed over with a note.
   bool m_bFollowLinks = false;
+  // Data after a JPEG's picture that forms nothing this program knows (beyond the few stray
+  // bytes always dropped as padding) is dropped rather than the photo passed by.
+  bool m_bDropTrailing = false;
   // The run handles only the photos whose path relative to m_strFolder falls into shard
   // m_nShardIndex of m_nShardCount.
   int m_nShardIndex = 0;

@@ -37,6 +37,7 @@ QString OptionsOf(const shrinkwell::ShrinkSettings& s) {
   if (s.m_nMaxBytes != 0) sizes += QStringLiteral(" max=%1").arg(s.m_nMaxBytes);
   if (s.m_bMaxSizeShrink) sizes += QStringLiteral(" shrink=1");
   if (s.m_bFollowLinks) sizes += QStringLiteral(" links=1");
+  if (s.m_bDropTrailing) sizes += QStringLiteral(" trailing=1");
   return QStringLiteral(
              "quality=%1 format=%2 effort=%3 out=%4 keep=%5 gps=%6 trash=%7 "
              "reshrink=%8 skip=%9 motion=%10 hdr=%11")
@@ -163,6 +164,8 @@ class OptionsTest : public QObject {
         << "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=0 reshrink=0 skip=0 "
            "motion=0 hdr=1"
         << true;
+    QTest::newRow("unknown data after the picture dropped")
+        << false << QStringList{"dropTrailing=1"} << true << kDefaults + " trailing=1" << false;
     QTest::newRow("links followed") << false << QStringList{"followLinks=1"} << true
                                     << kDefaults + " links=1" << false;
     QTest::newRow("long side") << false << QStringList{"longSide=1600"} << true
@@ -209,7 +212,7 @@ class OptionsTest : public QObject {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QStringList>("enabled");
     // The step-down choice waits for a size limit; the problem line is hidden.
-    const QStringList common{"dropHdr",  "dropMotion",   "effort",   "fit",
+    const QStringList common{"dropHdr",  "dropMotion",   "dropTrailing", "effort",   "fit",
                              "followLinks", "keepMetadata", "longSide", "maxSize",
                              "quality",  "reshrink",     "sizeProblem", "skipLarger"};
     QTest::newRow("beside the photo")

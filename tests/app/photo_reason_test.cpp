@@ -26,7 +26,7 @@ class PhotoReasonTest : public QObject {
     const int none = int(PassReason::kNone);
     const int carry = int(PassReason::kCannotCarry);
     const int limit = int(PassReason::kOverSizeLimit);
-    const int noPart = int(UncarriedPart::kNone);
+    const int noPart = int(UncarriedPart::kOther);
     QTest::newRow("damaged JPEG: the library's words")
         << read << none << noPart << "Premature end of JPEG file" << ""
         << "无法读取这张照片：Premature end of JPEG file";
@@ -58,6 +58,10 @@ class PhotoReasonTest : public QObject {
     QTest::newRow("gain map, dropping it already chosen")
         << passed << carry << int(UncarriedPart::kGainMap) << "gain map" << "dropHdr"
         << "跳过：这是一张 Ultra HDR 照片，新图片装不下它的 HDR 增益图，照片保持原样。";
+    QTest::newRow("unknown data after the picture, not dropped")
+        << passed << carry << int(UncarriedPart::kUnknownTrailing) << "unknown" << ""
+        << "跳过：照片的图像数据之后附有本程序无法识别的数据，照片保持原样。\n"
+           "可在“选项”中勾选“去掉图像之后无法识别的数据”。";
     QTest::newRow("a part no choice drops: no remedy")
         << passed << carry << int(UncarriedPart::kOther) << "it holds 2 depth maps" << ""
         << "跳过：照片在画面之外还带有新图片装不下的部分，照片保持原样。\n（it holds 2 depth maps）";

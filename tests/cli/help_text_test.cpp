@@ -69,6 +69,7 @@ TEST(HelpText, ListsEveryOptionWithItsDefault) {
       {"--skip-larger", "off"},
       {"--drop-motion", "off"},
       {"--drop-hdr", "off"},
+      {"--drop-trailing", "off"},
       {"--report FILE", "none"},
       {"--watch", "off, one run"},
       {"--settle SECONDS", "2"},

@@ -129,6 +129,11 @@ void COptionsDlg::CreateControls() {
   m_checkDropHdr->setToolTip(
       QStringLiteral("去掉后新图片按普通（SDR）照片显示。不勾选时增益图随新图片保留；"
                      "输出格式放不下增益图时，照片保持原样，日志中说明原因。"));
+  m_checkDropTrailing = new QCheckBox(QStringLiteral("去掉图像之后无法识别的数据"), this);
+  m_checkDropTrailing->setObjectName(QStringLiteral("dropTrailing"));
+  m_checkDropTrailing->setToolTip(
+      QStringLiteral("JPEG 图像数据之后附有本程序不认识的数据时，不勾选则照片保持原样，"
+                     "日志中说明原因；勾选后去掉这些数据再缩小。零星几个字节总是当作填充去掉。"));
   m_checkFollowLinks = new QCheckBox(QStringLiteral("跟随符号链接"), this);
   m_checkFollowLinks->setObjectName(QStringLiteral("followLinks"));
   m_checkFollowLinks->setToolTip(
@@ -208,6 +213,7 @@ void COptionsDlg::LayOutControls() {
   layout->addWidget(m_checkSkipLarger);
   layout->addWidget(m_checkDropMotion);
   layout->addWidget(m_checkDropHdr);
+  layout->addWidget(m_checkDropTrailing);
   layout->addWidget(m_checkFollowLinks);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -249,6 +255,7 @@ void COptionsDlg::ShowValues(const shrinkwell::ShrinkSettings& settings) {
   m_checkSkipLarger->setChecked(settings.m_bSkipLarger);
   m_checkDropMotion->setChecked(settings.m_bDropMotion);
   m_checkDropHdr->setChecked(settings.m_bDropHdr);
+  m_checkDropTrailing->setChecked(settings.m_bDropTrailing);
   m_checkFollowLinks->setChecked(settings.m_bFollowLinks);
   m_comboEffort->setCurrentIndex(IndexOf(kEfforts, settings.m_eEffort));
   m_spinLongSide->setValue(settings.m_nLongSide);
@@ -276,6 +283,7 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_bSkipLarger = m_checkSkipLarger->isChecked();
   settings.m_bDropMotion = m_checkDropMotion->isChecked();
   settings.m_bDropHdr = m_checkDropHdr->isChecked();
+  settings.m_bDropTrailing = m_checkDropTrailing->isChecked();
   settings.m_bFollowLinks = m_checkFollowLinks->isChecked();
   settings.m_eEffort = kEfforts[m_comboEffort->currentIndex()];
   // Fields that cannot be read ask for nothing; accept() lets no such dialog close with OK.

@@ -63,6 +63,7 @@ class COptionsDlg final : public QDialog {
   QCheckBox* m_checkSkipLarger = nullptr;
   QCheckBox* m_checkDropMotion = nullptr;
   QCheckBox* m_checkDropHdr = nullptr;
+  QCheckBox* m_checkDropTrailing = nullptr;
   QCheckBox* m_checkFollowLinks = nullptr;
   QComboBox* m_comboEffort = nullptr;
   QSpinBox* m_spinLongSide = nullptr;

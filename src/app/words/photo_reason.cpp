@@ -48,8 +48,12 @@ QString UncarriedText(const shrinkwell::PhotoOutcome& outcome,
                             ? QString()
                             : QStringLiteral("可在“选项”中勾选“去掉 HDR 增益图”（新图片显示为"
                                              "普通 SDR）。"));
+    case shrinkwell::UncarriedPart::kUnknownTrailing:
+      return WithRemedy(QStringLiteral("照片的图像数据之后附有本程序无法识别的数据") + kept,
+                        settings.m_bDropTrailing
+                            ? QString()
+                            : QStringLiteral("可在“选项”中勾选“去掉图像之后无法识别的数据”。"));
     case shrinkwell::UncarriedPart::kOther:
-    case shrinkwell::UncarriedPart::kNone:
       break;
   }
   // Depth maps, a maker's trailer, parts nobody knows: no choice of ours drops them.

@@ -45,6 +45,7 @@ struct Reduction {
   std::optional<PhotoMetadata> metadata;
   std::optional<CarriedExtras> extras;
   std::string extras_dropped;
+  std::string extras_unasked;
   // A photo passed by for not being reduced, when the run copies such photos: its bytes.
   ByteBuffer unreduced;
 };
@@ -111,10 +112,11 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
     return Ended(outcome, PhotoStatus::kPassed, extras.cannot_carry);
   }
   Reduction reduction{outcome, std::nullopt, std::nullopt, std::move(extras.carried),
-                      std::move(extras.dropped), {}};
+                      std::move(extras.dropped), std::move(extras.unasked), {}};
   if (settings.m_bKeepMetadata) {
     reduction.metadata.emplace();
-    if (!reduction.metadata->Read(bytes, error)) {
+    if (!reduction.metadata->Read(bytes, error) ||
+        !reduction.metadata->AddIptc(extras.trailer_iptc, error)) {
       return Ended(outcome, PhotoStatus::kSaveFailed, error);
     }
   }
@@ -298,6 +300,7 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
   if (!reduction.extras_dropped.empty()) {
     outcome.note += (outcome.note.empty() ? "" : "; ") + reduction.extras_dropped;
   }
+  outcome.unasked = reduction.extras_unasked;
 
   if (settings.m_bSkipLarger && encoded.size() >= static_cast<std::uint64_t>(file.info.st_size)) {
     outcome.pass_reason = PassReason::kNotSmaller;

@@ -154,7 +154,7 @@ TEST(AppendedPicture, APreviewIsDroppedAnythingAsLargePassesThePhotoBy) {
   const Shrunk passed = ShrinkOver(testing::WithTrailer(jpeg, twin));
   EXPECT_EQ(passed.outcome.status, PhotoStatus::kPassed);
   EXPECT_EQ(passed.outcome.pass_reason, PassReason::kCannotCarry);
-  EXPECT_EQ(passed.outcome.uncarried, UncarriedPart::kOther);  // no choice drops a trailer
+  EXPECT_EQ(passed.outcome.uncarried, UncarriedPart::kUnknownTrailing);  // --drop-trailing
   EXPECT_EQ(passed.output, passed.photo);
 }
 
@@ -260,9 +260,10 @@ TEST_P(PhoneChoices, DropOrPassBy) {
     EXPECT_EQ(outcome.pass_reason, PassReason::kCannotCarry);
     EXPECT_FALSE(outcome.detail.empty());
     // The part named, so that a front offers the drop that helps, and none where none does.
-    const UncarriedPart part = c.layout == PhoneLayout::kMotionGoogle ? UncarriedPart::kMotionVideo
-                               : c.layout == PhoneLayout::kUltraHdr   ? UncarriedPart::kGainMap
-                                                                      : UncarriedPart::kOther;
+    const UncarriedPart part =
+        c.layout == PhoneLayout::kMotionGoogle ? UncarriedPart::kMotionVideo
+        : c.layout == PhoneLayout::kUltraHdr   ? UncarriedPart::kGainMap
+                                               : UncarriedPart::kUnknownTrailing;
     EXPECT_EQ(outcome.uncarried, part);
     EXPECT_EQ(testing::ReadBytes(path), phone.file);
     EXPECT_TRUE(outcome.output_path.empty() || !std::filesystem::exists(outcome.output_path));
