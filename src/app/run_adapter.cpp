@@ -81,7 +81,9 @@ void CRunAdapter::Repaint() {
 void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
   const bool passed = outcome.status == shrinkwell::PhotoStatus::kPassed;
   const bool uncarried = passed && outcome.pass_reason == shrinkwell::PassReason::kCannotCarry;
-  const bool overLimit = passed && outcome.pass_reason == shrinkwell::PassReason::kOverSizeLimit;
+  const bool overLimit =
+      passed && (outcome.pass_reason == shrinkwell::PassReason::kOverSizeLimit ||
+                 outcome.pass_reason == shrinkwell::PassReason::kUnderTarget);
   QString line;
   QString why;
   if (uncarried || overLimit) {

@@ -32,6 +32,8 @@ std::string PassNoteReason(const PhotoOutcome& outcome) {
       return outcome.detail.empty() ? "its output cannot carry a part of it" : outcome.detail;
     case PassReason::kOverSizeLimit:
       return outcome.detail.empty() ? "no output within the size limit" : outcome.detail;
+    case PassReason::kUnderTarget:
+      return outcome.detail.empty() ? "no output reaches the target score" : outcome.detail;
     default:
       return {};
   }

@@ -65,6 +65,18 @@ std::string CheckOutputChoices(const ShrinkSettings& settings) {
     return "a size limit needs outputs with a quality to search, and overwritten PNG, TIFF, BMP "
            "and GIF photos keep their lossless format; leave them out of the extensions";
   }
+  if (settings.m_nTargetScore != 0 &&
+      (settings.m_nTargetScore < kMinTargetScore || settings.m_nTargetScore > 100)) {
+    return "the target score must be from " + std::to_string(kMinTargetScore) + " to 100";
+  }
+  if (settings.m_nTargetScore != 0 && settings.m_nQuality != 0) {
+    return "a quality and a target score do not go together; ask for one";
+  }
+  if (settings.m_nTargetScore != 0 && settings.m_bOverwrite &&
+      NamesLosslessFormat(settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions)) {
+    return "a target score needs outputs with a quality to search, and overwritten PNG, TIFF, "
+           "BMP and GIF photos keep their lossless format; leave them out of the extensions";
+  }
   if (settings.m_nShardCount < 1 || settings.m_nShardIndex < 0 ||
       settings.m_nShardIndex >= settings.m_nShardCount) {
     return "a shard I/N needs 0 <= I < N";
@@ -95,6 +107,9 @@ bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
   if (settings.m_nMaxBytes > 0) {
     log.AddLine("文件大小上限: " + ByteSize(settings.m_nMaxBytes) +
                 (settings.m_bMaxSizeShrink ? ", 达不到时缩小尺寸" : ""));
+  }
+  if (settings.m_nTargetScore > 0) {
+    log.AddLine("目标画质 (SSIMULACRA2): " + std::to_string(settings.m_nTargetScore));
   }
   if (scale < kMinScale || scale > kMaxScale) {
     log.AddLine("比例为: " + FormatFixed(scale, 6) + ", 比例不能小于0.05, 同时也不能大于1.0.");

@@ -15,6 +15,11 @@ enum class OutputFormat { kJpeg, kWebp, kAvif };
 // How hard the JPEG encoder works for fewer bytes at the same look.
 enum class EncodeEffort { kDefault, kMax };
 
+// The chroma of JPEG outputs: halved both ways (4:2:0), whole (4:4:4), or as the photo has
+// it (a JPEG's whole chroma stays whole, subsampled chroma is written 4:2:0; other formats
+// hold whole chroma).
+enum class ChromaChoice { k420, k444, kKeep };
+
 struct ShrinkSettings {
   // Root of the walk: an absolute path, no trailing slash except for "/". Empty means
   // that no folder was chosen.
@@ -60,6 +65,14 @@ struct ShrinkSettings {
   // does not fit, m_bMaxSizeShrink lets the sides step down, else the photo is passed by.
   std::int64_t m_nMaxBytes = 0;
   bool m_bMaxSizeShrink = false;
+  // Each photo at the lowest quality whose output scores at least this in SSIMULACRA2
+  // against the reduced image it encodes (kMinTargetScore to 100; 0: no target, the quality
+  // is as asked). Under m_nMaxBytes the size limit wins.
+  int m_nTargetScore = 0;
+  // JPEG outputs are progressive; false writes them in one baseline scan, for the decoders
+  // of TVs and players that read nothing else. Either way with optimised Huffman tables.
+  bool m_bProgressive = true;
+  ChromaChoice m_eChroma = ChromaChoice::k420;
   // The run handles only the photos whose path relative to m_strFolder falls into shard
   // m_nShardIndex of m_nShardCount.
   int m_nShardIndex = 0;
@@ -72,6 +85,8 @@ inline constexpr std::int32_t kMinSideThreshold = 1000;
 // The lowest quality a size limit may take a photo to: below it JPEG, WebP and AVIF outputs
 // look broken rather than small.
 inline constexpr int kMinLimitQuality = 40;
+// The lowest target score: below it a photo looks broken rather than small.
+inline constexpr int kMinTargetScore = 30;
 // With m_bMaxSizeShrink, each step takes the sides to this share of the last, until the file
 // fits or a side would fall under kMinLimitSide.
 inline constexpr double kLimitShrinkStep = 0.85;
