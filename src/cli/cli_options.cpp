@@ -334,6 +334,9 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   if (s.m_bMaxSizeShrink && app.count("--max-size") == 0) {
     return "--max-size-shrink goes only with --max-size";
   }
+  if (app.count("--target") > 0 && app.count("--quality") > 0) {
+    return "--target and --quality cannot be used together: both set the quality";
+  }
   if (const std::string error = ApplySides(app, raw, s); !error.empty()) return error;
   return CheckOutputChoices(s);
 }
