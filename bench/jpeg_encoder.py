@@ -25,7 +25,7 @@ ratio to the limit.
 
 --formats adds WebP and AVIF: for each, the lowest quality whose butteraugli and SSIMULACRA medians are no higher
 than the JPEG default's, found by halving the range of qualities, beside the chosen-format
-default quality (image_encoder.h).
+default quality (src/engine/output_quality.h).
 
 Needs: libjxl-devtools (butteraugli_main, ssimulacra_main), time; the build in build/.
 """
@@ -138,9 +138,9 @@ def bench_look(photos, scale, formats):
 def bench_formats(names, work, jpeg, pool_size):
     """WebP and AVIF: the lowest quality whose medians of both scores are no higher than the
     JPEG default's, found by halving the range of qualities, beside the chosen-format
-    default qualities (image_encoder.h)."""
+    default qualities (output_quality.h)."""
     defaults = {}
-    header = open(os.path.join(ROOT, "src", "engine", "image", "codec", "image_encoder.h")).read()
+    header = open(os.path.join(ROOT, "src", "engine", "output_quality.h")).read()
     for fmt, const in (("webp", "kWebpDefaultQuality"), ("avif", "kAvifDefaultQuality")):
         defaults[fmt] = int(header.split(const + " = ")[1].split(";")[0])
     target_b = statistics.median(x[2] for x in jpeg)

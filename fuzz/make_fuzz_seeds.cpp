@@ -1,5 +1,5 @@
 // Writes one small starting file per decoder into <folder>/<format>/ (and for the output
-// marker's target into <folder>/marker/), made with the engine's own encoders (GIF, which has
+// stamp's target into <folder>/stamp/), made with the engine's own encoders (GIF, which has
 // none, from bytes), so that each fuzzer starts past the magic; and photos carrying metadata
 // into <folder>/metadata/.
 #include <cstdio>
@@ -10,8 +10,8 @@
 
 #include "image/codec/image_encoder.h"
 #include "image/jpeg_extras/extras_output.h"
-#include "image/marker/output_marker.h"
 #include "image/metadata/jpeg_xmp.h"
+#include "image/stamp/output_stamp.h"
 #include "metadata_seeds.h"
 
 // x265 keeps one allocation to the end of the process; it is not ours to free.
@@ -31,8 +31,8 @@ void Write(const std::filesystem::path& folder, const std::string& name,
 // with a video (MPF index, gain map, video) and a SEFT trailer holding a video.
 void WritePhoneSeeds(const std::filesystem::path& folder, const std::vector<std::uint8_t>& jpeg) {
   namespace sw = shrinkwell;
-  const std::vector<std::uint8_t> video = {0, 0, 0, 16, 'f', 't', 'y', 'p', 'm', 'p', '4', '2',
-                                           0, 0, 0, 0};
+  const std::vector<std::uint8_t> video = {0,   0,   0,   16,  'f', 't', 'y', 'p',
+                                           'm', 'p', '4', '2', 0,   0,   0,   0};
   std::string error;
   sw::CarriedExtras motion;
   motion.xmp.camera = {{"MotionPhoto", "1"}, {"MotionPhotoVersion", "1"}};
@@ -57,7 +57,8 @@ void WritePhoneSeeds(const std::filesystem::path& folder, const std::vector<std:
 
   // One block "MotionPhoto_Data" holding the video, its directory and the footer.
   const std::string name = "MotionPhoto_Data";
-  std::vector<std::uint8_t> block = {0, 0, 0x30, 0x0a, static_cast<std::uint8_t>(name.size()), 0, 0, 0};
+  std::vector<std::uint8_t> block = {0, 0, 0x30, 0x0a, static_cast<std::uint8_t>(name.size()),
+                                     0, 0, 0};
   block.insert(block.end(), name.begin(), name.end());
   block.insert(block.end(), video.begin(), video.end());
   auto le32 = [](std::vector<std::uint8_t>& out, std::size_t v) {
@@ -100,11 +101,11 @@ int main(int argc, char** argv) {
     }
     Write(root / name, std::to_string(static_cast<int>(format)), bytes);
     if (format == shrinkwell::ImageFormat::kJpeg) WritePhoneSeeds(root / "phone", bytes);
-    // The marker's target starts from every written format, with and without a marker.
-    Write(root / "marker", std::to_string(static_cast<int>(format)), bytes);
-    const shrinkwell::OutputMarker marker{13, 11, 1000, 1700000000, 5, 0.5f, 6, 5};
-    if (shrinkwell::StampOutputMarker(bytes, format, marker, error)) {
-      Write(root / "marker", std::to_string(static_cast<int>(format)) + "-stamped", bytes);
+    // The stamp's target starts from every written format, with and without a stamp.
+    Write(root / "stamp", std::to_string(static_cast<int>(format)), bytes);
+    const shrinkwell::OutputStamp stamp{13, 11, 1000, 1700000000, 5, {.m_fScale = 0.5f}, 6, 5};
+    if (shrinkwell::StampOutput(bytes, format, stamp, error)) {
+      Write(root / "stamp", std::to_string(static_cast<int>(format)) + "-stamped", bytes);
     }
   }
   // A 2 × 2 GIF89a with a four-colour table.

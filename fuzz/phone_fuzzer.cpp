@@ -9,7 +9,7 @@
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/phone_xmp.h"
 #include "image/jpeg_extras/seft_trailer.h"
-#include "image/jpeg_layout.h"
+#include "image/jpeg/jpeg_layout.h"
 #include "photo/photo_extras.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

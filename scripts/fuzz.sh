@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes every decoder of the image layer, the output marker's reader and stamp, the
+# Fuzzes every decoder of the image layer, the output stamp's reader and placing, the
 # metadata layer over libexiv2 and the parts a phone appends after a JPEG's picture, with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, seeded from generated fixtures and the regression files kept in
 # fuzz/regressions/<target>/ (each a file that once crashed, leaked or hung a target).
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 formats=("$@")
-[ ${#formats[@]} -gt 0 ] || formats=(bmp gif heif jpeg marker metadata phone png tiff webp)
+[ ${#formats[@]} -gt 0 ] || formats=(bmp gif heif jpeg metadata phone png stamp tiff webp)
 ./scripts/install-deps.sh
 if ! command -v clang++-14 >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null |
   grep -q 'ok installed'; then

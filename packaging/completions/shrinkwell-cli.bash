@@ -1,6 +1,6 @@
 # bash completion for shrinkwell-cli                        -*- shell-script -*-
 # Options, the fixed values of --format and --effort, folders for FOLDER and --output, files
-# for --report. Loaded on demand by bash-completion, whose helpers it uses.
+# for --report and --undo. Loaded on demand by bash-completion, whose helpers it uses.
 
 _shrinkwell_cli()
 {
@@ -12,7 +12,7 @@ _shrinkwell_cli()
             _filedir -d
             return
             ;;
-        --report)
+        --report | --undo)
             _filedir
             return
             ;;
@@ -33,7 +33,8 @@ _shrinkwell_cli()
             return
             ;;
         -s | --scale | -t | --threshold | -e | --extensions | -j | --jobs | \
-            --memory | --quality | --target | --shard | --long-side | --fit | --max-size | --settle)
+            --memory | --quality | --target | --shard | --long-side | --fit | --max-size | --settle | \
+            --since | --until)
             return
             ;;
         -h | --help | -V | --version)
@@ -59,7 +60,7 @@ _shrinkwell_cli()
             --progressive --chroma
             --keep-metadata --strip-gps
             --trash --reshrink --skip-larger --drop-motion --drop-hdr --report --shard
-            --watch --settle -h --help
+            --watch --settle --undo --since --until -h --help
             -V --version --' -- "$cur"))
         return
     fi

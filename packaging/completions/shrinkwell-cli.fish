@@ -1,5 +1,5 @@
 # fish completion for shrinkwell-cli: options, the fixed values of --format and --effort,
-# folders for FOLDER and --output, files for --report.
+# folders for FOLDER and --output, files for --report and --undo.
 
 # FOLDER: folders only, also after "--".
 complete -c shrinkwell-cli -f -a '(__fish_complete_directories)'
@@ -38,3 +38,6 @@ complete -c shrinkwell-cli -l report -r -F -d 'Write a JSON Lines report to this
 complete -c shrinkwell-cli -l shard -x -d 'Handle only shard I of N, as I/N'
 complete -c shrinkwell-cli -l watch -d 'After the run, shrink every photo that arrives, until Ctrl-C or SIGTERM'
 complete -c shrinkwell-cli -l settle -x -d 'With --watch: seconds a photo stays unchanged before it is read'
+complete -c shrinkwell-cli -l undo -r -F -d 'Undo the run that wrote this report: originals back from the Trash, outputs removed'
+complete -c shrinkwell-cli -l since -x -d 'With --undo: only the photos written at TIME or later'
+complete -c shrinkwell-cli -l until -x -d 'With --undo: only the photos written before TIME'

@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <tuple>
 
+#include "conflict_text.h"
 #include "field_text.h"
-#include "image/codec/image_encoder.h"
+#include "output_quality.h"
 
 namespace shrinkwell::app {
 namespace {
@@ -72,10 +74,6 @@ constexpr int kMaxLongSide = 65535;
 std::string FieldText(const QLineEdit* field) { return field->text().trimmed().toStdString(); }
 
 }  // namespace
-
-bool AsksSides(const shrinkwell::ShrinkSettings& settings) {
-  return settings.m_nLongSide > 0 || settings.m_nFitWidth > 0 || settings.m_nFitHeight > 0;
-}
 
 COptionsDlg::COptionsDlg(const shrinkwell::ShrinkSettings& settings, bool overwrite, QWidget* owner)
     : QDialog(owner), m_bOverwrite(overwrite) {
@@ -263,8 +261,8 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_eFormat = kFormats[m_comboFormat->currentIndex()];
   settings.m_strOutputFolder = AbsoluteFolder(m_editOutputFolder->text());
   settings.m_bKeepMetadata = m_checkKeepMetadata->isChecked();
-  // The location is dropped only from camera information that is kept.
-  settings.m_bStripGps = settings.m_bKeepMetadata && m_checkStripGps->isChecked();
+  // Greyed-out boxes keep their state here; the run lets them go (DropIdleChoices).
+  settings.m_bStripGps = m_checkStripGps->isChecked();
   settings.m_bTrash = m_checkTrash->isChecked();
   settings.m_bReshrink = m_checkReshrink->isChecked();
   settings.m_bSkipLarger = m_checkSkipLarger->isChecked();
@@ -278,8 +276,7 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_nFitWidth = box ? box->first : 0;
   settings.m_nFitHeight = box ? box->second : 0;
   settings.m_nMaxBytes = ParseByteSize(FieldText(m_editMaxSize)).value_or(0);
-  // The sides step down only under a limit.
-  settings.m_bMaxSizeShrink = settings.m_nMaxBytes > 0 && m_checkMaxSizeShrink->isChecked();
+  settings.m_bMaxSizeShrink = m_checkMaxSizeShrink->isChecked();
 }
 
 void COptionsDlg::accept() {
@@ -292,9 +289,11 @@ QString COptionsDlg::SizeFieldsProblem() const {
   if (!fit.empty() && !ParseSidesBox(fit)) {
     return QStringLiteral("放入 宽×高 请写成 1920x1080 这样的两个正整数，或者空着。");
   }
-  if (m_spinLongSide->value() > 0 && !fit.empty()) {
-    return QStringLiteral("长边不超过和放入 宽×高 只能设一个。");
-  }
+  // What the sizes ask for together, the engine judges.
+  shrinkwell::ShrinkSettings sizes;
+  sizes.m_nLongSide = m_spinLongSide->value();
+  if (const auto box = ParseSidesBox(fit)) std::tie(sizes.m_nFitWidth, sizes.m_nFitHeight) = *box;
+  if (const auto conflict = shrinkwell::CheckOutputChoices(sizes)) return ConflictText(*conflict);
   const std::string size = FieldText(m_editMaxSize);
   if (!size.empty() && ParseByteSize(size).value_or(0) == 0) {
     return QStringLiteral(

@@ -20,10 +20,6 @@ class QSpinBox;
 
 namespace shrinkwell::app {
 
-// Whether `settings` ask for the sides (a long side, or a box to fit in) instead of the
-// scale, which the run then does not use.
-bool AsksSides(const shrinkwell::ShrinkSettings& settings);
-
 class COptionsDlg final : public QDialog {
   Q_OBJECT
 

@@ -35,5 +35,7 @@ inline constexpr int IDC_FILE_LIST = 1013;
 inline constexpr int IDC_SAVED = 1014;
 // The button beside a run's summary that brings the log back into view.
 inline constexpr int IDC_VIEW_LOG = 1015;
+// The button beside the summary of a run with the Trash that undoes it.
+inline constexpr int IDC_UNDO = 1016;
 
 }  // namespace shrinkwell::app

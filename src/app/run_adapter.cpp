@@ -6,14 +6,66 @@
 #include <algorithm>
 #include <utility>
 
+#include "log_row.h"
 #include "photo_outcome.h"
-#include "text_format.h"
 
 namespace shrinkwell::app {
 namespace {
 
 // Hand-overs at most this often: the log, the total and the bar change a few times a second.
 constexpr qint64 kDeliveryIntervalMs = 200;
+
+bool Failed(const shrinkwell::PhotoOutcome& outcome) {
+  return outcome.status == shrinkwell::PhotoStatus::kReadFailed ||
+         outcome.status == shrinkwell::PhotoStatus::kSaveFailed;
+}
+
+// A photo passed by because its output cannot carry a part of it (a Motion Photo's video, an
+// Ultra HDR gain map), or because no output within the size limit could be made of it, gets
+// the reason: unlike the passes that follow the run's own rules, it leaves undone what was
+// asked. "" for every other photo.
+QString PassReasonText(const shrinkwell::PhotoOutcome& outcome) {
+  if (outcome.status != shrinkwell::PhotoStatus::kPassed) return {};
+  switch (outcome.pass_reason) {
+    case shrinkwell::PassReason::kCannotCarry:
+      return QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail) +
+             QStringLiteral("\n可在“选项...”中选择去掉动态照片的视频或 HDR 增益图。");
+    case shrinkwell::PassReason::kOverSizeLimit:
+      return QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail) +
+             QStringLiteral(
+                 "\n可在“选项...”中放宽文件大小上限，或勾选“达不到上限时"
+                 "允许缩小尺寸”。");
+    case shrinkwell::PassReason::kUnderTarget:
+      return QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail) +
+             QStringLiteral("\n可在“选项...”中降低目标画质。");
+    case shrinkwell::PassReason::kNone:
+    case shrinkwell::PassReason::kUnderThreshold:
+    case shrinkwell::PassReason::kOurOutput:
+    case shrinkwell::PassReason::kUpToDate:
+    case shrinkwell::PassReason::kNotSmaller:
+    case shrinkwell::PassReason::kHeldElsewhere:
+      break;
+  }
+  return {};
+}
+
+// The window's row for the engine's: its line as the log has always shown it, and its marks.
+CLogRow WindowRow(const shrinkwell::LogRow& row) {
+  CLogRow shown;
+  shown.text = QString::fromStdString(shrinkwell::FormatLogLine(row));
+  switch (row.kind) {
+    case shrinkwell::LogRowKind::kCheck:
+      break;
+    case shrinkwell::LogRowKind::kFolder:
+      shown.folder = QString::fromStdString(row.path);
+      break;
+    case shrinkwell::LogRowKind::kPhoto:
+      shown.bFailed = Failed(row.photo);
+      shown.reason = PassReasonText(row.photo);
+      break;
+  }
+  return shown;
+}
 
 }  // namespace
 
@@ -40,9 +92,9 @@ void CRunAdapter::Report(Change change) {
   }
 }
 
-void CRunAdapter::AddLine(const std::string& line) {
-  QString text = QString::fromStdString(line);
-  Report([&] { m_pending.lines.append(std::move(text)); });
+void CRunAdapter::AddRow(const shrinkwell::LogRow& row) {
+  CLogRow shown = WindowRow(row);
+  Report([&] { m_pending.rows.append(std::move(shown)); });
 }
 
 void CRunAdapter::ShowSaved(double savedKB) {
@@ -73,26 +125,14 @@ void CRunAdapter::Repaint() {
   Report([&] { m_pending.bRepaint = true; });
 }
 
-// A photo passed by because its output cannot carry a part of it (a Motion Photo's video,
-// an Ultra HDR gain map) is counted apart, and its line (made as the run made it) gets the
-// reason: unlike the passes that follow the run's own rules, it leaves undone what was asked.
-// So does a photo no output within the size limit could be made of, which is not counted
-// apart.
+// A photo passed by because its output cannot carry a part of it is counted apart.
 void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
-  const bool passed = outcome.status == shrinkwell::PhotoStatus::kPassed;
-  const bool uncarried = passed && outcome.pass_reason == shrinkwell::PassReason::kCannotCarry;
-  const bool overLimit =
-      passed && (outcome.pass_reason == shrinkwell::PassReason::kOverSizeLimit ||
-                 outcome.pass_reason == shrinkwell::PassReason::kUnderTarget);
-  QString line;
-  QString why;
-  if (uncarried || overLimit) {
-    line = QString::fromStdString(shrinkwell::FormatOutcomeLine(outcome));
-    why = QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail) +
-          (uncarried ? QStringLiteral("\n可在“选项...”中选择去掉动态照片的视频或 HDR 增益图。")
-                     : QStringLiteral("\n可在“选项...”中放宽文件大小上限，或勾选“达不到上限时"
-                                      "允许缩小尺寸”。"));
+  if (outcome.written) {
+    const std::lock_guard lock(m_mutex);
+    m_written.push_back({outcome.path, outcome.output_path, outcome.written});
   }
+  const bool uncarried = outcome.status == shrinkwell::PhotoStatus::kPassed &&
+                         outcome.pass_reason == shrinkwell::PassReason::kCannotCarry;
   Report([&] {
     ++m_progress.handled;
     switch (outcome.status) {
@@ -102,7 +142,6 @@ void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
       case shrinkwell::PhotoStatus::kPassed:
         ++m_progress.passed;
         if (uncarried) ++m_progress.uncarried;
-        if (!line.isEmpty()) m_pending.passReasons.append({std::move(line), std::move(why)});
         break;
       case shrinkwell::PhotoStatus::kReadFailed:
       case shrinkwell::PhotoStatus::kSaveFailed:
@@ -121,15 +160,15 @@ void CRunAdapter::PhotosFound(long found, bool complete) {
   });
 }
 
-// The folder's line (its path as the walk logged it) came before; it is marked, and the
-// folder counts among the failures.
+// The folder's row (at the same path) came before; it is marked, and the folder counts among
+// the failures.
 void CRunAdapter::FolderFailed(const std::string& path, const std::string& reason) {
-  QString line = QString::fromStdString(shrinkwell::EscapeControls(path));
+  QString folder = QString::fromStdString(path);
   QString why = QStringLiteral("无法打开此文件夹：") + QString::fromStdString(reason);
   Report([&] {
     ++m_progress.failed;
     ++m_progress.failedFolders;
-    m_pending.failedFolders.append({std::move(line), std::move(why)});
+    m_pending.failedFolders.append({std::move(folder), std::move(why)});
     m_pending.bProgress = true;
   });
 }
@@ -137,6 +176,12 @@ void CRunAdapter::FolderFailed(const std::string& path, const std::string& reaso
 void CRunAdapter::BeginRun() {
   const std::lock_guard lock(m_mutex);
   m_progress = {};
+  m_written.clear();
+}
+
+std::vector<shrinkwell::UndoEntry> CRunAdapter::TakeWritten() {
+  const std::lock_guard lock(m_mutex);
+  return std::exchange(m_written, {});
 }
 
 // On the window thread: the next hand-over comes a delivery interval after the last one.
@@ -158,9 +203,10 @@ void CRunAdapter::Deliver() {
   }
   m_deliveryTimer.stop();
   m_sinceDelivery.start();
-  if (!batch.lines.isEmpty()) m_controls.AddLogLines(batch.lines);
-  for (const auto& [line, reason] : batch.failedFolders) m_controls.MarkFolderFailed(line, reason);
-  for (const auto& [line, reason] : batch.passReasons) m_controls.MarkPassReason(line, reason);
+  if (!batch.rows.isEmpty()) m_controls.AddLogRows(batch.rows);
+  for (const auto& [folder, reason] : batch.failedFolders) {
+    m_controls.MarkFolderFailed(folder, reason);
+  }
   if (batch.bSaved) m_controls.ShowSavedKB(batch.savedKB);
   if (batch.bProgress) m_controls.ShowProgress(progress);
   if (batch.bRepaint) m_controls.RepaintWindow();

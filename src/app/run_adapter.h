@@ -25,24 +25,25 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "run_log_model.h"
 #include "run_progress.h"
 #include "run_report.h"
+#include "undo/undo_entry.h"
 
 namespace shrinkwell::app {
 
 // The control operations a run makes on the window; called on the window thread only.
 class CRunControls {
  public:
-  // Adds the lines one after the other, each to its sorted place in the log.
-  virtual void AddLogLines(const QStringList& lines) = 0;
+  // Adds the rows one after the other, each to its sorted place in the log.
+  virtual void AddLogRows(const QList<CLogRow>& rows) = 0;
   virtual void ShowSavedKB(double savedKB) = 0;
   virtual void ShowProgress(const RunProgress& progress) = 0;
-  // Marks the log line `line` of a folder the walk could not open, for `reason`.
-  virtual void MarkFolderFailed(const QString& line, const QString& reason) = 0;
-  // Gives the log line `line` of a photo passed by because its output cannot carry a part
-  // of it, or because no output fits the size limit, the reason `reason`.
-  virtual void MarkPassReason(const QString& line, const QString& reason) = 0;
+  // Marks the log row of the folder at `folder` (as the walk met it), which the walk could
+  // not open, for `reason`.
+  virtual void MarkFolderFailed(const QString& folder, const QString& reason) = 0;
   virtual void RepaintWindow() = 0;
   // Puts the window back into the idle state; the run's last operation.
   virtual void EndRun() = 0;
@@ -57,7 +58,7 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   CRunAdapter(CRunControls& controls, const std::atomic<bool>& stopRequested);
 
   // RunReport, from any thread; none of them waits for the window.
-  void AddLine(const std::string& line) override;
+  void AddRow(const shrinkwell::LogRow& row) override;
   void ShowSaved(double savedKB) override;
   bool StopRequested() const override;
   void Repaint() override;
@@ -73,17 +74,18 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   // The run's last call, from its worker: returns once every report has been shown and the
   // window is idle again.
   void EndRun();
+  // What the run wrote, photo by photo, for its undo; on the window thread once it has ended.
+  std::vector<shrinkwell::UndoEntry> TakeWritten();
 
  private:
   // What has come since the last hand-over.
   struct Pending {
-    QStringList lines;
+    QList<CLogRow> rows;
     bool bSaved = false;
     double savedKB = 0.0;
     bool bProgress = false;
     bool bRepaint = false;
-    QList<QPair<QString, QString>> failedFolders;  // line, reason
-    QList<QPair<QString, QString>> passReasons;    // line, reason
+    QList<QPair<QString, QString>> failedFolders;  // folder, reason
   };
 
   // Takes a report's change under the lock, then shows it at once on the window thread or
@@ -96,9 +98,10 @@ class CRunAdapter final : public QObject, public shrinkwell::RunReport {
   CRunControls& m_controls;
   const std::atomic<bool>& m_bStopRequested;
 
-  std::mutex m_mutex;  // guards the three members below
+  std::mutex m_mutex;  // guards the four members below
   Pending m_pending;
   RunProgress m_progress;
+  std::vector<shrinkwell::UndoEntry> m_written;
   bool m_bDeliveryAsked = false;  // a hand-over is asked of the window thread
 
   mutable std::mutex m_holdMutex;  // guards m_bHeld

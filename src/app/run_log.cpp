@@ -63,15 +63,26 @@ int CRunLog::Columns(const QString& line) {
 }
 
 void CRunLog::AddLines(const QStringList& lines) {
+  QList<CLogRow> rows;
+  rows.reserve(lines.size());
   for (const QString& line : lines) {
-    const int columns = Columns(line);
+    CLogRow row;
+    row.text = line;
+    rows.append(row);
+  }
+  AddRows(rows);
+}
+
+void CRunLog::AddRows(const QList<CLogRow>& rows) {
+  for (const CLogRow& row : rows) {
+    const int columns = Columns(row.text);
     if (columns > m_nWidestLine) {
       m_nWidestLine = columns;
-      m_delegate->SetWidestLine(line);
+      m_delegate->SetWidestLine(row.text);
     }
   }
   // The list lays its rows out again after the insertions, asking the delegate anew.
-  m_model->AddLines(lines);
+  m_model->AddRows(rows);
 }
 
 void CRunLog::ClearLines() {
@@ -82,20 +93,17 @@ void CRunLog::ClearLines() {
 
 QStringList CRunLog::Lines() const { return m_model->Lines(); }
 
-int CRunLog::LineCount() const { return static_cast<int>(m_model->Lines().size()); }
+int CRunLog::LineCount() const { return m_model->rowCount(); }
 
-void CRunLog::MarkFailedFolder(const QString& line, const QString& reason) {
-  m_model->MarkFailedFolder(line, reason);
-}
-
-void CRunLog::MarkPassReason(const QString& line, const QString& reason) {
-  m_model->MarkPassReason(line, reason);
+void CRunLog::MarkFailedFolder(const QString& folder, const QString& reason) {
+  m_model->MarkFailedFolder(folder, reason);
 }
 
 QStringList CRunLog::FailedLines() const {
   QStringList failed;
+  const QStringList lines = m_model->Lines();
   for (int row = 0; row < m_model->rowCount(); ++row) {
-    if (m_model->IsFailure(row)) failed.append(m_model->Lines().at(row));
+    if (m_model->IsFailure(row)) failed.append(lines.at(row));
   }
   return failed;
 }

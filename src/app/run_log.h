@@ -5,13 +5,15 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
+
+#include "run_log_model.h"
 
 class QListView;
 
 namespace shrinkwell::app {
 
 class CLogLineDelegate;
-class CRunLogModel;
 
 class CRunLog final : public QFrame {
   Q_OBJECT
@@ -19,18 +21,18 @@ class CRunLog final : public QFrame {
  public:
   explicit CRunLog(QWidget* parent);
 
+  // Adds the rows one after the other, each to its sorted place.
+  void AddRows(const QList<CLogRow>& rows);
+  // The same for rows that are lines only, unmarked.
   void AddLine(const QString& line);
-  // Adds the lines one after the other, each to its sorted place.
   void AddLines(const QStringList& lines);
   void ClearLines();
   QStringList Lines() const;
   int LineCount() const;
 
-  // Marks the line of a folder the walk could not open; `reason` is its tooltip.
-  void MarkFailedFolder(const QString& line, const QString& reason);
-  // Gives the line of a photo passed by because its output cannot carry a part of it, or
-  // because no output fits the size limit, `reason` as its tooltip; the line is no failure.
-  void MarkPassReason(const QString& line, const QString& reason);
+  // Marks the row of the folder at `folder`, which the walk could not open; `reason` is its
+  // tooltip.
+  void MarkFailedFolder(const QString& folder, const QString& reason);
   // The failed lines (photos and folders), in the log's order.
   QStringList FailedLines() const;
   // Makes the first failed line the current one, in view; false when there is none.

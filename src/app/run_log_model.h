@@ -4,11 +4,12 @@
 // inserted one by one (a binary search each); a larger batch is sorted and merged with the
 // log in one pass, so that a log of tens of thousands of lines takes a batch of thousands in
 // a few milliseconds.
-// Failures stand out so that they are found among thousands of lines: a photo's "[ERROR]"
-// line, and the line of a folder the walk could not open, are dark red and bold, and the
-// folder's tooltip gives the reason. A photo passed by because its output cannot carry a
-// part of it, or because no output fits the size limit, is no failure, but its tooltip gives
-// the reason too.
+// Failures stand out so that they are found among thousands of lines: the row of a photo
+// that failed, and the row of a folder the walk could not open, are dark red and bold, and
+// the folder's tooltip gives the reason. A row may carry a reason of its own (a photo passed
+// by because its output cannot carry a part of it, or because no output fits the size
+// limit): no failure, but its tooltip gives the reason too. What marks a row comes with it,
+// or, for a folder, by the folder's path; never by reading its text.
 #pragma once
 
 #include <QAbstractListModel>
@@ -18,21 +19,29 @@
 
 namespace shrinkwell::app {
 
+// One row of the log as the window holds it.
+struct CLogRow {
+  QString text;
+  // A folder's row: the folder's path as the walk met it, by which its failure finds it.
+  QString folder;
+  bool bFailed = false;  // a photo that could not be read or saved
+  QString reason;        // said in the tooltip
+};
+
 class CRunLogModel final : public QAbstractListModel {
   Q_OBJECT
 
  public:
   explicit CRunLogModel(QObject* parent);
 
-  // Adds `lines` one after the other, each to its sorted place.
-  void AddLines(const QStringList& lines);
+  // Adds `rows` one after the other, each to its sorted place by its text.
+  void AddRows(const QList<CLogRow>& rows);
   void Clear();
-  const QStringList& Lines() const { return m_lines; }
+  QStringList Lines() const;
 
-  // Marks the folder line `line` (added before or after) as a failure, for `reason`.
-  void MarkFailedFolder(const QString& line, const QString& reason);
-  // Gives the photo line `line` (added before or after) the reason it was passed by.
-  void MarkPassReason(const QString& line, const QString& reason);
+  // Marks the row of the folder at `folder` (added before or after) as a failure, for
+  // `reason`.
+  void MarkFailedFolder(const QString& folder, const QString& reason);
   bool IsFailure(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -45,15 +54,13 @@ class CRunLogModel final : public QAbstractListModel {
   // Batches of at least this many lines are merged rather than inserted line by line.
   static constexpr qsizetype kMergedBatch = 32;
 
-  bool SortsBefore(const QString& a, const QString& b) const;
-  void LineChanged(const QString& line);
-  void InsertLine(const QString& line);
-  void MergeLines(const QStringList& lines);
+  bool SortsBefore(const CLogRow& a, const CLogRow& b) const;
+  void InsertRow(const CLogRow& row);
+  void MergeRows(const QList<CLogRow>& rows);
 
-  QStringList m_lines;
+  QList<CLogRow> m_rows;
   QCollator m_collator;
-  QHash<QString, QString> m_failedFolders;  // folder line -> reason
-  QHash<QString, QString> m_passReasons;    // photo line -> reason
+  QHash<QString, QString> m_failedFolders;  // folder path -> reason
 };
 
 }  // namespace shrinkwell::app

@@ -88,21 +88,28 @@ CRunProgress::CRunProgress(QWidget* parent)
     : QWidget(parent),
       m_bar(new QProgressBar(this)),
       m_text(new QLabel(this)),
-      m_btnLog(new QPushButton(this)) {
+      m_btnLog(new QPushButton(this)),
+      m_btnUndo(new QPushButton(QStringLiteral("撤销(&U)"), this)) {
   m_bar->setTextVisible(false);
   m_text->setTextFormat(Qt::PlainText);
   m_btnLog->setAutoDefault(false);
+  m_btnUndo->setAutoDefault(false);
+  m_btnUndo->hide();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 3, 4, 3);
   layout->addWidget(m_bar, 1);
   layout->addWidget(m_text, 2);
+  layout->addWidget(m_btnUndo);
   layout->addWidget(m_btnLog);
   ShowingLog(false);
   Show({}, 0.0);
 }
 
+void CRunProgress::OfferUndo(bool offer) { m_btnUndo->setVisible(offer && m_bar->isHidden()); }
+
 void CRunProgress::ShowSummary(const QString& text, bool failed) {
   m_bar->hide();
+  m_btnUndo->hide();
   m_btnLog->show();
   m_text->setText(text);
   // A failure must be found at a glance: dark red on the window's light grey is over 7:1.
@@ -117,6 +124,7 @@ void CRunProgress::ShowingLog(bool log) {
 void CRunProgress::Show(const RunProgress& progress, double seconds) {
   m_bar->show();
   m_btnLog->hide();
+  m_btnUndo->hide();
   m_text->setStyleSheet(QString());
   if (progress.counted) {
     // A run that found nothing is complete: a full bar.

@@ -3,7 +3,8 @@
 // Photos found come from the engine's count-ahead walk of names; until that count has ended
 // the bar says that it is still counting. Once a run has ended (or a Start was refused) the
 // strip keeps one line saying how it went, beside a button that brings the log back into
-// view: the log itself gives way to the file list, and the line is what is left of the run.
+// view: the log itself gives way to the file list, and the line is what is left of the run;
+// after a run whose originals went to the Trash, a second button offers to undo it.
 #pragma once
 
 #include <QString>
@@ -60,15 +61,19 @@ class CRunProgress final : public QWidget {
   void ShowSummary(const QString& text, bool failed);
   // The log button's text for the area now showing the log (true) or the file list.
   void ShowingLog(bool log);
+  // Offers the undo of the run the summary is of (shown only with a summary).
+  void OfferUndo(bool offer);
 
   QProgressBar* Bar() const { return m_bar; }
   QPushButton* LogButton() const { return m_btnLog; }
+  QPushButton* UndoButton() const { return m_btnUndo; }
   QString Text() const;
 
  private:
   QProgressBar* m_bar;
   QLabel* m_text;
   QPushButton* m_btnLog;
+  QPushButton* m_btnUndo;
 };
 
 }  // namespace shrinkwell::app

@@ -49,6 +49,14 @@ QWidget* CShrinkwellDlg::GetDlgItem(int id) const {
   return found == m_controls.end() ? nullptr : found->second;
 }
 
+// A number the template lacks, or a control of another type, is a fault of the program: it
+// stops at the dialog's making, which every window test does, not at some later use.
+template <typename Control>
+void CShrinkwellDlg::TakeControl(int id, Control*& member) {
+  member = qobject_cast<Control*>(GetDlgItem(id));
+  if (member == nullptr) qFatal("control %d is not in the dialog's template as its type", id);
+}
+
 QWidget* CShrinkwellDlg::CreateControl(const ControlTemplate& control) {
   const QString text = QString::fromUtf8(control.text);
   switch (control.kind) {
@@ -99,8 +107,16 @@ void CShrinkwellDlg::CreateControls() {
       }
     }
   }
-  m_btnStart = qobject_cast<QPushButton*>(GetDlgItem(IDC_START));
-  m_editSaved = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SAVED));
+  TakeControl(IDC_FOLDER, m_editFolder);
+  TakeControl(IDC_EXTENSIONS, m_editExtensions);
+  TakeControl(IDC_SCALE, m_editScale);
+  TakeControl(IDC_SIDE_THRESHOLD, m_editSideThreshold);
+  TakeControl(IDC_OVERWRITE, m_checkOverwrite);
+  TakeControl(IDC_RECURSIVE, m_checkRecursive);
+  TakeControl(IDC_START, m_btnStart);
+  TakeControl(IDC_STOP, m_btnStop);
+  TakeControl(IDC_EXIT, m_btnExit);
+  TakeControl(IDC_SAVED, m_editSaved);
   KeepSavedReadable();
   // Hidden until the first Start; placed under the lists by the layout.
   m_wndProgress = new CRunProgress(this);
@@ -108,6 +124,9 @@ void CShrinkwellDlg::CreateControls() {
   m_controls[IDC_VIEW_LOG] = m_wndProgress->LogButton();
   connect(m_wndProgress->LogButton(), &QPushButton::clicked, this,
           [this] { OnCommand(IDC_VIEW_LOG); });
+  m_controls[IDC_UNDO] = m_wndProgress->UndoButton();
+  connect(m_wndProgress->UndoButton(), &QPushButton::clicked, this,
+          [this] { OnCommand(IDC_UNDO); });
   SetTabOrder();
   connect(m_treeShell, &CFolderTree::SelectionChanged, this,
           &CShrinkwellDlg::OnFolderTreeItemChanged);
@@ -124,7 +143,7 @@ void CShrinkwellDlg::CreateControls() {
 void CShrinkwellDlg::SetTabOrder() {
   const int order[] = {IDC_FOLDER,    IDC_EXTENSIONS,  IDC_SCALE,     IDC_SIDE_THRESHOLD,
                        IDC_SITE_LINK, IDC_FOLDER_TREE, IDC_LOG,       IDC_FILE_LIST,
-                       IDC_VIEW_LOG,  IDC_START,       IDC_OVERWRITE, IDC_RECURSIVE,
+                       IDC_UNDO,      IDC_VIEW_LOG,  IDC_START,       IDC_OVERWRITE, IDC_RECURSIVE,
                        IDC_SAVED,     IDC_STOP,        IDC_EXIT};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(GetDlgItem(order[i - 1]), GetDlgItem(order[i]));
@@ -152,7 +171,7 @@ void CShrinkwellDlg::OnInitDialog() {
   m_treeShell->LinkFileList(m_listShell);
   m_bLayoutReady = true;
   OnSize();
-  GetDlgItem(IDC_EXTENSIONS)->setFocus();
+  m_editExtensions->setFocus();
 }
 
 void CShrinkwellDlg::OpenFolder(const QString& path) { m_treeShell->ChooseFolder(path); }
@@ -196,17 +215,13 @@ void CShrinkwellDlg::OnViewLog() {
 // without recreating it; a disabled close command makes closeEvent refuse instead.
 void CShrinkwellDlg::EnableCloseCommand(bool enable) { m_bCloseEnabled = enable; }
 
-void CShrinkwellDlg::AddLogLines(const QStringList& lines) {
-  m_lbLog->AddLines(lines);
-  if (!lines.isEmpty()) m_strLastLogLine = lines.back();
+void CShrinkwellDlg::AddLogRows(const QList<CLogRow>& rows) {
+  m_lbLog->AddRows(rows);
+  if (!rows.isEmpty()) m_strLastLogLine = rows.back().text;
 }
 
-void CShrinkwellDlg::MarkFolderFailed(const QString& line, const QString& reason) {
-  m_lbLog->MarkFailedFolder(line, reason);
-}
-
-void CShrinkwellDlg::MarkPassReason(const QString& line, const QString& reason) {
-  m_lbLog->MarkPassReason(line, reason);
+void CShrinkwellDlg::MarkFolderFailed(const QString& folder, const QString& reason) {
+  m_lbLog->MarkFailedFolder(folder, reason);
 }
 
 void CShrinkwellDlg::ShowSavedKB(double savedKB) {
@@ -245,11 +260,18 @@ void CShrinkwellDlg::EndRun() {
   // What is left of the run until the next Start: how it went, and its log on request.
   const double seconds = m_runClock.isValid() ? m_runClock.elapsed() / 1000.0 : 0.0;
   const RunEnd end = m_bStopRequested ? RunEnd::kStopped : RunEnd::kFinished;
-  m_wndProgress->ShowSummary(SummaryText(m_lastProgress, end, seconds), m_lastProgress.failed > 0);
+  if (m_undoCounts) {
+    ShowUndoSummary();
+  } else {
+    m_wndProgress->ShowSummary(SummaryText(m_lastProgress, end, seconds),
+                               m_lastProgress.failed > 0);
+    OfferUndo();
+  }
   ShowProgressStrip(true);
   EnableCloseCommand(true);
   setWindowTitle(m_strCaption);
-  NotifyLongRunEnded();
+  if (!m_undoCounts) NotifyLongRunEnded();
+  m_undoCounts.reset();
   m_bRunning = false;
   emit RunEnded();
 }

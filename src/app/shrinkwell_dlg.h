@@ -8,14 +8,18 @@
 #include <QIcon>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "dialog_units.h"
 #include "run/shrink_run.h"
 #include "run_adapter.h"
 #include "shrink_settings.h"
+#include "undo/run_undo.h"
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -36,7 +40,8 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   explicit CShrinkwellDlg(CMessageBoxes& boxes, shrinkwell::PhotoStep step = {});
   ~CShrinkwellDlg() override;
 
-  // The control with the number `id`, or null.
+  // The control with the number `id` (resource_ids.h), or null: for the template and the
+  // tests; the dialog's own code reaches its controls through the typed members.
   QWidget* GetDlgItem(int id) const;
 
   const shrinkwell::ShrinkSettings& Settings() const { return m_settings; }
@@ -92,7 +97,9 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QWidget* CreateControl(const ControlTemplate& control);
   void OnInitDialog();
   bool DoDataExchange(bool bSaveAndValidate);
-  void FailField(int id, const QString& message);
+  void FailField(QLineEdit* field, const QString& message);
+  template <typename Control>
+  void TakeControl(int id, Control*& member);
 
   // Command table handlers.
   void OnStart();
@@ -104,6 +111,7 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   void OnHelp();
   void OnOptions();
   void OnViewLog();
+  void OnUndo();
 
   void OnFolderTreeSelChanged();
   void OnFolderTreeItemChanged();
@@ -122,13 +130,17 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   shrinkwell::ShrinkSettings SettingsForRun() const;
   void StartWorker();
   static unsigned RunWorker(CShrinkwellDlg* dialog, shrinkwell::ShrinkSettings settings);
+  // The undo of the last run (shrinkwell_dlg_undo.cpp): offered after a run with the Trash,
+  // done by the worker like a run, its lines in the log and its counts in the strip.
+  void OfferUndo();
+  void ShowUndoSummary();
+  static void UndoWorker(CShrinkwellDlg* dialog, std::vector<shrinkwell::UndoEntry> entries);
 
   // CRunControls: the operations of a run, on the window thread.
-  void AddLogLines(const QStringList& lines) override;
+  void AddLogRows(const QList<CLogRow>& rows) override;
   void ShowSavedKB(double savedKB) override;
   void ShowProgress(const RunProgress& progress) override;
-  void MarkFolderFailed(const QString& line, const QString& reason) override;
-  void MarkPassReason(const QString& line, const QString& reason) override;
+  void MarkFolderFailed(const QString& folder, const QString& reason) override;
   void RepaintWindow() override;
   void EndRun() override;
 
@@ -145,7 +157,17 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   std::atomic<bool> m_bRunning{false};
   bool m_bLayoutReady = false;
   double m_dSavedKB = 0.0;
+  // The controls the code touches, typed; set once the template's controls exist, each
+  // checked to be of its type there.
+  QLineEdit* m_editFolder = nullptr;
+  QLineEdit* m_editExtensions = nullptr;
+  QLineEdit* m_editScale = nullptr;
+  QLineEdit* m_editSideThreshold = nullptr;
+  QCheckBox* m_checkOverwrite = nullptr;
+  QCheckBox* m_checkRecursive = nullptr;
   QPushButton* m_btnStart = nullptr;
+  QPushButton* m_btnStop = nullptr;
+  QPushButton* m_btnExit = nullptr;
   CFolderTree* m_treeShell = nullptr;
   CFileList* m_listShell = nullptr;
   CRunProgress* m_wndProgress = nullptr;
@@ -155,6 +177,10 @@ class CShrinkwellDlg final : public QDialog, private CRunControls {
   QString m_strCaption;
   QElapsedTimer m_runClock;    // since the confirmed Start of the current run
   RunProgress m_lastProgress;  // the counts last shown
+  // What the last run wrote, kept while the window is open so that it can be undone.
+  std::vector<shrinkwell::UndoEntry> m_runWritten;
+  // Set by the undo's worker before its end; the window is the undo's, not a run's.
+  std::optional<shrinkwell::UndoCounts> m_undoCounts;
 
   CRunAdapter m_adapter;
   // Last, so that it is joined before anything the run reaches is destroyed.

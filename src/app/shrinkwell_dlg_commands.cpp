@@ -1,5 +1,6 @@
 // CShrinkwellDlg: the command table, the keys, closing, the about item and help.
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@ std::span<const CShrinkwellDlg::CommandEntry> CShrinkwellDlg::CommandTable() {
       {IDOK, &CShrinkwellDlg::OnOkCommand},  {IDC_EXIT, &CShrinkwellDlg::OnExit},
       {IDC_STOP, &CShrinkwellDlg::OnStop},   {IDCANCEL, &CShrinkwellDlg::OnCancel},
       {ID_HELP, &CShrinkwellDlg::OnHelp},    {IDC_VIEW_LOG, &CShrinkwellDlg::OnViewLog},
+      {IDC_UNDO, &CShrinkwellDlg::OnUndo},
   };
   return kTable;
 }
@@ -103,8 +105,7 @@ void CShrinkwellDlg::OnSysCommand(int command) {
 // The choices change only between runs; the run under way keeps its own copy anyway.
 void CShrinkwellDlg::OnOptions() {
   if (m_bRunning) return;
-  const auto* overwrite = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_OVERWRITE));
-  COptionsDlg options(m_settings, overwrite->isChecked(), this);
+  COptionsDlg options(m_settings, m_checkOverwrite->isChecked(), this);
   if (options.exec() != QDialog::Accepted) return;
   options.ApplyTo(m_settings);
   ShowScaleUse();

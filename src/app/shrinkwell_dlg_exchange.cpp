@@ -28,22 +28,21 @@ std::u16string_view Utf16(const QString& text) {
 
 bool CShrinkwellDlg::UpdateData(bool bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
 
-void CShrinkwellDlg::FailField(int id, const QString& message) {
+void CShrinkwellDlg::FailField(QLineEdit* field, const QString& message) {
   // Field messages carry the program's Chinese name, like every box of the window.
   m_boxes.Show(this, QString::fromUtf8(kBoxCaption), message, BoxButtons::kOk,
                BoxIcon::kExclamation);
-  auto* field = qobject_cast<QLineEdit*>(GetDlgItem(id));
   field->setFocus();
   field->selectAll();
 }
 
 bool CShrinkwellDlg::DoDataExchange(bool bSaveAndValidate) {
-  auto* folder = qobject_cast<QLineEdit*>(GetDlgItem(IDC_FOLDER));
-  auto* extensions = qobject_cast<QLineEdit*>(GetDlgItem(IDC_EXTENSIONS));
-  auto* scale = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SCALE));
-  auto* threshold = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SIDE_THRESHOLD));
-  auto* overwrite = qobject_cast<QCheckBox*>(GetDlgItem(IDC_OVERWRITE));
-  auto* recursive = qobject_cast<QCheckBox*>(GetDlgItem(IDC_RECURSIVE));
+  QLineEdit* folder = m_editFolder;
+  QLineEdit* extensions = m_editExtensions;
+  QLineEdit* scale = m_editScale;
+  QLineEdit* threshold = m_editSideThreshold;
+  QCheckBox* overwrite = m_checkOverwrite;
+  QCheckBox* recursive = m_checkRecursive;
   ShrinkSettings& s = m_settings;
 
   if (!bSaveAndValidate) {
@@ -62,17 +61,17 @@ bool CShrinkwellDlg::DoDataExchange(bool bSaveAndValidate) {
 
   s.m_strFolder = folder->text().toStdString();
   s.m_strExtensions = extensions->text().toStdString();
-  if (!AsksSides(s)) {
+  if (!s.AsksSides()) {
     const std::optional<float> scaleValue = ScanScale(Utf16(scale->text()));
     if (!scaleValue) {
-      FailField(IDC_SCALE, QStringLiteral("请输入一个数字。"));
+      FailField(m_editScale, QStringLiteral("请输入一个数字。"));
       return false;
     }
     s.m_fScale = *scaleValue;
   }
   const std::optional<std::int32_t> thresholdValue = ScanThreshold(Utf16(threshold->text()));
   if (!thresholdValue) {
-    FailField(IDC_SIDE_THRESHOLD, QStringLiteral("请输入一个整数。"));
+    FailField(m_editSideThreshold, QStringLiteral("请输入一个整数。"));
     return false;
   }
   s.m_nSideThreshold = *thresholdValue;
@@ -82,8 +81,8 @@ bool CShrinkwellDlg::DoDataExchange(bool bSaveAndValidate) {
 }
 
 void CShrinkwellDlg::ShowScaleUse() {
-  QWidget* scale = GetDlgItem(IDC_SCALE);
-  const bool used = !AsksSides(m_settings);
+  QLineEdit* scale = m_editScale;
+  const bool used = !m_settings.AsksSides();
   scale->setEnabled(used);
   scale->setToolTip(used ? QString()
                          : QStringLiteral("选项中设了长边不超过或放入 宽×高，不使用比例。"));

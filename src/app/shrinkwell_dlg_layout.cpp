@@ -4,6 +4,9 @@
 // caption included, which eat into the margins) and given in client coordinates. Once a run
 // has begun, the strip of its progress (and later its summary) takes the foot of the shared
 // area, and the log and the file list the rest.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -64,18 +67,15 @@ void CShrinkwellDlg::OnSize() {
           std::min(stripHeight, std::max(areaHeight, 0)));
   }
   Place(m_treeShell, kTreeX, kListsY, kTreeWidth, H - kHeightMargin);
-  MoveKeepingSize(GetDlgItem(IDC_START), 10, H - kButtonRowUp);
-  QWidget* overwrite = GetDlgItem(IDC_OVERWRITE);
-  MoveKeepingSize(overwrite, 130, H - kCheckRowUp);
-  QWidget* recursive = GetDlgItem(IDC_RECURSIVE);
-  MoveKeepingSize(recursive, std::max(250, overwrite->geometry().right() + 1 + kRowGap),
+  MoveKeepingSize(m_btnStart, 10, H - kButtonRowUp);
+  MoveKeepingSize(m_checkOverwrite, 130, H - kCheckRowUp);
+  MoveKeepingSize(m_checkRecursive,
+                  std::max(250, m_checkOverwrite->geometry().right() + 1 + kRowGap),
                   H - kCheckRowUp);
-  MoveKeepingSize(GetDlgItem(IDC_SAVED), std::max(370, recursive->geometry().right() + 1 + kRowGap),
+  MoveKeepingSize(m_editSaved, std::max(370, m_checkRecursive->geometry().right() + 1 + kRowGap),
                   H - kButtonRowUp);
-  QWidget* exit = GetDlgItem(IDC_EXIT);
-  MoveKeepingSize(exit, W - exit->width() - 25, H - kButtonRowUp);
-  QWidget* stop = GetDlgItem(IDC_STOP);
-  MoveKeepingSize(stop, W - 2 * stop->width() - 35, H - kButtonRowUp);
+  MoveKeepingSize(m_btnExit, W - m_btnExit->width() - 25, H - kButtonRowUp);
+  MoveKeepingSize(m_btnStop, W - 2 * m_btnStop->width() - 35, H - kButtonRowUp);
 }
 
 }  // namespace shrinkwell::app

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app_identity.h"
+#include "conflict_text.h"
 #include "field_text.h"
 #include "file_list.h"
 #include "folder_tree.h"
@@ -35,16 +36,13 @@ const QString kConfirmLongSide = QStringLiteral("新图片的长边不超过 %1 
 const QString kConfirmFit = QStringLiteral("新图片放入 %1×%2 像素以内，不使用比例。\n");
 const QString kConfirmMaxSize =
     QStringLiteral("每个新图片不超过 %1，质量最低降到 %2；仍超出的照片%3。\n");
+// Said only when overwriting: whether the run can be undone afterwards.
+const QString kConfirmUndoable =
+    QStringLiteral("原来文件将移到回收站,处理完后可在本窗口点\"撤销\"放回原处。\n");
+const QString kConfirmNotUndoable =
+    QStringLiteral("原来文件不移到回收站,覆盖后无法撤销。\n");
 const QString kConfirmStartTail = QStringLiteral(
     "比例为1时将清除照片多余信息。\n\n请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  ");
-// The choices of the options dialog that cannot go with the overwrite box as it stands.
-const QString kOutputChoicesText = QStringLiteral(
-    "覆盖原来文件时,新图片保持照片原来的格式和位置,不能另选输出格式或输出文件夹。\n"
-    "请在\"选项...\"中改回,或者不勾选\"覆盖原来文件\"。");
-// A size limit over overwritten photos in a lossless format: they have no quality to lower.
-const QString kLosslessLimitText = QStringLiteral(
-    "覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设文件大小上限。\n"
-    "请从扩展名中去掉它们,或在\"选项...\"中清空文件大小上限,或者不勾选\"覆盖原来文件\"。");
 const QString kConfirmStopText = QStringLiteral("确定要放弃继续处理吗?\n已经处理的将不可恢复.");
 const QString kStopFirstText = QStringLiteral("请先停止处理!");
 
@@ -82,14 +80,9 @@ void CShrinkwellDlg::OnStart() {
   m_lbLog->ClearLines();
   m_runSettings = SettingsForRun();
   const shrinkwell::ShrinkSettings& settings = m_runSettings;
-  if (!shrinkwell::CheckOutputChoices(settings).empty()) {
-    // The options dialog lets no other refusal through: its fields ask for one way to size.
-    const bool formatOrFolder = settings.m_eFormat != shrinkwell::OutputFormat::kJpeg ||
-                                !settings.m_strOutputFolder.empty();
-    m_boxes.Show(
-        this, QString::fromUtf8(kPromptCaption),
-        formatOrFolder || settings.m_nMaxBytes == 0 ? kOutputChoicesText : kLosslessLimitText,
-        BoxButtons::kOk, BoxIcon::kNone);
+  if (const auto conflict = shrinkwell::CheckOutputChoices(settings)) {
+    m_boxes.Show(this, QString::fromUtf8(kPromptCaption), ConflictText(*conflict),
+                 BoxButtons::kOk, BoxIcon::kNone);
     return;
   }
   if (!shrinkwell::CheckShrinkSettings(settings, m_adapter)) {
@@ -102,7 +95,10 @@ void CShrinkwellDlg::OnStart() {
   repaint();
   const QString text =
       kConfirmStartHead + (settings.m_bKeepMetadata ? QString() : kConfirmCameraInformation) +
-      ConfirmSizes(settings) + kConfirmStartTail + QString::fromStdString(settings.m_strFolder);
+      ConfirmSizes(settings) +
+      (settings.m_bOverwrite ? (settings.m_bTrash ? kConfirmUndoable : kConfirmNotUndoable)
+                             : QString()) +
+      kConfirmStartTail + QString::fromStdString(settings.m_strFolder);
   const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), text,
                                         BoxButtons::kYesNo, BoxIcon::kNone);
   if (answer != BoxAnswer::kYes) {
@@ -110,7 +106,7 @@ void CShrinkwellDlg::OnStart() {
     m_treeShell->setEnabled(true);
     return;
   }
-  GetDlgItem(IDC_STOP)->setEnabled(true);
+  m_btnStop->setEnabled(true);
   m_bStopRequested = false;
   m_dSavedKB = 0.0;
   m_adapter.BeginRun();
@@ -131,14 +127,14 @@ void CShrinkwellDlg::ShowRefusal() {
   ShowLogArea(true);
 }
 
-// The settings of a run: the members as committed, with the Trash, which the options dialog
-// offers for overwriting, only when overwriting, and, where the options ask for the sides,
-// the scale of 1 the command line has then: the greyed-out field's scale is not used, and
-// must not have the run refused.
+// The settings of a run: the members as committed, without the choices whose greyed-out
+// boxes kept their state (the Trash when not overwriting, and the like: DropIdleChoices),
+// and, where the options ask for the sides, the scale of 1 the command line has then: the
+// greyed-out field's scale is not used, and must not have the run refused.
 shrinkwell::ShrinkSettings CShrinkwellDlg::SettingsForRun() const {
   shrinkwell::ShrinkSettings settings = m_settings;
-  settings.m_bTrash = m_settings.m_bTrash && m_settings.m_bOverwrite != 0;
-  if (AsksSides(settings)) {
+  shrinkwell::DropIdleChoices(settings);
+  if (settings.AsksSides()) {
     settings.m_fScale = static_cast<float>(shrinkwell::kMaxScale);
   }
   return settings;
@@ -183,7 +179,7 @@ void CShrinkwellDlg::OnStop() {
   const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), kConfirmStopText,
                                         BoxButtons::kYesNo, BoxIcon::kNone);
   if (answer == BoxAnswer::kYes) {
-    GetDlgItem(IDC_STOP)->setEnabled(false);
+    m_btnStop->setEnabled(false);
     m_bStopRequested = true;
   }
   m_adapter.HoldRun(false);

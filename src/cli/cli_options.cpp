@@ -1,6 +1,7 @@
 #include "cli_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -8,8 +9,9 @@
 #include <memory>
 #include <tuple>
 
+#include "conflict_words.h"
 #include "help_formatter.h"
-#include "image/codec/image_encoder.h"
+#include "output_quality.h"
 #include "run/shrink_run.h"
 #include "usage_words.h"
 #include "value_checks.h"
@@ -36,6 +38,8 @@ struct RawValues {
   std::string output;
   std::string shard;
   std::string fit;
+  std::string since;
+  std::string until;
 };
 
 // A share as short as it reads: 0.85, not 0.850000.
@@ -227,6 +231,21 @@ void AddScriptingOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                  "of N (0 <= I < N) by a stable hash; every shard walks the whole tree")
       ->type_name("I/N")
       ->default_str("0/1, every photo");
+  app.add_option("--undo", options.undo_report,
+                 "undo the run that wrote the report FILE: each original it put in the Trash "
+                 "back in its place, each output it wrote removed, where they are still "
+                 "exactly what it wrote; with -n, only say what would be done; no FOLDER")
+      ->type_name("FILE")
+      ->default_str("off");
+  app.add_option("--since", raw.since,
+                 "with --undo: only the photos written at TIME or later (a watch's report): "
+                 "2024-05-01, '2024-05-01 14:30[:15]' local time, a Z at the end for UTC, "
+                 "or @SECONDS since 1970")
+      ->type_name("TIME")
+      ->default_str("the report's first photo");
+  app.add_option("--until", raw.until, "with --undo: only the photos written before TIME")
+      ->type_name("TIME")
+      ->default_str("the report's last photo");
   app.add_option("FOLDER", raw.folders,
                  "the folder whose photos are shrunk; put -- before a "
                  "FOLDER that begins with a dash")
@@ -286,10 +305,34 @@ std::string ApplySides(const CLI::App& app, const RawValues& raw, ShrinkSettings
     return std::string("--scale and ") + (long_side ? "--long-side" : "--fit") +
            " cannot be used together: both set the new sides";
   }
-  if (long_side && fit) {
-    return "--long-side and --fit cannot be used together: both set the new sides";
-  }
   if ((long_side || fit) && app.count("--threshold") == 0) s.m_nSideThreshold = 0;
+  return {};
+}
+
+// --undo REPORT takes no FOLDER and, of the run's options, only -n, -q and -j; answers a usage
+// error or "".
+std::string ApplyUndoValues(const CLI::App& app, const RawValues& raw, CliOptions& options) {
+  static const std::vector<std::string> kTaken = {"--undo", "--since", "--until", "--dry-run",
+                                                  "--quiet", "--jobs", "--help", "--version"};
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() == 0 || option->get_name() == "FOLDER") continue;
+    const std::string name = option->get_name();
+    if (std::find(kTaken.begin(), kTaken.end(), name) == kTaken.end()) {
+      return name + " does not go with --undo";
+    }
+  }
+  if (!raw.folders.empty()) return "--undo takes no FOLDER: the report names the photos";
+  if (options.undo_report.empty()) return "--undo needs a report file";
+  options.action = CliOptions::Action::kUndo;
+  options.settings.m_bDryRun = raw.dry_run;
+  const std::pair<const char*, const std::string*> bounds[] = {{"--since", &raw.since},
+                                                               {"--until", &raw.until}};
+  for (const auto& [name, text] : bounds) {
+    if (app.count(name) == 0) continue;
+    const auto time = ParseUndoTime(*text);
+    if (!time) return std::string(name) + ": '" + *text + "' is not a time it takes";
+    (std::string(name) == "--since" ? options.undo_span.since : options.undo_span.until) = time;
+  }
   return {};
 }
 
@@ -297,6 +340,11 @@ std::string ApplySides(const CLI::App& app, const RawValues& raw, ShrinkSettings
 std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std::string& cwd,
                            CliOptions& options) {
   ShrinkSettings& s = options.settings;
+  if (app.count("--undo") > 0) return ApplyUndoValues(app, raw, options);
+  if (app.count("--since") > 0 || app.count("--until") > 0) {
+    return std::string(app.count("--since") > 0 ? "--since" : "--until") +
+           " goes only with --undo";
+  }
   if (raw.folders.size() != 1)
     return raw.folders.empty() ? "no FOLDER given" : "more than one FOLDER given";
   options.folder_argument = raw.folders.front();
@@ -324,21 +372,16 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   // An overwritten photo keeps the format its extension names, so any --format is a
   // contradiction there, even the default one.
   if (s.m_bOverwrite && app.count("--format") > 0) return "--format does not go with --overwrite";
-  if (s.m_bOverwrite && app.count("--output") > 0) return "--output does not go with --overwrite";
-  if (s.m_bTrash && !s.m_bOverwrite) return "--trash goes only with --overwrite";
-  if (s.m_bStripGps && !s.m_bKeepMetadata) return "--strip-gps goes only with --keep-metadata";
   if (app.count("--settle") > 0 && !options.watch) return "--settle goes only with --watch";
   // A watch runs unattended over a folder that others fill: it follows no link at all, so
   // that a link planted there can never lead it out.
   if (s.m_bFollowLinks && options.watch) return "--follow-links does not go with --watch";
-  if (s.m_bMaxSizeShrink && app.count("--max-size") == 0) {
-    return "--max-size-shrink goes only with --max-size";
-  }
   if (app.count("--target") > 0 && app.count("--quality") > 0) {
     return "--target and --quality cannot be used together: both set the quality";
   }
   if (const std::string error = ApplySides(app, raw, s); !error.empty()) return error;
-  return CheckOutputChoices(s);
+  const auto conflict = CheckOutputChoices(s);
+  return conflict ? ConflictWords(*conflict) : std::string();
 }
 
 }  // namespace

@@ -6,13 +6,14 @@
 
 #include "shrink_settings.h"
 #include "shrinkwell_version.h"
+#include "undo_report.h"
 
 namespace shrinkwell::cli {
 
 inline constexpr char kVersion[] = SHRINKWELL_VERSION;
 
 struct CliOptions {
-  enum class Action { kRun, kHelp, kVersion };
+  enum class Action { kRun, kHelp, kVersion, kUndo };
   Action action = Action::kRun;
   ShrinkSettings settings;
   std::string folder_argument;  // FOLDER as it was given, for messages
@@ -22,6 +23,8 @@ struct CliOptions {
   std::string report_path;  // --report FILE; empty: no report
   bool watch = false;       // --watch: go on with the photos that arrive
   double settle_seconds = 2.0;
+  std::string undo_report;  // --undo REPORT (action kUndo)
+  UndoSpan undo_span;       // --since, --until
 };
 
 struct ParseResult {

@@ -13,7 +13,8 @@ void ConsoleReport::StartProgress(bool lines_on_terminal) {
   bar_ = std::make_unique<ProgressBar>(lines_on_terminal, stop_);
 }
 
-void ConsoleReport::AddLine(const std::string& line) {
+void ConsoleReport::AddRow(const LogRow& row) {
+  const std::string line = FormatLogLine(row);
   if (bar_) {
     bar_->WriteLine(line, log_);
     return;

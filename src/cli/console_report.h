@@ -1,5 +1,5 @@
-// The tool's RunReport: run-log lines to standard output, one per line, in the order the
-// run adds them; a note on standard error for each photo that failed and each folder that
+// The tool's RunReport: run-log rows to standard output as their lines (FormatLogLine), one
+// per line, in the order the run adds them; a note on standard error for each photo that failed and each folder that
 // could not be opened; the progress bar on a terminal; and each photo to the --report file.
 #pragma once
 
@@ -25,7 +25,7 @@ class ConsoleReport final : public RunReport {
   // standard output is a terminal too.
   void StartProgress(bool lines_on_terminal);
 
-  void AddLine(const std::string& line) override;
+  void AddRow(const LogRow& row) override;
   void ShowSaved(double savedKB) override;
   bool StopRequested() const override;
   void PhotoEnded(const PhotoOutcome& outcome) override;

@@ -29,6 +29,44 @@ std::string Base64(std::string_view bytes) {
   return text;
 }
 
+std::optional<std::string> FromBase64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string bytes;
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '=') {
+      if (i + 2 < text.size()) return std::nullopt;  // padding only at the end
+      continue;
+    }
+    int value = -1;
+    if (c >= 'A' && c <= 'Z') value = c - 'A';
+    if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+    if (c >= '0' && c <= '9') value = c - '0' + 52;
+    if (c == '+') value = 62;
+    if (c == '/') value = 63;
+    if (value < 0) return std::nullopt;
+    group = (group << 6) | static_cast<std::uint32_t>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes += static_cast<char>((group >> bits) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+std::optional<std::string> GetFileText(const nlohmann::json& object, const std::string& key) {
+  if (const auto exact = object.find(key + "_base64");
+      exact != object.end() && exact->is_string()) {
+    return FromBase64(exact->get_ref<const std::string&>());
+  }
+  const auto text = object.find(key);
+  if (text == object.end() || !text->is_string()) return std::nullopt;
+  return text->get<std::string>();
+}
+
 void PutFileText(nlohmann::ordered_json& object, const std::string& key, const std::string& bytes) {
   object[key] = bytes;
   if (!IsValidUtf8(bytes)) object[key + "_base64"] = Base64(bytes);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,15 @@ bool IsValidUtf8(const std::string& bytes);
 // Standard base64 (RFC 4648, with "=" padding).
 std::string Base64(std::string_view bytes);
 
+// The bytes of standard base64 text; none when it is not base64.
+std::optional<std::string> FromBase64(std::string_view text);
+
 // Sets object[key] to `bytes` and, when they are not valid UTF-8, object[key + "_base64"].
 void PutFileText(nlohmann::ordered_json& object, const std::string& key, const std::string& bytes);
+
+// What PutFileText put: the exact bytes of object[key + "_base64"] when there are, else the
+// text of object[key]; none when neither is there as text.
+std::optional<std::string> GetFileText(const nlohmann::json& object, const std::string& key);
 
 // One object on one line, UTF-8, invalid bytes replaced by U+FFFD; never throws for text.
 std::string JsonLine(const nlohmann::ordered_json& object);

@@ -16,6 +16,7 @@
 
 #include "cli_options.h"
 #include "cli_run.h"
+#include "cli_undo.h"
 #include "progress_bar.h"
 #include "text_format.h"
 
@@ -104,5 +105,6 @@ int main(int argc, char** argv) {
   g_stop_fd = ::eventfd(0, EFD_CLOEXEC);
   TakeStopSignalsOnAThreadOfTheirOwn();
   RaiseOpenFileLimit();
+  if (options.action == cli::CliOptions::Action::kUndo) return cli::RunUndo(options, g_stop);
   return cli::RunShrink(options, g_stop, g_stop_fd);
 }

@@ -4,6 +4,7 @@
 
 #include "json_text.h"
 #include "run_notes.h"
+#include "undo_record_json.h"
 
 namespace shrinkwell::cli {
 namespace {
@@ -166,6 +167,7 @@ nlohmann::ordered_json PhotoRecord(const PhotoOutcome& outcome) {
   if (!outcome.output_path.empty()) PutFileText(record, "output_path", outcome.output_path);
   if (!outcome.note.empty()) record["note"] = outcome.note;
   record["ms"] = std::round(outcome.milliseconds * 1000.0) / 1000.0;
+  if (outcome.written) record["undo"] = UndoRecordJson(*outcome.written);
   return record;
 }
 

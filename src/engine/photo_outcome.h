@@ -1,7 +1,10 @@
 // What became of one photo: a value the batch turns into a log line and a tally change.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "undo/write_record.h"
 
 namespace shrinkwell {
 
@@ -59,6 +62,8 @@ struct PhotoOutcome {
   // The run was stopped while the photo was encoded and its encode was abandoned: nothing
   // was written, and the run treats it as a photo it never began (no line, not counted).
   bool abandoned = false;
+  // What was written, for an undo of the run: only for a photo whose output was put in place.
+  std::optional<WriteRecord> written;
 
   // Old minus new when both sizes are known (negative when the file grew), else 0.
   double SavingKB() const;

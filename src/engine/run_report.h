@@ -1,12 +1,13 @@
 // The engine's only way to speak to a front (the window or the command-line tool).
 //
-// A run adds lines to its log, shows the total saved after every written photo and asks
+// A run adds rows to its log (log_row.h), shows the total saved after every written photo and asks
 // whether it should stop. The engine serialises its calls: a front never sees two calls
 // at once, though they may come from different threads.
 #pragma once
 
 #include <string>
 
+#include "log_row.h"
 #include "photo_outcome.h"
 
 namespace shrinkwell {
@@ -23,8 +24,8 @@ class RunReport {
  public:
   virtual ~RunReport() = default;
 
-  // One line of the run log, in the order the run adds it.
-  virtual void AddLine(const std::string& line) = 0;
+  // One row of the run log, in the order the run adds it; FormatLogLine gives its line.
+  virtual void AddRow(const LogRow& row) = 0;
 
   // The saved total after a photo was written, in kilobytes; the box text is
   // FormatSavedText(savedKB).
@@ -37,12 +38,12 @@ class RunReport {
   // A moment at which a window would repaint (a folder entered or left, a photo written).
   virtual void Repaint() {}
 
-  // Every photo handed to the photo step, after its line was added; not one whose encode
+  // Every photo handed to the photo step, after its row was added; not one whose encode
   // was abandoned at a stop (PhotoOutcome::abandoned), which gets no line.
   virtual void PhotoEnded(const PhotoOutcome& /*outcome*/) {}
 
   // A folder the walk met but could not open or list whole (`reason`, as strerror gives
-  // it): its photos, or some of them, were not handled. Comes after the folder's line.
+  // it): its photos, or some of them, were not handled. Comes after the folder's row.
   virtual void FolderFailed(const std::string& /*path*/, const std::string& /*reason*/) {}
 
   // An entry at `path` that the walk passed over, for `why`; each once per walk.

@@ -7,10 +7,6 @@
 namespace shrinkwell {
 namespace {
 
-bool AsksSides(const ShrinkSettings& settings) {
-  return settings.m_nLongSide > 0 || settings.m_nFitWidth > 0 || settings.m_nFitHeight > 0;
-}
-
 // Whether the list names an extension whose overwritten photos are written losslessly.
 bool NamesLosslessFormat(std::string_view list) {
   std::string lower;
@@ -30,101 +26,107 @@ std::string ByteSize(std::int64_t bytes) {
 
 }  // namespace
 
-std::string CheckOutputChoices(const ShrinkSettings& settings) {
+std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings) {
   if (settings.m_nQuality < 0 || settings.m_nQuality > 100) {
-    return "the quality must be from 1 to 100";
+    return ChoiceConflict::kQualityOutOfRange;
   }
   if (settings.m_bOverwrite && settings.m_eFormat != OutputFormat::kJpeg) {
-    return "an overwritten photo keeps the format its extension names; no output format goes "
-           "with overwriting";
+    return ChoiceConflict::kFormatWithOverwrite;
   }
   if (settings.m_bOverwrite && !settings.m_strOutputFolder.empty()) {
-    return "an output folder does not go with overwriting";
+    return ChoiceConflict::kOutputFolderWithOverwrite;
   }
-  if (settings.m_bTrash && !settings.m_bOverwrite) {
-    return "moving originals to the Trash goes only with overwriting";
-  }
+  if (settings.m_bTrash && !settings.m_bOverwrite) return ChoiceConflict::kTrashWithoutOverwrite;
   if (settings.m_bStripGps && !settings.m_bKeepMetadata) {
-    return "dropping the location goes only with keeping the camera information";
+    return ChoiceConflict::kStripGpsWithoutMetadata;
   }
   if (settings.m_nLongSide < 0 || settings.m_nFitWidth < 0 || settings.m_nFitHeight < 0 ||
       settings.m_nMaxBytes < 0) {
-    return "sides and sizes asked for must be positive";
+    return ChoiceConflict::kNegativeSize;
   }
   if (settings.m_nLongSide > 0 && (settings.m_nFitWidth > 0 || settings.m_nFitHeight > 0)) {
-    return "a long side and a box to fit in do not go together; ask for one";
+    return ChoiceConflict::kLongSideAndFit;
   }
   if ((settings.m_nFitWidth > 0) != (settings.m_nFitHeight > 0)) {
-    return "a box to fit in needs a width and a height";
+    return ChoiceConflict::kFitWithoutBothSides;
   }
   if (settings.m_bMaxSizeShrink && settings.m_nMaxBytes == 0) {
-    return "letting the sides step down goes only with a size limit";
+    return ChoiceConflict::kShrinkWithoutSizeLimit;
   }
   if (settings.m_nMaxBytes > 0 && settings.m_bOverwrite &&
       NamesLosslessFormat(settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions)) {
-    return "a size limit needs outputs with a quality to search, and overwritten PNG, TIFF, BMP "
-           "and GIF photos keep their lossless format; leave them out of the extensions";
+    return ChoiceConflict::kSizeLimitOverLossless;
   }
   if (settings.m_nTargetScore != 0 &&
       (settings.m_nTargetScore < kMinTargetScore || settings.m_nTargetScore > 100)) {
-    return "the target score must be from " + std::to_string(kMinTargetScore) + " to 100";
+    return ChoiceConflict::kTargetOutOfRange;
   }
   if (settings.m_nTargetScore != 0 && settings.m_nQuality != 0) {
-    return "a quality and a target score do not go together; ask for one";
+    return ChoiceConflict::kTargetWithQuality;
   }
   if (settings.m_nTargetScore != 0 && settings.m_bOverwrite &&
       NamesLosslessFormat(settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions)) {
-    return "a target score needs outputs with a quality to search, and overwritten PNG, TIFF, "
-           "BMP and GIF photos keep their lossless format; leave them out of the extensions";
+    return ChoiceConflict::kTargetOverLossless;
   }
   if (settings.m_nShardCount < 1 || settings.m_nShardIndex < 0 ||
       settings.m_nShardIndex >= settings.m_nShardCount) {
-    return "a shard I/N needs 0 <= I < N";
+    return ChoiceConflict::kShardOutOfRange;
   }
-  return {};
+  return std::nullopt;
+}
+
+void DropIdleChoices(ShrinkSettings& settings) {
+  settings.m_bTrash = settings.m_bTrash && settings.m_bOverwrite != 0;
+  settings.m_bStripGps = settings.m_bStripGps && settings.m_bKeepMetadata;
+  settings.m_bMaxSizeShrink = settings.m_bMaxSizeShrink && settings.m_nMaxBytes > 0;
 }
 
 bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
   if (settings.m_strFolder.empty()) {
-    log.AddLine("没有选择文件夹将不进行处理.");
+    log.AddRow(LogRow::Check("没有选择文件夹将不进行处理."));
     return false;
   }
-  log.AddLine(EscapeControls(settings.m_strFolder));  // a name's control bytes would split it
-  log.AddLine(settings.m_strExtensions);
+  log.AddRow(LogRow::Check(
+      EscapeControls(settings.m_strFolder)));  // a name's control bytes would split it
+  log.AddRow(LogRow::Check(settings.m_strExtensions));
 
   // The scale is held as a float and widened for every use; the float nearest 0.05 lies
   // just above the double 0.05, so an entered 0.05 passes.
   const double scale = static_cast<double>(settings.m_fScale);
-  log.AddLine("缩放比例: " + FormatFixed(scale, 2) +
-              ", 最小宽_高: " + std::to_string(settings.m_nSideThreshold) +
-              ", 覆盖: " + std::to_string(settings.m_bOverwrite != 0 ? 1 : 0) +
-              ", 递归处理子目录: " + std::to_string(settings.m_bRecursive != 0 ? 1 : 0));
-  if (settings.m_nLongSide > 0) log.AddLine("长边不超过: " + std::to_string(settings.m_nLongSide));
+  log.AddRow(
+      LogRow::Check("缩放比例: " + FormatFixed(scale, 2) +
+                    ", 最小宽_高: " + std::to_string(settings.m_nSideThreshold) +
+                    ", 覆盖: " + std::to_string(settings.m_bOverwrite != 0 ? 1 : 0) +
+                    ", 递归处理子目录: " + std::to_string(settings.m_bRecursive != 0 ? 1 : 0)));
+  if (settings.m_nLongSide > 0)
+    log.AddRow(LogRow::Check("长边不超过: " + std::to_string(settings.m_nLongSide)));
   if (settings.m_nFitWidth > 0) {
-    log.AddLine("放入: " + std::to_string(settings.m_nFitWidth) + "x" +
-                std::to_string(settings.m_nFitHeight));
+    log.AddRow(LogRow::Check("放入: " + std::to_string(settings.m_nFitWidth) + "x" +
+                             std::to_string(settings.m_nFitHeight)));
   }
   if (settings.m_nMaxBytes > 0) {
-    log.AddLine("文件大小上限: " + ByteSize(settings.m_nMaxBytes) +
-                (settings.m_bMaxSizeShrink ? ", 达不到时缩小尺寸" : ""));
+    log.AddRow(LogRow::Check("文件大小上限: " + ByteSize(settings.m_nMaxBytes) +
+                             (settings.m_bMaxSizeShrink ? ", 达不到时缩小尺寸" : "")));
   }
   if (settings.m_nTargetScore > 0) {
-    log.AddLine("目标画质 (SSIMULACRA2): " + std::to_string(settings.m_nTargetScore));
+    log.AddRow(LogRow::Check("目标画质 (SSIMULACRA2): " + std::to_string(settings.m_nTargetScore)));
   }
   if (scale < kMinScale || scale > kMaxScale) {
-    log.AddLine("比例为: " + FormatFixed(scale, 6) + ", 比例不能小于0.05, 同时也不能大于1.0.");
+    log.AddRow(LogRow::Check("比例为: " + FormatFixed(scale, 6) +
+                             ", 比例不能小于0.05, 同时也不能大于1.0."));
     return false;
   }
-  if (AsksSides(settings) && settings.m_nSideThreshold == 0) {
-    log.AddLine("大于所求尺寸的图片将进行处理.");
+  if (settings.AsksSides() && settings.m_nSideThreshold == 0) {
+    log.AddRow(LogRow::Check("大于所求尺寸的图片将进行处理."));
     return true;
   }
   if (settings.m_nSideThreshold < kMinSideThreshold) {
-    log.AddLine("宽度或高度小于1000, 为" + std::to_string(settings.m_nSideThreshold) +
-                ", 不进行转换.");
+    log.AddRow(LogRow::Check("宽度或高度小于1000, 为" + std::to_string(settings.m_nSideThreshold) +
+                             ", 不进行转换."));
     return false;
   }
-  log.AddLine("宽度或高度大于" + std::to_string(settings.m_nSideThreshold) + ", 将进行处理.");
+  log.AddRow(LogRow::Check("宽度或高度大于" + std::to_string(settings.m_nSideThreshold) +
+                           ", 将进行处理."));
   return true;
 }
 

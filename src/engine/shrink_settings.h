@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "output_choices.h"
 #include "run_report.h"
 
 namespace shrinkwell {
@@ -20,13 +22,18 @@ enum class EncodeEffort { kDefault, kMax };
 // hold whole chroma).
 enum class ChromaChoice { k420, k444, kKeep };
 
-struct ShrinkSettings {
+// The six values are m_strFolder, m_strExtensions, the scale (OutputChoices::m_fScale),
+// m_nSideThreshold, m_bOverwrite and m_bRecursive. The choices an output is made by (the
+// scale and the sizes asked for) are the settings' OutputChoices, which every output's stamp
+// records.
+struct ShrinkSettings : OutputChoices {
   // Root of the walk: an absolute path, no trailing slash except for "/". Empty means
   // that no folder was chosen.
   std::string m_strFolder;
   // Items separated by "|"; an empty list counts as ".jpg".
   std::string m_strExtensions = ".jpg|.png|.jpeg";
-  float m_fScale = 1.0f;
+  // With sides asked for (AsksSides()) it may be 0: a photo is then handled when it is
+  // larger than what was asked.
   std::int32_t m_nSideThreshold = 2000;
   int m_bOverwrite = 0;
   int m_bRecursive = 0;
@@ -53,18 +60,6 @@ struct ShrinkSettings {
   // photo then shows as plain SDR).
   bool m_bDropMotion = false;
   bool m_bDropHdr = false;
-  // Sizes asked for instead of m_fScale: the long side at most m_nLongSide, or the photo
-  // within m_nFitWidth x m_nFitHeight; aspect kept, never enlarged. At most one of the two;
-  // 0: not asked. With either, m_nSideThreshold may be 0: a photo is then handled when it is
-  // larger than what was asked.
-  std::int32_t m_nLongSide = 0;
-  std::int32_t m_nFitWidth = 0;
-  std::int32_t m_nFitHeight = 0;
-  // Every written file at most this many bytes (0: no limit): the encoder's quality is
-  // searched from the one the other settings give down to kMinLimitQuality; when even that
-  // does not fit, m_bMaxSizeShrink lets the sides step down, else the photo is passed by.
-  std::int64_t m_nMaxBytes = 0;
-  bool m_bMaxSizeShrink = false;
   // Each photo at the lowest quality whose output scores at least this in SSIMULACRA2
   // against the reduced image it encodes (kMinTargetScore to 100; 0: no target, the quality
   // is as asked). Under m_nMaxBytes the size limit wins.
@@ -92,9 +87,34 @@ inline constexpr int kMinTargetScore = 30;
 inline constexpr double kLimitShrinkStep = 0.85;
 inline constexpr int kMinLimitSide = 16;
 
-// Answers why the choices beyond the six cannot go together (a usage error), or "" when
-// they can. Logs nothing; fronts call it before CheckShrinkSettings.
-std::string CheckOutputChoices(const ShrinkSettings& settings);
+// Why choices beyond the six cannot go together: a usage error, which each front words in
+// its own language (a switch over every value, which the compiler checks).
+enum class ChoiceConflict {
+  kQualityOutOfRange,         // m_nQuality not 0 to 100
+  kFormatWithOverwrite,       // an output format other than JPEG, with m_bOverwrite
+  kOutputFolderWithOverwrite,
+  kTrashWithoutOverwrite,
+  kStripGpsWithoutMetadata,   // m_bStripGps without m_bKeepMetadata
+  kNegativeSize,              // a side or size asked for under 0
+  kLongSideAndFit,            // both ask for the sides
+  kFitWithoutBothSides,       // only one of m_nFitWidth and m_nFitHeight
+  kShrinkWithoutSizeLimit,    // m_bMaxSizeShrink without m_nMaxBytes
+  kSizeLimitOverLossless,     // a size limit, overwriting photos of a lossless format
+  kShardOutOfRange,           // not 0 <= m_nShardIndex < m_nShardCount
+  kTargetOutOfRange,          // m_nTargetScore not 0 or kMinTargetScore to 100
+  kTargetWithQuality,         // both m_nTargetScore and m_nQuality
+  kTargetOverLossless,        // a target score, overwriting photos of a lossless format
+};
+
+// The first reason the choices beyond the six cannot go together, or nothing when they can.
+// Logs nothing; fronts call it before CheckShrinkSettings.
+std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings);
+
+// Turns off every choice that goes only with another that is off: the Trash without
+// overwriting, dropping the location without keeping the camera information, stepping the
+// sides down without a size limit. For the window, whose greyed-out controls keep their
+// state; the command line refuses such choices instead (CheckOutputChoices).
+void DropIdleChoices(ShrinkSettings& settings);
 
 // Adds the folder, extension, summary and verdict lines to the log and answers whether the
 // run may start. Changes nothing else.

@@ -15,6 +15,16 @@ std::string FormatFixed(double value, int precision) {
   return std::string(buffer.data(), result.ptr);
 }
 
+std::string CountOf(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string WithArticle(const std::string& noun) {
+  const char first = noun.empty() ? 'x' : static_cast<char>(noun[0] | 0x20);
+  const bool vowel = first == 'a' || first == 'e' || first == 'i' || first == 'o' || first == 'u';
+  return (vowel ? "an " : "a ") + noun;
+}
+
 std::string FormatSavedText(double savedKB) {
   return "已节省: " + FormatFixed(savedKB / 1024.0, 2) + " MB";
 }

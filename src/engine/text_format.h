@@ -3,12 +3,21 @@
 // made safe to place in a line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace shrinkwell {
 
 // printf "%.<precision>f" in the C locale.
 std::string FormatFixed(double value, int precision);
+
+// `count` followed by the noun for one or for many: "1 byte", "0 bytes", "2 bytes".
+std::string CountOf(std::uint64_t count, const char* one, const char* many);
+
+// `noun` after the indefinite article its first letter calls for: "an AVIF output", "a WebP
+// output". Only for names read letter by letter or as a word starting with their first
+// letter's sound, as the format names are.
+std::string WithArticle(const std::string& noun);
 
 // The saved-space box text: "已节省: %.2f MB" with the kilobytes shown as megabytes.
 std::string FormatSavedText(double savedKB);

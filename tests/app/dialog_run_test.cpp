@@ -170,7 +170,7 @@ class DialogRunTest : public QObject {
       } else if (photo.path.ends_with("bad.jpg")) {
         outcome.status = shrinkwell::PhotoStatus::kReadFailed;
         // A folder the walk could not open, reported as the engine reports it.
-        dialog->Report().AddLine("/photos/locked");
+        dialog->Report().AddRow(shrinkwell::LogRow::Folder("/photos/locked"));
         dialog->Report().FolderFailed("/photos/locked", "Permission denied");
       } else {
         outcome.status = shrinkwell::PhotoStatus::kPassed;

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include "conflict_text.h"
 #include "fake_message_boxes.h"
 #include "folder_tree.h"
 #include "options_dlg.h"
@@ -223,6 +224,42 @@ class OptionsTest : public QObject {
     Prepare(dlg, overwrite);
     enabled.sort();
     QCOMPARE(ChooseOptions(dlg, {}), enabled);
+  }
+
+  // Every conflict the engine names, in the window's words (its fields and boxes).
+  void everyConflictHasTheWindowsWords_data() {
+    using shrinkwell::ChoiceConflict;
+    QTest::addColumn<ChoiceConflict>("conflict");
+    QTest::addColumn<QString>("text");
+    const QString formatOrFolder = QStringLiteral(
+        "覆盖原来文件时,新图片保持照片原来的格式和位置,不能另选输出格式或输出文件夹。\n"
+        "请在\"选项...\"中改回,或者不勾选\"覆盖原来文件\"。");
+    QTest::newRow("quality") << ChoiceConflict::kQualityOutOfRange << "质量请设为 1 到 100。";
+    QTest::newRow("format") << ChoiceConflict::kFormatWithOverwrite << formatOrFolder;
+    QTest::newRow("folder") << ChoiceConflict::kOutputFolderWithOverwrite << formatOrFolder;
+    QTest::newRow("trash") << ChoiceConflict::kTrashWithoutOverwrite
+                           << "只有勾选\"覆盖原来文件\"时才能把原来文件移到回收站。";
+    QTest::newRow("strip gps") << ChoiceConflict::kStripGpsWithoutMetadata
+                               << "只有保留照相机信息时才能去掉拍摄地点。";
+    QTest::newRow("negative") << ChoiceConflict::kNegativeSize
+                              << "长边、宽×高和文件大小上限都必须是正数。";
+    QTest::newRow("long side and fit") << ChoiceConflict::kLongSideAndFit
+                                       << "长边不超过和放入 宽×高 只能设一个。";
+    QTest::newRow("fit one side") << ChoiceConflict::kFitWithoutBothSides
+                                  << "放入 宽×高 需要宽和高两个数。";
+    QTest::newRow("shrink") << ChoiceConflict::kShrinkWithoutSizeLimit
+                            << "只有设了文件大小上限时才能允许缩小尺寸。";
+    QTest::newRow("lossless")
+        << ChoiceConflict::kSizeLimitOverLossless
+        << QStringLiteral(
+               "覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设文件大小上限。\n"
+               "请从扩展名中去掉它们,或在\"选项...\"中清空文件大小上限,或者不勾选\"覆盖原来文件\"。");
+    QTest::newRow("shard") << ChoiceConflict::kShardOutOfRange << "分片 I/N 需要 0 <= I < N。";
+  }
+  void everyConflictHasTheWindowsWords() {
+    QFETCH(shrinkwell::ChoiceConflict, conflict);
+    QFETCH(QString, text);
+    QCOMPARE(ConflictText(conflict), text);
   }
 
   // Chosen beside the photo, then overwrite ticked: Start refuses before any check line. A

@@ -15,9 +15,14 @@ namespace {
 // Records the control operations in the order the window thread makes them.
 class RecordingControls final : public CRunControls {
  public:
-  void AddLogLines(const QStringList& lines) override {
+  void AddLogRows(const QList<CLogRow>& rows) override {
     ++batches;
-    this->lines += lines;
+    for (const CLogRow& row : rows) {
+      lines << row.text;
+      if (!row.reason.isEmpty()) passReasons << row.text + u'|' + row.reason;
+      if (row.bFailed) failedPhotos << row.text;
+      if (!row.folder.isEmpty()) folders << row.folder;
+    }
     events << QStringLiteral("lines");
   }
   void ShowSavedKB(double savedKB) override {
@@ -25,11 +30,8 @@ class RecordingControls final : public CRunControls {
     events << QStringLiteral("saved");
   }
   void ShowProgress(const RunProgress& shown) override { progress = shown; }
-  void MarkFolderFailed(const QString& line, const QString& reason) override {
-    failedFolders << line + u'|' + reason;
-  }
-  void MarkPassReason(const QString& line, const QString& reason) override {
-    passReasons << line + u'|' + reason;
+  void MarkFolderFailed(const QString& folder, const QString& reason) override {
+    failedFolders << folder + u'|' + reason;
   }
   void RepaintWindow() override { ++repaints; }
   void EndRun() override { events << QStringLiteral("end"); }
@@ -37,7 +39,9 @@ class RecordingControls final : public CRunControls {
   QStringList lines;
   QStringList events;
   QStringList failedFolders;
-  QStringList passReasons;
+  QStringList passReasons;  // line|reason of each row that carries one
+  QStringList failedPhotos;
+  QStringList folders;  // the folder of each folder's row
   int batches = 0;
   int repaints = 0;
   double saved = 0.0;
@@ -74,7 +78,9 @@ class RunAdapterTest : public QObject {
     auto reported = std::async(std::launch::async, [&] {
       adapter.PhotosFound(photos, true);
       for (int i = 0; i < photos; ++i) {
-        adapter.AddLine("[DONE] p" + std::to_string(i));
+        shrinkwell::PhotoOutcome done = Outcome(shrinkwell::PhotoStatus::kDone);
+        done.path = "p" + std::to_string(i);
+        adapter.AddRow(shrinkwell::LogRow::Photo(done));
         adapter.ShowSaved(i + 1.0);
         adapter.Repaint();
         adapter.PhotoEnded(
@@ -90,8 +96,9 @@ class RunAdapterTest : public QObject {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     QCOMPARE(controls.lines.size(), photos);
-    QCOMPARE(controls.lines.front(), "[DONE] p0");
-    QCOMPARE(controls.lines.back(), QStringLiteral("[DONE] p%1").arg(photos - 1));
+    QCOMPARE(controls.lines.front(), "[DONE] p0, 0, 0 => 0, 0, 节省: 0.000 KB");
+    QCOMPARE(controls.lines.back(),
+             QStringLiteral("[DONE] p%1, 0, 0 => 0, 0, 节省: 0.000 KB").arg(photos - 1));
     QCOMPARE(controls.events.back(), "end");
     QCOMPARE(controls.events.count("end"), 1);
     QVERIFY(controls.batches <= 2);
@@ -108,9 +115,9 @@ class RunAdapterTest : public QObject {
     RecordingControls controls;
     std::atomic<bool> stop{false};
     CRunAdapter adapter(controls, stop);
-    adapter.AddLine("a");
+    adapter.AddRow(shrinkwell::LogRow::Check("a"));
     QCOMPARE(controls.lines, QStringList{"a"});
-    adapter.AddLine("b");
+    adapter.AddRow(shrinkwell::LogRow::Check("b"));
     QCOMPARE(controls.lines, (QStringList{"a", "b"}));
   }
 
@@ -132,6 +139,7 @@ class RunAdapterTest : public QObject {
   }
   void countsFailures() {
     QFETCH(QList<int>, statuses);
+    using S = shrinkwell::PhotoStatus;
     QFETCH(int, folders);
     QFETCH(QList<long>, counts);
     RecordingControls controls;
@@ -140,10 +148,13 @@ class RunAdapterTest : public QObject {
     adapter.BeginRun();
     auto reported = std::async(std::launch::async, [&] {
       for (int i = 0; i < folders; ++i) {
-        adapter.AddLine("/photos/locked" + std::to_string(i));
+        adapter.AddRow(shrinkwell::LogRow::Folder("/photos/locked" + std::to_string(i)));
         adapter.FolderFailed("/photos/locked" + std::to_string(i), "Permission denied");
       }
-      for (int status : statuses) adapter.PhotoEnded(Outcome(shrinkwell::PhotoStatus(status)));
+      for (int status : statuses) {
+        adapter.AddRow(shrinkwell::LogRow::Photo(Outcome(shrinkwell::PhotoStatus(status))));
+        adapter.PhotoEnded(Outcome(shrinkwell::PhotoStatus(status)));
+      }
     });
     reported.get();
     auto ended = std::async(std::launch::async, [&] { adapter.EndRun(); });
@@ -153,6 +164,10 @@ class RunAdapterTest : public QObject {
     const RunProgress& p = controls.progress;
     QCOMPARE((QList<long>{p.handled, p.done, p.passed, p.failed, p.failedFolders}), counts);
     QCOMPARE(controls.failedFolders.size(), folders);
+    QCOMPARE(controls.folders.size(), folders);
+    // A photo's row is a failure by its status, whatever its line says.
+    QCOMPARE(controls.failedPhotos.size(),
+             statuses.count(int(S::kReadFailed)) + statuses.count(int(S::kSaveFailed)));
     if (folders > 0) {
       QCOMPARE(controls.failedFolders.front(),
                "/photos/locked0|无法打开此文件夹：Permission denied");
@@ -160,8 +175,8 @@ class RunAdapterTest : public QObject {
   }
 
   // Of the photos passed by, only one whose output cannot carry a part of it is counted
-  // apart; its line, as the run makes it, is marked with why, and so is the line of one no
-  // output within the size limit could be made of.
+  // apart; its row carries why, and so does the row of one no output within the size limit
+  // could be made of.
   void marksPassesThatLeftUndoneWhatWasAsked() {
     RecordingControls controls;
     std::atomic<bool> stop{false};
@@ -178,6 +193,7 @@ class RunAdapterTest : public QObject {
         outcome.height = 3000;
         outcome.pass_reason = reason;
         outcome.detail = "no room";
+        adapter.AddRow(shrinkwell::LogRow::Photo(outcome));
         adapter.PhotoEnded(outcome);
       }
     });

@@ -82,6 +82,23 @@ class RunLogTest : public QObject {
     QCOMPARE(wideRow.data(Qt::ToolTipRole).toString(), wide);
   }
 
+  // What makes a row a failure comes with it, or by its folder's path, never from its text:
+  // a folder named like a failure line is none, and the same text twice is marked once.
+  void failuresAreMarkedNotReadFromTheText() {
+    CRunLog log(nullptr);
+    log.AddRows({CLogRow{.text = "[ERROR] fake", .folder = "/p/[ERROR] fake"},
+                 CLogRow{.text = "/p/a", .folder = "/p/a"}, CLogRow{.text = "/p/a"},
+                 CLogRow{.text = "[ERROR] /p/b.jpg Can not Read!", .bFailed = true},
+                 CLogRow{.text = "[PASS] /p/c.jpg, 1, 1", .reason = "why"}});
+    log.MarkFailedFolder("/p/a", "Permission denied");
+    QCOMPARE(log.FailedLines(), (QStringList{"/p/a", "[ERROR] /p/b.jpg Can not Read!"}));
+    const QAbstractItemModel* model = log.View()->model();
+    QCOMPARE(model->index(log.Lines().indexOf("[PASS] /p/c.jpg, 1, 1"), 0)
+                 .data(Qt::ToolTipRole)
+                 .toString(),
+             "[PASS] /p/c.jpg, 1, 1\nwhy");
+  }
+
   void clearingRemovesEveryLine() {
     CRunLog log(nullptr);
     for (const char* line : {"b", "a", "c"}) log.AddLine(QString::fromUtf8(line));

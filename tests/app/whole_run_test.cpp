@@ -1,4 +1,6 @@
 // A whole run over a small folder of real photos, through the dialog and the engine.
+#include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,7 +10,9 @@
 #include "fake_message_boxes.h"
 #include "folder_tree.h"
 #include "resource_ids.h"
+#include "options_dlg.h"
 #include "run_log.h"
+#include "run_progress.h"
 #include "shrinkwell_dlg.h"
 #include "text_format.h"
 
@@ -28,6 +32,23 @@ void WritePhoto(const QString& path, int width, int height) {
 }
 
 double SizeKB(const QString& path) { return QFileInfo(path).size() / 1024.0; }
+
+QByteArray Bytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Overwriting, with the original to the Trash when `trash`, as the person would choose it.
+void ChooseOverwrite(CShrinkwellDlg& dlg, bool trash) {
+  qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_OVERWRITE))->setChecked(true);
+  QTimer::singleShot(0, &dlg, [trash] {
+    auto* options = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+    if (options == nullptr) return;
+    options->findChild<QCheckBox*>(QStringLiteral("trash"))->setChecked(trash);
+    options->accept();
+  });
+  QTest::keyClick(&dlg, Qt::Key_O, Qt::AltModifier);
+}
 
 }  // namespace
 
@@ -115,6 +136,47 @@ class WholeRunTest : public QObject {
     QVERIFY2(
         QFileInfo(copy).size() < atDefault * 3 / 4,
         qPrintable(QStringLiteral("%1 against %2").arg(QFileInfo(copy).size()).arg(atDefault)));
+  }
+
+  // After a run with the Trash the strip offers 撤销: the original comes back and leaves the
+  // Trash. A run without it is not offered, and its confirmation said it cannot be undone.
+  void undoesARunWithTheTrash_data() {
+    QTest::addColumn<bool>("trash");
+    QTest::newRow("with the Trash") << true;
+    QTest::newRow("without the Trash") << false;
+  }
+  void undoesARunWithTheTrash() {
+    QFETCH(bool, trash);
+    QTemporaryDir dir, home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    const QString photo = QDir(dir.path()).filePath("a.jpg");
+    WritePhoto(photo, 2400, 1800);
+    const QByteArray original = Bytes(photo);
+
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    QSignalSpy ended(&dlg, &CShrinkwellDlg::RunEnded);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.FolderTree()->SelectFolder(dir.path());
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SCALE))->setText("0.5");
+    ChooseOverwrite(dlg, trash);
+    boxes.Answer(BoxAnswer::kYes);
+    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
+    QVERIFY(ended.wait(60000));
+    QVERIFY(boxes.calls[0].text.contains(trash ? "可在本窗口点\"撤销\"放回原处" : "覆盖后无法撤销"));
+    QVERIFY(Bytes(photo) != original);
+    QCOMPARE(dlg.GetDlgItem(IDC_UNDO)->isVisible(), trash);
+    if (!trash) return;
+
+    boxes.Answer(BoxAnswer::kYes);
+    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_UNDO))->click();
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(Bytes(photo), original);
+    QVERIFY(QDir(home.path() + "/Trash/files").isEmpty());
+    QVERIFY(!dlg.GetDlgItem(IDC_UNDO)->isVisible());
+    QVERIFY(dlg.Progress()->Text().startsWith("撤销完成: 恢复 1 张原图"));
   }
 };
 

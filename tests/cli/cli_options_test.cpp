@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli_options.h"
+#include "conflict_words.h"
 #include "value_checks.h"
 
 namespace shrinkwell::cli {
@@ -390,6 +391,48 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LongSideWithFit", V{"--long-side", "1600", "--fit", "800x600", "p"},
                   "--long-side and --fit cannot be used together: both set the new sides"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace shrinkwell::cli
+
+namespace shrinkwell::cli {
+namespace {
+
+// Every conflict the engine names, in the tool's words (the options that set it).
+const std::pair<ChoiceConflict, const char*> kConflictWords[] = {
+    {ChoiceConflict::kQualityOutOfRange, "the quality must be from 1 to 100"},
+    {ChoiceConflict::kFormatWithOverwrite, "--format does not go with --overwrite"},
+    {ChoiceConflict::kOutputFolderWithOverwrite, "--output does not go with --overwrite"},
+    {ChoiceConflict::kTrashWithoutOverwrite, "--trash goes only with --overwrite"},
+    {ChoiceConflict::kStripGpsWithoutMetadata, "--strip-gps goes only with --keep-metadata"},
+    {ChoiceConflict::kNegativeSize, "sides and sizes asked for must be positive"},
+    {ChoiceConflict::kLongSideAndFit,
+     "--long-side and --fit cannot be used together: both set the new sides"},
+    {ChoiceConflict::kFitWithoutBothSides, "a box to fit in needs a width and a height"},
+    {ChoiceConflict::kShrinkWithoutSizeLimit, "--max-size-shrink goes only with --max-size"},
+    {ChoiceConflict::kSizeLimitOverLossless,
+     "a size limit needs outputs with a quality to search, and overwritten PNG, TIFF, BMP and "
+     "GIF photos keep their lossless format; leave them out of the extensions"},
+    {ChoiceConflict::kShardOutOfRange, "a shard I/N needs 0 <= I < N"},
+};
+
+TEST(ConflictWords, EveryConflictHasTheToolsWords) {
+  for (const auto& [conflict, words] : kConflictWords) {
+    EXPECT_EQ(ConflictWords(conflict), words) << static_cast<int>(conflict);
+  }
+}
+
+// The engine's conflicts reach the usage error in those words.
+TEST(ConflictWords, AreTheUsageError) {
+  for (const auto& [args, words] :
+       {std::pair{std::vector<std::string>{"--trash", "p"}, "--trash goes only with --overwrite"},
+        std::pair{std::vector<std::string>{"--overwrite", "-o", "/out", "p"},
+                  "--output does not go with --overwrite"},
+        std::pair{std::vector<std::string>{"--long-side", "9", "--fit", "9x9", "p"},
+                  "--long-side and --fit cannot be used together: both set the new sides"}}) {
+    EXPECT_EQ(ParseCliOptions(args, kCwd).error, words);
+  }
+}
 
 }  // namespace
 }  // namespace shrinkwell::cli

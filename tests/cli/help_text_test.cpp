@@ -75,6 +75,9 @@ TEST(HelpText, ListsEveryOptionWithItsDefault) {
       {"--watch", "off, one run"},
       {"--settle SECONDS", "2"},
       {"--shard I/N", "0/1"},
+      {"--undo FILE", "off"},
+      {"--since TIME", "the report's first photo"},
+      {"--until TIME", "the report's last photo"},
   };
   const auto entries = OptionEntries(HelpText());
   for (const auto& [name, given] : expected) {

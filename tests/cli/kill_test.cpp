@@ -2,7 +2,9 @@
 // either its original bytes or a complete shrunk image with the original's times, and the
 // next run removes the temporary files the killed runs left, and nothing else. With the
 // Trash, a photo that was replaced has its original whole in the Trash. A phone photo
-// replaced holds its video or gain map still.
+// replaced holds its video or gain map still. kill -9 at random moments of an undo of such a
+// run: every original is whole in the Trash or in its place, and the undo run again puts
+// every one back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -193,6 +195,85 @@ TEST(KillDuringOverwrite, APhotoIsUnderItsNameOrWholeInTheTrash) {
   RecordProperty("photos_whole_in_both_places_after_a_kill", in_both);
   RecordProperty("trash_entries", static_cast<int>(testing::TrashEntries(home.trash()).size()));
   RecordProperty("claims_left_without_a_file", orphans);
+}
+
+pid_t StartTool(std::vector<const char*> args) {
+  args.insert(args.begin(), SHRINKWELL_CLI);
+  args.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    ::execv(SHRINKWELL_CLI, const_cast<char* const*>(args.data()));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int WaitTool(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Each original in its place or, whole, in the Trash (never neither); answers how many are
+// in their place.
+int ExpectEveryOriginalKept(const fs::path& folder, const fs::path& trash,
+                            const std::vector<std::vector<std::uint8_t>>& originals) {
+  std::map<std::string, std::vector<std::uint8_t>> trashed;
+  for (const auto& entry : testing::TrashEntries(trash)) {
+    if (entry.info) trashed[entry.info->path] = testing::ReadBytes(trash / "files" / entry.name);
+  }
+  int in_place = 0;
+  for (std::size_t i = 0; i < originals.size(); ++i) {
+    const std::string path = folder / ("p" + std::to_string(i) + ".jpg");
+    if (testing::ReadBytes(path) == originals[i]) {
+      ++in_place;
+    } else {
+      EXPECT_EQ(trashed[path], originals[i]) << path << ": its original is nowhere";
+    }
+  }
+  return in_place;
+}
+
+TEST(KillDuringUndo, EveryOriginalIsInTheTrashOrInItsPlaceAndTheUndoFinishes) {
+  constexpr int kUndoPhotos = 300;
+  testing::TempDir dir;
+  testing::TestHome home(dir.path());
+  const fs::path photos = dir.path() / "photos";
+  fs::create_directories(photos);
+  std::vector<std::vector<std::uint8_t>> originals;
+  for (int i = 0; i < kUndoPhotos; ++i) {
+    originals.push_back(testing::JpegBytes(testing::MakePattern(1000 + i % 16, 750, i)));
+    testing::WriteBytes(photos / ("p" + std::to_string(i) + ".jpg"), originals.back());
+  }
+  const std::string report = dir.path() / "report.jsonl";
+  ASSERT_EQ(WaitTool(StartTool({"-q", "-t", "1000", "-s", "0.5", "--overwrite", "--trash",
+                                "--report", report.c_str(), photos.c_str()})),
+            0);
+  ASSERT_EQ(ExpectEveryOriginalKept(photos, home.trash(), originals), 0);
+
+  // The kills fall within the time a dry run takes, which judges every photo as the undo
+  // does; the first ones come before the undo can have ended.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(WaitTool(StartTool({"-q", "--undo", report.c_str(), "--dry-run"})), 0);
+  const auto dry_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - started)
+                          .count();
+  std::mt19937 random(2468);
+  int kills_midway = 0;
+  for (int round = 0; round < kKills; ++round) {
+    const pid_t pid = StartTool({"-q", "-j", "2", "--undo", report.c_str()});
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (dry_us + 1)));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const int in_place = ExpectEveryOriginalKept(photos, home.trash(), originals);
+    kills_midway += in_place > 0 && in_place < kUndoPhotos;
+  }
+  EXPECT_EQ(WaitTool(StartTool({"-q", "--undo", report.c_str()})), 0);
+  EXPECT_EQ(ExpectEveryOriginalKept(photos, home.trash(), originals), kUndoPhotos);
+  EXPECT_TRUE(testing::TrashEntries(home.trash()).empty());
+  EXPECT_TRUE(testing::OrphanInfos(home.trash()).empty());
+  RecordProperty("kills_with_the_undo_midway", kills_midway);
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ std::map<std::string, json> PhotoRecords(const std::string& report) {
     json record = json::parse(line);
     if (record["type"] != "photo") continue;
     record.erase("ms");
+    record.erase("undo");  // what was written, which a dry run has not
     photos[record["path"]] = record;
   }
   return photos;

@@ -29,24 +29,17 @@ import tempfile
 import termios
 import threading
 
+import cli_helpers
+from cli_helpers import MARKER, fail, report_photos
+
 CLI, MAKE_PHOTO, CASE = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
-MARKER = b"shrinkwell/1 src="
 PHOTOS = 40
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
 
 def make_photo(path, width, height):
-    subprocess.run([MAKE_PHOTO, path, str(width), str(height), "jpeg"], check=True)
+    cli_helpers.make_photo(MAKE_PHOTO, path, width, height)
 
-
-def report_photos(report):
-    with open(report, encoding="utf-8") as lines:
-        records = [json.loads(line) for line in lines if line.strip()]
-    return [r for r in records if r["type"] == "photo"]
 
 
 def has_marker(path):

@@ -19,7 +19,6 @@ gone      the watched folder moved away, and another removed: the watch ends at 
 limit     a tree with more folders than the inotify watches allowed (a user namespace with
           a low limit of its own): a clear error and exit status 1, not a watch with holes.
 """
-import json
 import os
 import shutil
 import signal
@@ -28,26 +27,17 @@ import sys
 import tempfile
 import time
 
+import cli_helpers
+from cli_helpers import MARKER, fail, report_photos
+
 CLI, MAKE_PHOTO, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
-MARKER = b"shrinkwell/1 src="
 TEMP_PREFIX = ".shrinkwell-"
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
 
 def make_photo(path, width, height):
-    subprocess.run([MAKE_PHOTO, path, str(width), str(height), "jpeg"], check=True)
+    cli_helpers.make_photo(MAKE_PHOTO, path, width, height)
 
-
-def report_photos(report):
-    if not os.path.exists(report):
-        return []
-    with open(report, encoding="utf-8") as lines:
-        records = [json.loads(line) for line in lines if line.strip()]
-    return [r for r in records if r["type"] == "photo"]
 
 
 def wait_for(what, predicate, seconds):

@@ -13,7 +13,7 @@
 #include "fixture_metadata.h"
 #include "fixture_xmp_packets.h"
 #include "image/codec/image_decoder.h"
-#include "image/marker/output_marker.h"
+#include "image/stamp/output_stamp.h"
 #include "image/pixels/orientation.h"
 #include "photo/shrink_photo.h"
 #include "recording_report.h"
@@ -62,6 +62,8 @@ struct KeepCase {
   int orientation;  // where the format's decoder turns by it
   bool overwrite;
   OutputFormat output_format;
+  int orientation_type = 3;   // Exif.Image.Orientation's TIFF type (see MetadataFixture)
+  int exif_orientation = -1;  // what the EXIF says when the decoder does not turn by it
 };
 
 void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
@@ -69,8 +71,10 @@ void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
 Bytes PhotoFor(const KeepCase& c) {
   const Image stored = Quadrants();
   // A WebP has no room for IPTC: its caption is in its XMP.
-  testing::MetadataFixture fixture{.orientation = c.orientation,
-                                   .iptc = c.format != ImageFormat::kWebp};
+  testing::MetadataFixture fixture{
+      .orientation = c.exif_orientation >= 0 ? c.exif_orientation : c.orientation,
+      .orientation_type = c.orientation_type,
+      .iptc = c.format != ImageFormat::kWebp};
   switch (c.format) {
     case ImageFormat::kPng:
       return testing::WithMetadata(testing::PngBytes(stored, {2, 8}), kWidth, kHeight, fixture);
@@ -131,7 +135,7 @@ TEST_P(KeepMetadata, CarriesTheCameraInformationUprightAndWithTheNewSides) {
   EXPECT_EQ(ValueOf(tags, "Exif.Photo.PixelXDimension"), std::to_string(outcome_.new_width));
   EXPECT_EQ(ValueOf(tags, "Exif.Photo.PixelYDimension"), std::to_string(outcome_.new_height));
   EXPECT_EQ(ValueOf(tags, "Xmp.exif.PixelXDimension"), std::to_string(outcome_.new_width));
-  const auto marker = ReadOutputMarker(output);
+  const auto marker = ReadOutputStamp(output);
   ASSERT_TRUE(marker.has_value()) << "the marker comes after the metadata";
   EXPECT_EQ(marker->output_width, outcome_.new_width);
 
@@ -182,7 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"OverAvif", "a.avif", ImageFormat::kAvif, 1, true, OutputFormat::kJpeg},
         KeepCase{"JpegBesideAsJpeg", "a.jpg", ImageFormat::kJpeg, 6, false, OutputFormat::kJpeg},
         KeepCase{"JpegBesideAsWebp", "a.jpg", ImageFormat::kJpeg, 6, false, OutputFormat::kWebp},
-        KeepCase{"JpegBesideAsAvif", "a.jpg", ImageFormat::kJpeg, 6, false, OutputFormat::kAvif}),
+        KeepCase{"JpegBesideAsAvif", "a.jpg", ImageFormat::kJpeg, 6, false, OutputFormat::kAvif},
+        // An Orientation of another integer type turns the photo as readers turn it.
+        KeepCase{"LongOrientationOverJpeg", "a.jpg", ImageFormat::kJpeg, 6, true,
+                 OutputFormat::kJpeg, 4},
+        KeepCase{"SlongOrientationJpegAsWebp", "a.jpg", ImageFormat::kJpeg, 8, false,
+                 OutputFormat::kWebp, 9},
+        KeepCase{"ByteOrientationOverWebp", "a.webp", ImageFormat::kWebp, 5, true,
+                 OutputFormat::kJpeg, 1},
+        KeepCase{"LongOrientationOverTiff", "a.tif", ImageFormat::kTiff, 6, true,
+                 OutputFormat::kJpeg, 4},
+        // A HEIF is turned by its own boxes, never by its EXIF, whatever type it has.
+        KeepCase{"LongOrientationOverHeif", "a.heic", ImageFormat::kHeif, 1, true,
+                 OutputFormat::kJpeg, 4, 6}),
     CaseName);
 
 // Photos handled at once on several workers each keep their own metadata: turned by eight

@@ -8,7 +8,7 @@
 #include "fixture_images.h"
 #include "image/codec/heif_encoder.h"
 #include "image/codec/image_decoder.h"
-#include "image/marker/output_marker.h"
+#include "image/stamp/output_stamp.h"
 #include "photo/shrink_photo.h"
 #include "recording_report.h"
 #include "run/shrink_run.h"
@@ -56,7 +56,7 @@ TEST_P(OutputNaming, PutsTheOutputWhereItsNameSays) {
   EXPECT_EQ(outcome.output_path, expected);
   const auto bytes = testing::ReadBytes(expected);
   EXPECT_EQ(SniffFormat(bytes), c.written);
-  const auto marker = ReadOutputMarker(bytes);
+  const auto marker = ReadOutputStamp(bytes);
   ASSERT_TRUE(marker.has_value());
   EXPECT_EQ(marker->output_width, 600);
   EXPECT_EQ(marker->source_bytes, static_cast<std::int64_t>(original.size()));
@@ -96,8 +96,8 @@ TEST(OutputFolder, ReplacesOnlyWhatThisProgramWrote) {
     testing::WriteBytes(root + "/p.jpg", testing::JpegBytes(testing::MakePattern(1200, 900)));
     auto there = testing::JpegBytes(testing::MakePattern(300, 200, 7));
     std::string error;
-    OutputMarker older{1200, 900, 1, 1, 0, 0.5f, 600, 450};
-    if (ours) ASSERT_TRUE(StampOutputMarker(there, ImageFormat::kJpeg, older, error)) << error;
+    OutputStamp older{1200, 900, 1, 1, 0, {.m_fScale = 0.5f}, 600, 450};
+    if (ours) ASSERT_TRUE(StampOutput(there, ImageFormat::kJpeg, older, error)) << error;
     testing::WriteBytes(dir / "out/p.jpg", there);
     ShrinkSettings settings;
     settings.m_strFolder = root;

@@ -1,6 +1,6 @@
-// The output marker: its text form, its place in every format the engine writes, and a
+// The output stamp: its text form, its place in every format the engine writes, and a
 // reader that finds it without decoding and gives nothing (never a crash) for anything else.
-#include "image/marker/output_marker.h"
+#include "image/stamp/output_stamp.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include "image/codec/heif_encoder.h"
 #include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
-#include "image/marker/marker_source.h"
+#include "image/stamp/stamp_source.h"
 
 namespace shrinkwell {
 namespace {
@@ -22,49 +22,50 @@ namespace {
 using testing::Bytes;
 using testing::TempDir;
 
-OutputMarker SampleMarker() {
-  return OutputMarker{4000, 3000, 123456, 1700000000, 123456789, 0.5f, 2000, 1500};
+OutputStamp SampleStamp() {
+  return OutputStamp{4000, 3000, 123456, 1700000000, 123456789, OutputChoices{.m_fScale = 0.5f},
+                     2000, 1500};
 }
 
-TEST(OutputMarkerText, HasItsDocumentedForm) {
-  EXPECT_EQ(FormatOutputMarker(SampleMarker()),
+TEST(OutputStampText, HasItsDocumentedForm) {
+  EXPECT_EQ(FormatOutputStamp(SampleStamp()),
             "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
             "out=2000x1500");
 }
 
-TEST(OutputMarkerText, EveryFieldReadsBackExactly) {
+TEST(OutputStampText, EveryFieldReadsBackExactly) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> scales(0.05f, 1.0f);
   for (int i = 0; i < 20000; ++i) {
-    OutputMarker marker = SampleMarker();
-    marker.scale = scales(random);
+    OutputStamp marker = SampleStamp();
+    marker.choices.m_fScale = scales(random);
     marker.source_mtime_sec = static_cast<std::int64_t>(random()) - (1LL << 31);
     marker.source_mtime_nsec = random() % 1'000'000'000;
     marker.source_bytes = (static_cast<std::int64_t>(random()) << 8) + i;
-    const auto back = ParseOutputMarker(FormatOutputMarker(marker));
-    ASSERT_TRUE(back.has_value()) << FormatOutputMarker(marker);
-    ASSERT_EQ(*back, marker) << FormatOutputMarker(marker);  // the float bit for bit
+    const auto back = ParseOutputStamp(FormatOutputStamp(marker));
+    ASSERT_TRUE(back.has_value()) << FormatOutputStamp(marker);
+    ASSERT_EQ(*back, marker) << FormatOutputStamp(marker);  // the float bit for bit
   }
   for (float scale : {0.05f, 0.1f, 0.7f, 1.0f / 3.0f, 1.0f}) {
-    OutputMarker marker = SampleMarker();
-    marker.scale = scale;
-    EXPECT_EQ(ParseOutputMarker(FormatOutputMarker(marker))->scale, scale);
+    OutputStamp marker = SampleStamp();
+    marker.choices.m_fScale = scale;
+    EXPECT_EQ(ParseOutputStamp(FormatOutputStamp(marker))->choices.m_fScale, scale);
   }
 }
 
-TEST(OutputMarkerText, SizesAskedForReadBackBetweenScaleAndOut) {
-  OutputMarker marker = SampleMarker();
-  marker.long_side = 1920;
-  marker.max_bytes = 512000;
-  marker.max_shrink = true;
-  const std::string text = FormatOutputMarker(marker);
+TEST(OutputStampText, SizesAskedForReadBackBetweenScaleAndOut) {
+  OutputStamp marker = SampleStamp();
+  marker.choices.m_nLongSide = 1920;
+  marker.choices.m_nMaxBytes = 512000;
+  marker.choices.m_bMaxSizeShrink = true;
+  const std::string text = FormatOutputStamp(marker);
   EXPECT_NE(text.find(" scale=0.5 long=1920 max=512000+shrink out=2000x1500"), std::string::npos)
       << text;
-  EXPECT_EQ(ParseOutputMarker(text), marker);
-  marker = SampleMarker();
-  marker.fit_width = 1920;
-  marker.fit_height = 1080;
-  EXPECT_EQ(ParseOutputMarker(FormatOutputMarker(marker)), marker);
+  EXPECT_EQ(ParseOutputStamp(text), marker);
+  marker = SampleStamp();
+  marker.choices.m_nFitWidth = 1920;
+  marker.choices.m_nFitHeight = 1080;
+  EXPECT_EQ(ParseOutputStamp(FormatOutputStamp(marker)), marker);
   // Only the one order and spelling, and no field at 0.
   for (const std::string other :
        {"shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
@@ -73,17 +74,103 @@ TEST(OutputMarkerText, SizesAskedForReadBackBetweenScaleAndOut) {
         "max=0 out=2000x1500",
         "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
         "long=1920+shrink out=2000x1500"}) {
-    EXPECT_FALSE(ParseOutputMarker(other).has_value()) << other;
+    EXPECT_FALSE(ParseOutputStamp(other).has_value()) << other;
   }
 }
 
-class OutputMarkerRefuses : public ::testing::TestWithParam<std::pair<const char*, std::string>> {};
+// Stamps the previous version wrote for one photo (2400x1800, 299304 bytes, modified at
+// 1700000000.123456789) under several option sets, copied from its outputs: the choices of the
+// same options make the same text, the text reads back as them, and a run with them finds
+// the output up to date.
+struct WrittenStamp {
+  const char* name;
+  OutputChoices asked;  // as the command line's options set them
+  int output_width, output_height;
+  const char* text;
+};
 
-TEST_P(OutputMarkerRefuses, AnyOtherText) {
-  EXPECT_FALSE(ParseOutputMarker(GetParam().second).has_value()) << GetParam().second;
+constexpr WrittenStamp kWrittenStamps[] = {
+    {"Half",
+     {.m_fScale = 0.5f},
+     1200,
+     900,
+     "shrinkwell/1 src=2400x1800 bytes=299304 mtime=1700000000.123456789 scale=0.5 out=1200x900"},
+    {"ThreeTenths",
+     {.m_fScale = 0.3f},
+     720,
+     540,
+     "shrinkwell/1 src=2400x1800 bytes=299304 mtime=1700000000.123456789 scale=0.3 out=720x540"},
+    {"LongSide",
+     {.m_nLongSide = 1200},
+     1200,
+     900,
+     "shrinkwell/1 src=2400x1800 bytes=299304 mtime=1700000000.123456789 scale=1 long=1200 "
+     "out=1200x900"},
+    {"Fit",
+     {.m_nFitWidth = 1000, .m_nFitHeight = 800},
+     1000,
+     750,
+     "shrinkwell/1 src=2400x1800 bytes=299304 mtime=1700000000.123456789 scale=1 fit=1000x800 "
+     "out=1000x750"},
+    {"MaxSize",
+     {.m_fScale = 0.5f, .m_nMaxBytes = 61440},
+     1200,
+     900,
+     "shrinkwell/1 src=2400x1800 bytes=299304 mtime=1700000000.123456789 scale=0.5 max=61440 "
+     "out=1200x900"},
+    {"LongSideMaxSizeShrink",
+     {.m_nLongSide = 1500, .m_nMaxBytes = 40960, .m_bMaxSizeShrink = true},
+     1500,
+     1125,
+     "shrinkwell/1 src=2400x1800 bytes=299304 mtime=1700000000.123456789 scale=1 long=1500 "
+     "max=40960+shrink out=1500x1125"},
+    {"FitMaxSize",
+     {.m_nFitWidth = 640, .m_nFitHeight = 640, .m_nMaxBytes = 1048576},
+     640,
+     480,
+     "shrinkwell/1 src=2400x1800 bytes=299304 mtime=1700000000.123456789 scale=1 fit=640x640 "
+     "max=1048576 out=640x480"},
+};
+
+class WrittenStampTest : public ::testing::TestWithParam<WrittenStamp> {};
+
+TEST_P(WrittenStampTest, ReadsAndWritesAsThePreviousVersionDid) {
+  const WrittenStamp& c = GetParam();
+  const OutputStamp stamp{2400,           1800,           299304,
+                          1700000000,     123456789,      c.asked.Recorded(),
+                          c.output_width, c.output_height};
+  EXPECT_EQ(FormatOutputStamp(stamp), c.text);
+  const auto read = ParseOutputStamp(c.text);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(*read, stamp);
+  EXPECT_EQ(read->choices.Effective(), c.asked.Effective());
 }
 
-std::string Sample() { return FormatOutputMarker(SampleMarker()); }
+INSTANTIATE_TEST_SUITE_P(PreviousVersion, WrittenStampTest, ::testing::ValuesIn(kWrittenStamps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Choices that differ only where they play no part make the same outputs; any other
+// difference does not.
+TEST(OutputChoicesEffective, IgnoresOnlyWhatPlaysNoPart) {
+  const OutputChoices sides{.m_fScale = 0.25f, .m_nLongSide = 800};
+  EXPECT_EQ(sides.Effective(), (OutputChoices{.m_nLongSide = 800}.Effective()));
+  const OutputChoices idle_shrink{.m_bMaxSizeShrink = true};
+  EXPECT_EQ(idle_shrink.Effective(), OutputChoices{}.Effective());
+  for (const OutputChoices other :
+       {OutputChoices{.m_fScale = 0.5f}, OutputChoices{.m_nLongSide = 700},
+        OutputChoices{.m_nFitWidth = 800, .m_nFitHeight = 600}, OutputChoices{.m_nMaxBytes = 1},
+        OutputChoices{.m_nMaxBytes = 1, .m_bMaxSizeShrink = true}}) {
+    EXPECT_NE(other.Effective(), OutputChoices{}.Effective()) << FormatOutputChoices(other);
+  }
+}
+
+class OutputStampRefuses : public ::testing::TestWithParam<std::pair<const char*, std::string>> {};
+
+TEST_P(OutputStampRefuses, AnyOtherText) {
+  EXPECT_FALSE(ParseOutputStamp(GetParam().second).has_value()) << GetParam().second;
+}
+
+std::string Sample() { return FormatOutputStamp(SampleStamp()); }
 std::string Replaced(const std::string& from, const std::string& to) {
   std::string text = Sample();
   text.replace(text.find(from), from.size(), to);
@@ -91,7 +178,7 @@ std::string Replaced(const std::string& from, const std::string& to) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, OutputMarkerRefuses,
+    Texts, OutputStampRefuses,
     ::testing::Values(std::pair{"Empty", std::string()}, std::pair{"Magic", Sample().substr(0, 12)},
                       std::pair{"OtherVersion", Replaced("shrinkwell/1", "shrinkwell/2")},
                       std::pair{"TrailingSpace", Sample() + " "},
@@ -163,7 +250,7 @@ Image MakeNoise(int width, int height) {
   return image;
 }
 
-class OutputMarkerPlace : public ::testing::TestWithParam<FormatCase> {
+class OutputStampPlace : public ::testing::TestWithParam<FormatCase> {
  protected:
   void SetUp() override {
     const FormatCase& c = GetParam();
@@ -173,23 +260,23 @@ class OutputMarkerPlace : public ::testing::TestWithParam<FormatCase> {
     ASSERT_FALSE(plain_.empty());
     stamped_ = plain_;
     std::string error;
-    ASSERT_TRUE(StampOutputMarker(stamped_, c.format, SampleMarker(), error)) << error;
+    ASSERT_TRUE(StampOutput(stamped_, c.format, SampleStamp(), error)) << error;
   }
   Bytes plain_, stamped_;
 };
 
-TEST_P(OutputMarkerPlace, ReadsBackFromMemoryAndFromAFile) {
-  EXPECT_FALSE(ReadOutputMarker(plain_).has_value());
-  EXPECT_EQ(ReadOutputMarker(stamped_), SampleMarker());
+TEST_P(OutputStampPlace, ReadsBackFromMemoryAndFromAFile) {
+  EXPECT_FALSE(ReadOutputStamp(plain_).has_value());
+  EXPECT_EQ(ReadOutputStamp(stamped_), SampleStamp());
   TempDir dir;
   testing::WriteBytes(dir / "plain", plain_);
   testing::WriteBytes(dir / "stamped", stamped_);
   const DirHandle folder = DirHandle::Open(dir.path());
-  EXPECT_FALSE(ReadOutputMarker(folder, "plain").has_value());
-  EXPECT_EQ(ReadOutputMarker(folder, "stamped"), SampleMarker());
+  EXPECT_FALSE(ReadOutputStamp(folder, "plain").has_value());
+  EXPECT_EQ(ReadOutputStamp(folder, "stamped"), SampleStamp());
 }
 
-TEST_P(OutputMarkerPlace, LeavesThePictureAsItWas) {
+TEST_P(OutputStampPlace, LeavesThePictureAsItWas) {
   EXPECT_EQ(SniffFormat(stamped_), SniffFormat(plain_));
   std::string error;
   const auto plain_decoder = OpenImageDecoder(plain_, error);
@@ -205,43 +292,43 @@ TEST_P(OutputMarkerPlace, LeavesThePictureAsItWas) {
 
 // A cut file shows the marker or nothing, never another one; a file cut after its first
 // bytes still shows it where the format keeps it there.
-TEST_P(OutputMarkerPlace, ACutFileGivesTheMarkerOrNothing) {
+TEST_P(OutputStampPlace, ACutFileGivesTheMarkerOrNothing) {
   for (std::size_t length = 0; length < stamped_.size(); ++length) {
-    const auto found = ReadOutputMarker(std::span<const std::uint8_t>(stamped_.data(), length));
-    if (found) ASSERT_EQ(*found, SampleMarker()) << "cut at " << length;
+    const auto found = ReadOutputStamp(std::span<const std::uint8_t>(stamped_.data(), length));
+    if (found) ASSERT_EQ(*found, SampleStamp()) << "cut at " << length;
   }
   if (!GetParam().in_first_bytes) return;
   Bytes big = GetParam().make(MakeNoise(400, 300));
   std::string error;
-  ASSERT_TRUE(StampOutputMarker(big, GetParam().format, SampleMarker(), error)) << error;
-  ASSERT_GT(big.size(), MarkerSource::kHeadBytes);
-  big.resize(MarkerSource::kHeadBytes);
-  EXPECT_EQ(ReadOutputMarker(big), SampleMarker());
+  ASSERT_TRUE(StampOutput(big, GetParam().format, SampleStamp(), error)) << error;
+  ASSERT_GT(big.size(), StampSource::kHeadBytes);
+  big.resize(StampSource::kHeadBytes);
+  EXPECT_EQ(ReadOutputStamp(big), SampleStamp());
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, OutputMarkerPlace, ::testing::ValuesIn(kFormats),
+INSTANTIATE_TEST_SUITE_P(Formats, OutputStampPlace, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OutputMarker, TheWebpMarkerIsAChunkAtTheEndOfAnExtendedFile) {
+TEST(OutputStamp, TheWebpMarkerIsAChunkAtTheEndOfAnExtendedFile) {
   Bytes bytes = Encoded(ImageFormat::kWebp)(testing::MakePattern(31, 17));
   ASSERT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "VP8 ");  // simple, lossy
   std::string error;
-  ASSERT_TRUE(StampOutputMarker(bytes, ImageFormat::kWebp, SampleMarker(), error)) << error;
+  ASSERT_TRUE(StampOutput(bytes, ImageFormat::kWebp, SampleStamp(), error)) << error;
   EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "VP8X");
-  const std::string text = FormatOutputMarker(SampleMarker());
+  const std::string text = FormatOutputStamp(SampleStamp());
   const std::size_t chunk = bytes.size() - 8 - text.size() - (text.size() & 1);
   EXPECT_EQ(std::string(bytes.begin() + chunk, bytes.begin() + chunk + 4), "SHRK");
   EXPECT_EQ(testing::Get32(bytes, 4), bytes.size() - 8);  // the RIFF size covers it
 }
 
 // JFIF's APP0 and EXIF's APP1 stay right after SOI, where other readers look for them.
-TEST(OutputMarker, TheJpegMarkerFollowsTheAppSegments) {
+TEST(OutputStamp, TheJpegMarkerFollowsTheAppSegments) {
   for (const Bytes& jpeg :
        {Encoded(ImageFormat::kJpeg)(testing::MakePattern(31, 17)),
         testing::WithExifOrientation(testing::JpegBytes(testing::MakePattern(31, 17)), 3)}) {
     Bytes stamped = jpeg;
     std::string error;
-    ASSERT_TRUE(StampOutputMarker(stamped, ImageFormat::kJpeg, SampleMarker(), error)) << error;
+    ASSERT_TRUE(StampOutput(stamped, ImageFormat::kJpeg, SampleStamp(), error)) << error;
     std::size_t at = 2;
     while (jpeg[at] == 0xFF && jpeg[at + 1] >= 0xE0 && jpeg[at + 1] <= 0xEF) {
       at += 2 + testing::Get16(Bytes{jpeg[at + 3], jpeg[at + 2]}, 0);
@@ -253,26 +340,25 @@ TEST(OutputMarker, TheJpegMarkerFollowsTheAppSegments) {
   }
 }
 
-TEST(OutputMarker, ReadsOnlyRegularFilesAndNeverBlocks) {
+TEST(OutputStamp, ReadsOnlyRegularFilesAndNeverBlocks) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo.jpg").c_str(), 0600), 0);
   ::mkdir((dir / "folder.jpg").c_str(), 0700);
   testing::WriteBytes(dir / "empty.jpg", {});
   const DirHandle folder = DirHandle::Open(dir.path());
   for (const char* name : {"fifo.jpg", "folder.jpg", "empty.jpg", "missing.jpg"}) {
-    EXPECT_FALSE(ReadOutputMarker(folder, name).has_value()) << name;
+    EXPECT_FALSE(ReadOutputStamp(folder, name).has_value()) << name;
   }
 }
 
-TEST(OutputMarker, StampRefusesWhatHasNoPlaceAndLeavesItUnchanged) {
+TEST(OutputStamp, StampRefusesWhatHasNoPlaceAndLeavesItUnchanged) {
   const Bytes text_file = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'};
   for (ImageFormat format :
        {ImageFormat::kJpeg, ImageFormat::kPng, ImageFormat::kWebp, ImageFormat::kTiff,
         ImageFormat::kBmp, ImageFormat::kHeif, ImageFormat::kGif, ImageFormat::kUnknown}) {
     Bytes bytes = text_file;
     std::string error;
-    EXPECT_FALSE(StampOutputMarker(bytes, format, SampleMarker(), error))
-        << static_cast<int>(format);
+    EXPECT_FALSE(StampOutput(bytes, format, SampleStamp(), error)) << static_cast<int>(format);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(bytes, text_file);
   }
@@ -280,13 +366,13 @@ TEST(OutputMarker, StampRefusesWhatHasNoPlaceAndLeavesItUnchanged) {
 
 // Hand-made headers that point anywhere: each gives no marker, and reads stay in bounds
 // (the sanitizer builds check the latter).
-class OutputMarkerHostile : public ::testing::TestWithParam<std::pair<const char*, Bytes>> {};
+class OutputStampHostile : public ::testing::TestWithParam<std::pair<const char*, Bytes>> {};
 
-TEST_P(OutputMarkerHostile, GivesNothing) {
-  EXPECT_FALSE(ReadOutputMarker(GetParam().second).has_value());
+TEST_P(OutputStampHostile, GivesNothing) {
+  EXPECT_FALSE(ReadOutputStamp(GetParam().second).has_value());
   TempDir dir;
   testing::WriteBytes(dir / "f", GetParam().second);
-  EXPECT_FALSE(ReadOutputMarker(DirHandle::Open(dir.path()), "f").has_value());
+  EXPECT_FALSE(ReadOutputStamp(DirHandle::Open(dir.path()), "f").has_value());
 }
 
 Bytes Join(std::initializer_list<Bytes> parts) {
@@ -299,7 +385,7 @@ Bytes Fill(std::size_t n, std::uint8_t v) { return Bytes(n, v); }
 const Bytes kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, OutputMarkerHostile,
+    Files, OutputStampHostile,
     ::testing::Values(
         std::pair{"JpegComLengthZero", Bytes{0xFF, 0xD8, 0xFF, 0xFE, 0, 0, 'x'}},
         std::pair{"JpegComPastTheEnd", Join({{0xFF, 0xD8, 0xFF, 0xFE, 0, 200}, Text(Sample())})},

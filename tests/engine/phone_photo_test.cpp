@@ -14,13 +14,14 @@
 #include "fixture_phone_photos.h"
 #include "image/codec/heif_encoder.h"
 #include "image/jpeg_extras/jpeg_extras.h"
-#include "image/jpeg_layout.h"
+#include "image/jpeg/jpeg_layout.h"
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/phone_xmp.h"
 #include "image/jpeg_extras/seft_trailer.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
+#include "photo/photo_extras.h"
 #include "photo/shrink_photo.h"
 
 namespace shrinkwell {
@@ -300,6 +301,18 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"DroppedIntoWebp", PhoneLayout::kUltraHdrMotion, true, true, kWebp, false, false},
         ChoiceCase{"UnknownTrailer", PhoneLayout::kTrailerUnknown, true, true, kJpeg, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The pass-by reason names the output format with the article it takes.
+TEST(PhoneChoices, ReasonNamesTheFormatWithItsArticle) {
+  const auto phone = testing::MakePhonePhoto(kWidth, kHeight, PhoneLayout::kMotionGoogle);
+  const ShrinkSettings settings;
+  for (const auto& [format, expected] :
+       {std::pair{ImageFormat::kAvif, "an AVIF output"}, {ImageFormat::kWebp, "a WebP output"}}) {
+    const ExtrasVerdict verdict =
+        WeighPhotoExtras(phone.file, settings, 0.5, Orientation::kNormal, format, false);
+    EXPECT_NE(verdict.cannot_carry.find(expected), std::string::npos) << verdict.cannot_carry;
+  }
+}
 
 // The XMP is changed only where it speaks of the parts, in either way a property is written
 // and under whatever prefix the packet binds.

@@ -16,6 +16,7 @@
 #include "fixture_xmp_packets.h"
 #include "image/codec/image_encoder.h"
 #include "image/metadata/exiv2_library.h"
+#include "image/metadata/iptc_times.h"
 
 namespace shrinkwell {
 namespace {
@@ -328,6 +329,30 @@ Bytes WithOwnNamespace(const Bytes& photo, int n) {
   io.seek(0, Exiv2::BasicIo::beg);
   io.read(bytes.data(), static_cast<long>(bytes.size()));
   return bytes;
+}
+
+// IPTC times stored without a zone are carried without one, not as UTC; a time with a zone
+// keeps it. Read by exiftool in the photo and in its output.
+TEST(PhotoMetadata, IptcTimesKeepTheAbsenceOfAZone) {
+  const std::string iim =
+      testing::IimDataset(1, 90, "\x1B%G") +  // UTF-8
+      testing::IimDataset(2, 0, std::string("\0\4", 2)) + testing::IimDataset(2, 55, "20210605") +
+      testing::IimDataset(2, 60, "054107") + testing::IimDataset(2, 62, "20210605") +
+      testing::IimDataset(2, 63, "054107+0200") +
+      testing::IimDataset(2, 120, testing::kFixtureCaption);
+  const Bytes photo = testing::WithIptcBlock(testing::JpegBytes(testing::MakePattern(40, 30)), iim);
+  const Tags source = testing::ExiftoolTagsOf(photo);
+  ASSERT_EQ(ValueOf(source, "IPTC:TimeCreated"), "05:41:07");
+  std::string error;
+  const auto output = Carried(photo, {ImageFormat::kJpeg, 20, 15, false}, error);
+  ASSERT_TRUE(output) << error;
+  const Tags carried = testing::ExiftoolTagsOf(*output);
+  for (const char* tag : {"IPTC:TimeCreated", "IPTC:DigitalCreationTime", "IPTC:DateCreated",
+                          "IPTC:Caption-Abstract"}) {
+    EXPECT_EQ(ValueOf(carried, tag), ValueOf(source, tag)) << tag;
+  }
+  // exiv2 reads any time with a zone; the block holds the dataset as the photo did.
+  EXPECT_NE(JpegIptcBlock(*output).find(testing::IimDataset(2, 60, "054107")), std::string::npos);
 }
 
 // Several photos at once on their own threads, each turned its own way and with an XMP

@@ -99,3 +99,84 @@ TEST(CheckShrinkSettingsFlags, PrintsFlagsAsZeroOrOne) {
 
 }  // namespace
 }  // namespace shrinkwell
+
+namespace shrinkwell {
+namespace {
+
+// Every conflict, from settings that have only it: the check names that one.
+struct ConflictCase {
+  const char* name;
+  void (*change)(ShrinkSettings&);
+  ChoiceConflict conflict;
+};
+
+const ConflictCase kConflictCases[] = {
+    {"Quality", [](ShrinkSettings& s) { s.m_nQuality = 101; }, ChoiceConflict::kQualityOutOfRange},
+    {"FormatOverPhoto",
+     [](ShrinkSettings& s) {
+       s.m_bOverwrite = 1;
+       s.m_eFormat = OutputFormat::kWebp;
+     },
+     ChoiceConflict::kFormatWithOverwrite},
+    {"FolderOverPhoto",
+     [](ShrinkSettings& s) {
+       s.m_bOverwrite = 1;
+       s.m_strOutputFolder = "/out";
+     },
+     ChoiceConflict::kOutputFolderWithOverwrite},
+    {"Trash", [](ShrinkSettings& s) { s.m_bTrash = true; }, ChoiceConflict::kTrashWithoutOverwrite},
+    {"StripGps", [](ShrinkSettings& s) { s.m_bStripGps = true; },
+     ChoiceConflict::kStripGpsWithoutMetadata},
+    {"NegativeSize", [](ShrinkSettings& s) { s.m_nMaxBytes = -1; }, ChoiceConflict::kNegativeSize},
+    {"LongSideAndFit",
+     [](ShrinkSettings& s) {
+       s.m_nLongSide = 100;
+       s.m_nFitWidth = s.m_nFitHeight = 100;
+     },
+     ChoiceConflict::kLongSideAndFit},
+    {"FitWidthOnly", [](ShrinkSettings& s) { s.m_nFitWidth = 100; },
+     ChoiceConflict::kFitWithoutBothSides},
+    {"ShrinkWithoutLimit", [](ShrinkSettings& s) { s.m_bMaxSizeShrink = true; },
+     ChoiceConflict::kShrinkWithoutSizeLimit},
+    {"LimitOverPng",
+     [](ShrinkSettings& s) {
+       s.m_bOverwrite = 1;
+       s.m_nMaxBytes = 1000;
+       s.m_strExtensions = ".jpg|.PNG";
+     },
+     ChoiceConflict::kSizeLimitOverLossless},
+    {"Shard", [](ShrinkSettings& s) { s.m_nShardIndex = 2, s.m_nShardCount = 2; },
+     ChoiceConflict::kShardOutOfRange},
+};
+
+class ChoiceConflictTest : public ::testing::TestWithParam<ConflictCase> {};
+
+TEST_P(ChoiceConflictTest, NamesTheOneRuleBroken) {
+  ShrinkSettings settings;
+  EXPECT_EQ(CheckOutputChoices(settings), std::nullopt);
+  GetParam().change(settings);
+  EXPECT_EQ(CheckOutputChoices(settings), GetParam().conflict);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ChoiceConflictTest, ::testing::ValuesIn(kConflictCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window's greyed-out boxes keep their state; the run lets them go, and nothing else.
+TEST(DropIdleChoices, LetsGoOnlyOfChoicesWhoseOtherIsOff) {
+  ShrinkSettings idle;
+  idle.m_bTrash = idle.m_bStripGps = idle.m_bMaxSizeShrink = true;
+  DropIdleChoices(idle);
+  EXPECT_FALSE(idle.m_bTrash || idle.m_bStripGps || idle.m_bMaxSizeShrink);
+  ShrinkSettings used = idle;
+  used.m_bOverwrite = 1;
+  used.m_bKeepMetadata = true;
+  used.m_nMaxBytes = 1000;
+  used.m_strExtensions = ".jpg";
+  used.m_bTrash = used.m_bStripGps = used.m_bMaxSizeShrink = true;
+  DropIdleChoices(used);
+  EXPECT_TRUE(used.m_bTrash && used.m_bStripGps && used.m_bMaxSizeShrink);
+  EXPECT_EQ(CheckOutputChoices(used), std::nullopt);
+}
+
+}  // namespace
+}  // namespace shrinkwell

@@ -9,7 +9,7 @@
 #include "fixture_images.h"
 #include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
-#include "image/marker/output_marker.h"
+#include "image/stamp/output_stamp.h"
 #include "photo/reduced_sides.h"
 #include "photo/shrink_photo.h"
 #include "photo/size_limit.h"

@@ -1,5 +1,6 @@
 // Names placed in log lines: control bytes escaped as `ls -b` shows them, everything else as
-// it was, so that a name without control bytes reads exactly as before.
+// it was, so that a name without control bytes reads exactly as before. Counts and formats
+// worded as English has them.
 #include "text_format.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,30 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"SpaceAndPrintableKept", " ~'\"$*? ", " ~'\"$*? "},
                       EscapeCase{"TrailingNewline", "x.jpg\n", "x.jpg\\n"}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+
+struct WordingCase {
+  const char* name;
+  std::string worded;
+  std::string expected;
+};
+
+void PrintTo(const WordingCase& c, std::ostream* os) { *os << c.name; }
+
+class WordingTest : public ::testing::TestWithParam<WordingCase> {};
+
+TEST_P(WordingTest, ReadsAsEnglish) { EXPECT_EQ(GetParam().worded, GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    CountsAndArticles, WordingTest,
+    ::testing::Values(WordingCase{"OneByte", CountOf(1, "byte", "bytes"), "1 byte"},
+                      WordingCase{"NoBytes", CountOf(0, "byte", "bytes"), "0 bytes"},
+                      WordingCase{"TwoBytes", CountOf(2, "byte", "bytes"), "2 bytes"},
+                      WordingCase{"ElevenBytes", CountOf(11, "byte", "bytes"), "11 bytes"},
+                      WordingCase{"AnAvif", WithArticle("AVIF output"), "an AVIF output"},
+                      WordingCase{"AWebp", WithArticle("WebP output"), "a WebP output"},
+                      WordingCase{"AHeif", WithArticle("HEIF output"), "a HEIF output"},
+                      WordingCase{"AJpeg", WithArticle("JPEG output"), "a JPEG output"}),
+    [](const ::testing::TestParamInfo<WordingCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace shrinkwell

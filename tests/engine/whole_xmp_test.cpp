@@ -14,6 +14,8 @@
 #include "image/metadata/jpeg_xmp.h"
 #include "image/metadata/photo_metadata.h"
 #include "image/metadata/xmp_text.h"
+#include "recording_report.h"
+#include "run/shrink_run.h"
 
 namespace shrinkwell {
 namespace {
@@ -227,6 +229,79 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<!-- x -->", "<xmp:Rating>5<"},
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A photo that binds a known prefix to a namespace of its own keeps its property in that
+// namespace, and changes nothing for the photos handled after it or beside it: the
+// process's namespace registry is never changed by a photo.
+constexpr char kOtherNamespace[] = "http://example.com/ns/labels/";
+
+Bytes LabelledPhoto(const std::string& uri, const std::string& label) {
+  return testing::JpegWithXmp(testing::JpegBytes(testing::MakePattern(kWidth, kHeight)),
+                              testing::ColorLabelXmp(uri, label));
+}
+
+// exiftool names a namespace's properties by the group of the namespace it knows, and an
+// unknown namespace by a group of its own.
+void ExpectLabel(const Bytes& output, bool digikam, const std::string& label) {
+  const Tags tags = testing::ExiftoolXmpOf(output);
+  const auto at = tags.find("XMP-digiKam:ColorLabel");
+  if (digikam) {
+    ASSERT_NE(at, tags.end());
+    EXPECT_EQ(at->second, label);
+    return;
+  }
+  EXPECT_EQ(at, tags.end());
+  const auto own = std::find_if(tags.begin(), tags.end(), [&](const auto& tag) {
+    return tag.first.find(":ColorLabel") != std::string::npos;
+  });
+  ASSERT_NE(own, tags.end());
+  EXPECT_EQ(own->second, label);
+  const std::string packet = ReadJpegXmp(output).main;
+  EXPECT_NE(packet.find(kOtherNamespace), std::string::npos) << packet;
+}
+
+TEST(XmpNamespaces, APhotoOfItsOwnChangesNothingForTheNext) {
+  const MetadataTarget target{ImageFormat::kJpeg, kOutWidth, kOutHeight, false};
+  std::string error;
+  for (int round = 0; round < 2; ++round) {
+    const auto own = Carried(LabelledPhoto(kOtherNamespace, "3"), target, error);
+    ASSERT_TRUE(own.has_value()) << error;
+    ExpectLabel(*own, false, "3");
+    const auto next = Carried(LabelledPhoto(testing::kDigikamNamespace, "5"), target, error);
+    ASSERT_TRUE(next.has_value()) << error;
+    ExpectLabel(*next, true, "5");
+  }
+}
+
+class XmpNamespacesInARun : public ::testing::TestWithParam<int> {};
+
+TEST_P(XmpNamespacesInARun, PhotosHandledTogetherKeepTheirOwn) {
+  testing::TempDir dir;
+  constexpr int kPairs = 4;
+  for (int i = 0; i < kPairs; ++i) {
+    testing::WriteBytes(dir / ("own" + std::to_string(i) + ".jpg"),
+                        LabelledPhoto(kOtherNamespace, "3"));
+    testing::WriteBytes(dir / ("dk" + std::to_string(i) + ".jpg"),
+                        LabelledPhoto(testing::kDigikamNamespace, "5"));
+  }
+  ShrinkSettings settings;
+  settings.m_strFolder = dir.path();
+  settings.m_fScale = 0.5f;
+  settings.m_nSideThreshold = 40;
+  settings.m_bKeepMetadata = true;
+  testing::RecordingReport report;
+  ShrinkRun run(settings, report, GetParam());
+  run.WalkFolder(settings.m_strFolder);
+  ASSERT_EQ(run.Counts().done, 2 * kPairs);
+  for (int i = 0; i < kPairs; ++i) {
+    ExpectLabel(testing::ReadBytes(dir / ("own" + std::to_string(i) + ".jpg.small.jpg")), false,
+                "3");
+    ExpectLabel(testing::ReadBytes(dir / ("dk" + std::to_string(i) + ".jpg.small.jpg")), true, "5");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, XmpNamespacesInARun, ::testing::Values(1, 2),
+                         [](const auto& info) { return std::to_string(info.param) + "Jobs"; });
 
 }  // namespace
 }  // namespace shrinkwell

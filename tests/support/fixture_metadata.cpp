@@ -21,7 +21,10 @@ Exiv2::ExifData FixtureExif(int width, int height, const MetadataFixture& fixtur
   Exiv2::ExifData exif;
   exif["Exif.Image.Make"] = kFixtureMake;
   exif["Exif.Image.Model"] = kFixtureModel;
-  exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(fixture.orientation);
+  const auto orientation =
+      Exiv2::Value::create(static_cast<Exiv2::TypeId>(fixture.orientation_type));
+  orientation->read(std::to_string(fixture.orientation));
+  exif.add(Exiv2::ExifKey("Exif.Image.Orientation"), orientation.get());
   exif["Exif.Image.ImageWidth"] = static_cast<std::uint32_t>(width);
   exif["Exif.Image.ImageLength"] = static_cast<std::uint32_t>(height);
   exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(width);
@@ -174,6 +177,28 @@ std::vector<std::uint8_t> HeifWithMetadata(const Image& image, ImageFormat forma
   if (!EncodeImage(image, format, bytes, error, EncodeSettings{0, false, &embedded}))
     throw std::runtime_error(error);
   return bytes;
+}
+
+std::string IimDataset(int record, int dataset, const std::string& value) {
+  return std::string{0x1C, static_cast<char>(record), static_cast<char>(dataset),
+                     static_cast<char>(value.size() >> 8), static_cast<char>(value.size())} +
+         value;
+}
+
+std::vector<std::uint8_t> WithIptcBlock(const std::vector<std::uint8_t>& jpeg,
+                                        const std::string& iim) {
+  std::string resource = std::string("8BIM\x04\x04\0\0", 8);  // type, id, empty name
+  for (int shift = 24; shift >= 0; shift -= 8) resource += static_cast<char>(iim.size() >> shift);
+  resource += iim;
+  if (iim.size() % 2 != 0) resource += '\0';
+  const std::string payload = std::string("Photoshop 3.0\0", 14) + resource;
+  std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+  const std::size_t length = payload.size() + 2;
+  out.insert(out.end(), {0xFF, 0xED, static_cast<std::uint8_t>(length >> 8),
+                         static_cast<std::uint8_t>(length)});
+  out.insert(out.end(), payload.begin(), payload.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
 }
 
 std::map<std::string, std::string> MetadataOf(const std::vector<std::uint8_t>& file) {

@@ -40,7 +40,10 @@ inline constexpr std::array<const char*, 9> kFixtureXmpPlaceKeys = {
     "Xmp.iptcExt.LocationShown[1]"};
 
 struct MetadataFixture {
-  int orientation = 1;    // Exif.Image.Orientation and Xmp.tiff.Orientation
+  int orientation = 1;  // Exif.Image.Orientation and Xmp.tiff.Orientation
+  // The TIFF type of Exif.Image.Orientation: 3 SHORT as the standard has it, 4 LONG as some
+  // Panasonic cameras write it, 9 SLONG, 1 BYTE.
+  int orientation_type = 3;
   bool thumbnail = true;  // a JPEG thumbnail in IFD1
   // The caption as Iptc.Application2.Caption; false: as Xmp.dc.description (for the
   // formats without IPTC).
@@ -63,6 +66,14 @@ std::vector<std::uint8_t> WithMetadata(const std::vector<std::uint8_t>& photo, i
 // place in XMP only).
 std::vector<std::uint8_t> HeifWithMetadata(const Image& image, ImageFormat format,
                                            const MetadataFixture& fixture);
+
+// One IPTC (IIM) dataset as stored: 0x1C, record, dataset, a two-byte length, the value.
+std::string IimDataset(int record, int dataset, const std::string& value);
+
+// `jpeg` with `iim` as its IPTC block, in a Photoshop resource 0x0404 of an APP13 segment
+// after SOI, as photo managers store it.
+std::vector<std::uint8_t> WithIptcBlock(const std::vector<std::uint8_t>& jpeg,
+                                        const std::string& iim);
 
 // Every EXIF, XMP and IPTC key a file carries, with its value as exiv2 writes it as text
 // (for a repeated key, the last): read by exiv2, or for HEIF and AVIF found by libheif and

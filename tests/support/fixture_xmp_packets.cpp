@@ -147,6 +147,11 @@ XmpPacket AppleXmp() {
           {}};
 }
 
+XmpPacket ColorLabelXmp(const std::string& uri, const std::string& label) {
+  return {Packet(" <rdf:Description rdf:about='' xmlns:digiKam='" + uri + "' digiKam:ColorLabel='" +
+                 label + "'/>\n")};
+}
+
 XmpPacket PixelPortraitXmp() {
   const std::string extension =
       "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"

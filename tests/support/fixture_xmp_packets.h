@@ -30,6 +30,13 @@ XmpPacket AppleXmp();
 // GImage:Data (about 90 KB of base64 together) in the extension, named by its MD5.
 XmpPacket PixelPortraitXmp();
 
+// A packet that binds the prefix digiKam (known to exiv2 for digiKam's namespace) to `uri`,
+// with digiKam:ColorLabel `label` in it; a photo manager of its own might write this.
+XmpPacket ColorLabelXmp(const std::string& uri, const std::string& label);
+
+// digiKam's namespace, as digiKam binds its prefix.
+inline constexpr char kDigikamNamespace[] = "http://www.digikam.org/ns/1.0/";
+
 // `jpeg` with `xmp` inserted after SOI: the main packet in one APP1 segment, the extension
 // in chunks of `chunk` bytes, in the order of `order` (indexes of the chunks; empty: in
 // order). The GUID is the one the main packet names.

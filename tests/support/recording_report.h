@@ -20,10 +20,11 @@ struct FoundReport {
 
 class RecordingReport final : public RunReport {
  public:
-  void AddLine(const std::string& line) override {
+  // Keeps each row as its line, as the command line shows it.
+  void AddRow(const LogRow& row) override {
     const CallGuard guard(*this);
     std::lock_guard lock(mutex_);
-    lines_.push_back(line);
+    lines_.push_back(FormatLogLine(row));
   }
   void ShowSaved(double savedKB) override {
     const CallGuard guard(*this);

@@ -229,6 +229,7 @@ WriteResult WriteFileAtomically(const DirHandle& dir, const std::string& target,
   fd.Reset();  // drops the lock; the data is on disk already (fsync)
   result.ok = true;
   result.size = written_stat.st_size;
+  result.info = written_stat;
   return result;
 }
 

@@ -57,6 +57,7 @@ void CarryOverAttributes(int fd, const struct stat& like);
 struct WriteResult {
   bool ok = false;
   off_t size = 0;     // bytes written, when ok
+  struct stat info {};  // the file put in place, when ok
   std::string error;  // why not, otherwise
 };
 

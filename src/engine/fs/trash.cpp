@@ -288,6 +288,8 @@ bool TrashStep::Run(const DirHandle& dir, const std::string& target, const struc
   OriginalTransfer transfer(dir, target, like, places_.copy == TrashCopy::kAlways);
   entry_ = PlaceInTrash(*trash, transfer, target, info_text, error);
   if (entry_.empty()) return false;
+  ::fstatat(trash->files.get(), entry_.c_str(), &entry_info_, AT_SYMLINK_NOFOLLOW);
+  trash_path_ = trash->path;
   files_ = std::move(trash->files);
   info_ = std::move(trash->info);
   return true;

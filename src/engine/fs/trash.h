@@ -49,10 +49,18 @@ class TrashStep final : public BeforeReplace {
            std::string& error) override;
   void Undo() noexcept override;
 
+  // Once Run has succeeded: the trash directory used, the name it made in files/, and that
+  // entry's file as it was put there (what an undo of the run checks before restoring it).
+  const std::string& trash_path() const { return trash_path_; }
+  const std::string& entry() const { return entry_; }
+  const struct stat& entry_info() const { return entry_info_; }
+
  private:
   TrashPlaces places_;
   UniqueFd files_, info_;  // the folders of the trash used, once Run has succeeded
   std::string entry_;      // the name in files/ it made
+  std::string trash_path_;
+  struct stat entry_info_ {};
 };
 
 }  // namespace shrinkwell

@@ -41,9 +41,9 @@ UniqueFd OpenOrMakeFolder(int parent, const char* name, bool follow_link) {
 }
 
 // files/ and info/ inside an open trash directory; neither may be a symbolic link.
-std::optional<TrashDir> OpenTrashIn(int trash, std::string top) {
+std::optional<TrashDir> OpenTrashIn(int trash, std::string top, std::string path) {
   TrashDir dir{OpenOrMakeFolder(trash, "files", false), OpenOrMakeFolder(trash, "info", false),
-               std::move(top)};
+               std::move(top), std::move(path)};
   if (!dir.files.valid() || !dir.info.valid()) return std::nullopt;
   return dir;
 }
@@ -124,7 +124,7 @@ std::optional<TrashDir> OpenHomeTrash(const std::string& folder, std::string& er
     if (!part.empty()) at = OpenOrMakeFolder(at.get(), part.c_str(), true);
   }
   std::optional<TrashDir> trash;
-  if (at.valid()) trash = OpenTrashIn(at.get(), {});
+  if (at.valid()) trash = OpenTrashIn(at.get(), {}, folder);
   if (!trash) error = "home trash " + folder + ": " + std::strerror(errno);
   return trash;
 }
@@ -142,13 +142,13 @@ std::optional<TrashDir> OpenVolumeTrash(const std::string& top, uid_t uid) {
       (shared_info.st_mode & S_ISVTX) != 0) {
     const UniqueFd own = OwnTrashFolder(shared.get(), uid_text, uid);
     if (own.valid()) {
-      if (auto trash = OpenTrashIn(own.get(), top)) return trash;
+      if (auto trash = OpenTrashIn(own.get(), top, (top == "/" ? "" : top) + "/.Trash/" + uid_text)) return trash;
     }
   }
   // (2) Otherwise, or when (1) fails at any point, the user's own .Trash-$uid.
   const UniqueFd own = OwnTrashFolder(top_fd.get(), ".Trash-" + uid_text, uid);
   if (!own.valid()) return std::nullopt;
-  return OpenTrashIn(own.get(), top);
+  return OpenTrashIn(own.get(), top, (top == "/" ? "" : top) + "/.Trash-" + uid_text);
 }
 
 bool LiesInTrash(int fd) {

@@ -18,6 +18,7 @@ struct TrashDir {
   UniqueFd info;    // $trash/info: one <name>.trashinfo for each of them
   std::string top;  // the volume's top directory, which Path= is relative to; "" for the home
                     // trash, whose Path= is absolute
+  std::string path;  // the trash directory itself, the folder holding files/ and info/
 };
 
 // $XDG_DATA_HOME/Trash, XDG_DATA_HOME being $HOME/.local/share when it is unset, empty or

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "image/byte_order.h"
 #include "image/decode_memory.h"
 #include "image/image.h"
 
@@ -42,10 +43,5 @@ std::uint64_t LargestImage(ImageFormat format, std::uint64_t file_bytes);
 
 // A header's figures; kDecoderStateBytes is added to `decoder_bytes`.
 DecodeMemory ReadMemory(std::uint64_t width, std::uint64_t height, std::uint64_t decoder_bytes);
-
-std::uint16_t Be16(const std::uint8_t* p);
-std::uint32_t Be32(const std::uint8_t* p);
-std::uint16_t Le16(const std::uint8_t* p);
-std::uint32_t Le32(const std::uint8_t* p);
 
 }  // namespace shrinkwell

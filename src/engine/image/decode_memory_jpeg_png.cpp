@@ -3,6 +3,9 @@
 #include <array>
 
 #include "image/decode_memory_formats.h"
+#include "image/jpeg/jpeg_frame.h"
+#include "image/jpeg/jpeg_markers.h"
+#include "image/jpeg/segment_walk.h"
 
 namespace shrinkwell {
 namespace {
@@ -11,34 +14,41 @@ namespace {
 // ICC profiles and XMP come before the frame header), but no further than this many.
 constexpr int kMaxJpegSegments = 4096;
 
-bool IsStartOfFrame(int marker) {
-  // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC).
-  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
 std::uint64_t RoundUp(std::uint64_t value, std::uint64_t step) {
   return (value + step - 1) / step * step;
 }
+
+// The file as the segment walk reads it.
+class FileByteSource final : public ByteSource {
+ public:
+  explicit FileByteSource(const FileBytes& file) : file_(file) {}
+  std::uint64_t Size() const override { return file_.Size(); }
+  bool Read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    return file_.Read(offset, out) == out.size();
+  }
+
+ private:
+  const FileBytes& file_;
+};
 
 // libjpeg keeps every coefficient of the image (2 bytes each, 64 a block, the blocks of each
 // component rounded up to its sampling factors) when the file has more than one scan: a
 // progressive file, or a sequential one whose first scan does not hold every component.
 // Otherwise it holds two rows of blocks of samples.
-std::optional<DecodeMemory> FromFrameHeader(const std::uint8_t* sof, std::size_t length,
-                                            bool multi_scan) {
-  if (length < 8) return std::nullopt;
-  const int height = Be16(sof + 3), width = Be16(sof + 5), components = sof[7];
-  if (width == 0 || height == 0 || components == 0 || length < 8u + 3u * components) {
+std::optional<DecodeMemory> FromFrameHeader(const JpegFrame& frame, bool multi_scan) {
+  const int width = frame.width, height = frame.height, components = frame.components;
+  if (width == 0 || height == 0 || components == 0 ||
+      frame.sampling.size() != static_cast<std::size_t>(components)) {
     return std::nullopt;
   }
   int h_max = 1, v_max = 1;
-  for (int c = 0; c < components; ++c) {
-    h_max = std::max(h_max, sof[9 + 3 * c] >> 4);
-    v_max = std::max(v_max, sof[9 + 3 * c] & 15);
+  for (const std::uint8_t sampling : frame.sampling) {
+    h_max = std::max(h_max, sampling >> 4);
+    v_max = std::max(v_max, sampling & 15);
   }
   std::uint64_t bytes = 0;
-  for (int c = 0; c < components; ++c) {
-    const int h = std::max(1, sof[9 + 3 * c] >> 4), v = std::max(1, sof[9 + 3 * c] & 15);
+  for (const std::uint8_t sampling : frame.sampling) {
+    const int h = std::max(1, sampling >> 4), v = std::max(1, sampling & 15);
     const std::uint64_t blocks_wide =
         (static_cast<std::uint64_t>(width) * h + 8u * h_max - 1) / (8u * h_max);
     const std::uint64_t blocks_high =
@@ -55,37 +65,28 @@ std::optional<DecodeMemory> FromFrameHeader(const std::uint8_t* sof, std::size_t
 }  // namespace
 
 std::optional<DecodeMemory> JpegDecodeMemory(const FileBytes& file, Head) {
-  std::uint64_t at = 2;
-  std::array<std::uint8_t, 2 + 0xFFFF> segment;
-  std::optional<std::array<std::uint8_t, 2 + 0xFFFF>> frame;
-  int frame_marker = 0;
-  for (int n = 0; n < kMaxJpegSegments; ++n) {
-    if (file.Read(at, std::span(segment.data(), 4)) < 4 || segment[0] != 0xFF) return std::nullopt;
-    const int marker = segment[1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
+  FileByteSource source(file);
+  JpegSegmentWalk walk(source, 2, kMaxJpegSegments);
+  bool frame_seen = false;
+  std::optional<JpegFrame> frame;  // the first SOFn's, when it gives what the estimate needs
+  std::array<std::uint8_t, 0xFFFF> payload;
+  while (const auto found = walk.Next()) {
+    if (found->marker == jpeg_marker::kEoi) return std::nullopt;  // no picture
+    if (found->marker == jpeg_marker::kSos) {
+      if (!frame_seen) return std::nullopt;  // image data before any frame header
+      std::uint8_t scan_components = 0;
+      if (!source.Read(found->payload_begin(), std::span(&scan_components, 1)) || !frame) {
+        return std::nullopt;
+      }
+      const bool every_component = scan_components >= frame->components;
+      return FromFrameHeader(*frame, frame->progressive() || !every_component);
     }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-      at += 2;
-      continue;
+    if (jpeg_marker::IsStartOfFrame(found->marker) && !frame_seen) {
+      frame_seen = true;
+      const auto bytes = std::span(payload.data(), found->payload_size);
+      if (!source.Read(found->payload_begin(), bytes)) return std::nullopt;
+      frame = ParseJpegFrame(found->marker, bytes);
     }
-    if (marker == 0xD9) return std::nullopt;  // no picture
-    const std::size_t length = Be16(&segment[2]);
-    if (length < 2) return std::nullopt;
-    if (marker == 0xDA) {
-      if (!frame) return std::nullopt;  // image data before any frame header
-      if (file.Read(at + 4, std::span(segment.data(), 1)) < 1) return std::nullopt;
-      const bool progressive = (frame_marker & 0x03) == 2;  // C2, C6, CA, CE
-      const bool every_component = segment[0] >= (*frame)[7];
-      return FromFrameHeader(frame->data(), Be16(frame->data()), progressive || !every_component);
-    }
-    if (IsStartOfFrame(marker) && !frame) {
-      frame.emplace();
-      if (file.Read(at + 2, std::span(frame->data(), length)) < length) return std::nullopt;
-      frame_marker = marker;
-    }
-    at += 2 + length;
   }
   return std::nullopt;
 }

@@ -22,8 +22,8 @@ class TiffReader {
     big_ = Short(&head[2]) == 43;
   }
   bool big() const { return big_; }
-  std::uint16_t Short(const std::uint8_t* p) const { return little_ ? Le16(p) : Be16(p); }
-  std::uint32_t Long(const std::uint8_t* p) const { return little_ ? Le32(p) : Be32(p); }
+  std::uint16_t Short(const std::uint8_t* p) const { return Tiff16(p, !little_); }
+  std::uint32_t Long(const std::uint8_t* p) const { return Tiff32(p, !little_); }
   std::uint64_t Long8(const std::uint8_t* p) const {
     const std::uint64_t low = Long(p + (little_ ? 0 : 4)), high = Long(p + (little_ ? 4 : 0));
     return high << 32 | low;

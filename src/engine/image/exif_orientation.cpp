@@ -1,10 +1,13 @@
 #include "image/exif_orientation.h"
 
+#include <optional>
+
+#include "image/byte_order.h"
+
 namespace shrinkwell {
 namespace {
 
 constexpr std::uint16_t kOrientationTag = 0x0112;
-constexpr std::uint16_t kTypeShort = 3;
 
 struct TiffReader {
   std::span<const std::uint8_t> data;
@@ -13,14 +16,27 @@ struct TiffReader {
   bool Has(std::size_t offset, std::size_t size) const {
     return offset <= data.size() && size <= data.size() - offset;
   }
-  std::uint16_t U16(std::size_t at) const {
-    return little_endian ? static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8))
-                         : static_cast<std::uint16_t>((data[at] << 8) | data[at + 1]);
-  }
-  std::uint32_t U32(std::size_t at) const {
-    const std::uint32_t a = data[at], b = data[at + 1], c = data[at + 2], d = data[at + 3];
-    return little_endian ? (a | (b << 8) | (c << 16) | (d << 24))
-                         : ((a << 24) | (b << 16) | (c << 8) | d);
+  std::uint16_t U16(std::size_t at) const { return Tiff16(&data[at], !little_endian); }
+  std::uint32_t U32(std::size_t at) const { return Tiff32(&data[at], !little_endian); }
+  // The first value of an entry of one of TIFF's integer types, which lies in the entry
+  // itself: BYTE, SHORT and LONG and their signed forms. Null for any other type.
+  std::optional<std::int64_t> InlineInteger(std::size_t entry) const {
+    switch (U16(entry + 2)) {
+      case 1:
+        return data[entry + 8];  // BYTE
+      case 6:
+        return static_cast<std::int8_t>(data[entry + 8]);  // SBYTE
+      case 3:
+        return U16(entry + 8);  // SHORT
+      case 8:
+        return static_cast<std::int16_t>(U16(entry + 8));  // SSHORT
+      case 4:
+        return U32(entry + 8);  // LONG
+      case 9:
+        return static_cast<std::int32_t>(U32(entry + 8));  // SLONG
+      default:
+        return std::nullopt;
+    }
   }
 };
 
@@ -44,9 +60,11 @@ Orientation ParseExifOrientation(std::span<const std::uint8_t> tiff) {
     const std::size_t entry = ifd + 2 + i * 12;
     if (!reader.Has(entry, 12)) break;
     if (reader.U16(entry) != kOrientationTag) continue;
-    if (reader.U16(entry + 2) != kTypeShort || reader.U32(entry + 4) < 1) break;
-    const int value = reader.U16(entry + 8);
-    if (value >= 1 && value <= 8) return static_cast<Orientation>(value);
+    // Readers take the value from whichever integer type the camera chose (Panasonic writes
+    // a LONG); a value no orientation has is ignored as they ignore it.
+    const std::optional<std::int64_t> value = reader.InlineInteger(entry);
+    if (!value || reader.U32(entry + 4) < 1) break;
+    if (*value >= 1 && *value <= 8) return static_cast<Orientation>(*value);
     break;
   }
   return Orientation::kNormal;

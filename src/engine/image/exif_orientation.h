@@ -8,8 +8,9 @@
 
 namespace shrinkwell {
 
-// `tiff` starts at the TIFF header ("II*\0" or "MM\0*"). Anything missing, out of range or
-// malformed gives kNormal.
+// `tiff` starts at the TIFF header ("II*\0" or "MM\0*"). The tag is read from any integer
+// type (BYTE, SHORT, LONG, signed or not). Anything missing, out of 1 to 8, of another type
+// or malformed gives kNormal.
 Orientation ParseExifOrientation(std::span<const std::uint8_t> tiff);
 
 }  // namespace shrinkwell

@@ -1,6 +1,6 @@
 #include "photo/chroma_choice.h"
 
-#include "image/jpeg_layout.h"
+#include "image/jpeg/jpeg_layout.h"
 
 namespace shrinkwell {
 namespace {

@@ -3,18 +3,11 @@
 namespace shrinkwell {
 namespace {
 
-bool SameSizes(const OutputMarker& marker, const ShrinkSettings& settings) {
-  const OutputMarker asked = MarkerOfSizes(settings);
-  const bool by_scale = asked.long_side == 0 && asked.fit_width == 0;
-  return marker.long_side == asked.long_side && marker.fit_width == asked.fit_width &&
-         marker.fit_height == asked.fit_height && marker.max_bytes == asked.max_bytes &&
-         marker.max_shrink == asked.max_shrink && (!by_scale || marker.scale == asked.scale);
-}
-
-bool RecordsPhotoAsItIs(const OutputMarker& marker, const struct stat& photo,
+bool RecordsPhotoAsItIs(const OutputStamp& stamp, const struct stat& photo,
                         const ShrinkSettings& settings) {
-  return marker.source_bytes == photo.st_size && marker.source_mtime_sec == photo.st_mtim.tv_sec &&
-         marker.source_mtime_nsec == photo.st_mtim.tv_nsec && SameSizes(marker, settings);
+  return stamp.source_bytes == photo.st_size && stamp.source_mtime_sec == photo.st_mtim.tv_sec &&
+         stamp.source_mtime_nsec == photo.st_mtim.tv_nsec &&
+         stamp.choices.Effective() == settings.Effective();
 }
 
 PhotoOutcome Passed(const PhotoLocation& photo, const PhotoFile& file, PassReason reason, int width,
@@ -31,34 +24,23 @@ PhotoOutcome Passed(const PhotoLocation& photo, const PhotoFile& file, PassReaso
 
 }  // namespace
 
-OutputMarker MarkerOfSizes(const ShrinkSettings& settings) {
-  OutputMarker marker;
-  marker.scale = settings.m_fScale;
-  marker.long_side = settings.m_nLongSide;
-  marker.fit_width = settings.m_nFitWidth;
-  marker.fit_height = settings.m_nFitHeight;
-  marker.max_bytes = settings.m_nMaxBytes;
-  marker.max_shrink = settings.m_nMaxBytes > 0 && settings.m_bMaxSizeShrink;
-  return marker;
-}
-
 std::optional<PhotoOutcome> PassByEarlierWork(const PhotoLocation& photo, const PhotoFile& file,
                                               const ShrinkSettings& settings,
                                               const OutputTarget* target) {
-  // Over the photo, the output is the photo itself: the marker below tells.
+  // Over the photo, the output is the photo itself: the stamp below tells.
   if (target != nullptr && !target->over_photo) {
-    const auto marker =
-        target->folder ? ReadOutputMarker(*target->folder, target->name) : std::nullopt;
-    if (marker && RecordsPhotoAsItIs(*marker, file.info, settings)) {
+    const auto stamp =
+        target->folder ? ReadOutputStamp(*target->folder, target->name) : std::nullopt;
+    if (stamp && RecordsPhotoAsItIs(*stamp, file.info, settings)) {
       PhotoOutcome outcome =
-          Passed(photo, file, PassReason::kUpToDate, marker->source_width, marker->source_height);
+          Passed(photo, file, PassReason::kUpToDate, stamp->source_width, stamp->source_height);
       outcome.output_path = target->path;
       return outcome;
     }
   }
-  if (const auto marker =
-          ReadOutputMarker(file.fd.get(), static_cast<std::uint64_t>(file.info.st_size))) {
-    return Passed(photo, file, PassReason::kOurOutput, marker->output_width, marker->output_height);
+  if (const auto stamp =
+          ReadOutputStamp(file.fd.get(), static_cast<std::uint64_t>(file.info.st_size))) {
+    return Passed(photo, file, PassReason::kOurOutput, stamp->output_width, stamp->output_height);
   }
   return std::nullopt;
 }

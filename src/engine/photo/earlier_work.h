@@ -1,15 +1,14 @@
 // Recognises what earlier runs left, so that running again does no harm: a file this
-// program wrote is passed by with the sides its marker gives, and a photo whose output
-// carries a marker recording the photo as it is now (byte size and modification time to the
-// nanosecond) and this run's sizes is passed by as up to date. This run's sizes are its scale,
-// or the long side or box asked for instead (the scale then does not count), and its size
-// limit with whether the sides may step down to meet it: a run that differs in any of them
-// redoes the photo. Neither decodes anything, and an up-to-date photo is not read at all.
+// program wrote is passed by with the sides its stamp gives, and a photo whose output
+// carries a stamp recording the photo as it is now (byte size and modification time to the
+// nanosecond) and this run's effective choices (OutputChoices::Effective) is passed by as up
+// to date: a run that differs in any of them redoes the photo. Neither decodes anything, and an
+// up-to-date photo is not read at all.
 #pragma once
 
 #include <optional>
 
-#include "image/marker/output_marker.h"
+#include "image/stamp/output_stamp.h"
 #include "photo/output_target.h"
 #include "photo/photo_file.h"
 #include "photo/photo_location.h"
@@ -17,9 +16,6 @@
 #include "shrink_settings.h"
 
 namespace shrinkwell {
-
-// A marker holding the run's sizes (scale, long side or box, size limit), the rest unset.
-OutputMarker MarkerOfSizes(const ShrinkSettings& settings);
 
 // The [PASS] outcome for earlier work (kUpToDate or kOurOutput), or nothing when the photo
 // is to be handled. `target` is the photo's output, when it has one.

@@ -76,6 +76,21 @@ bool NearestFolderTakesEntries(const std::filesystem::path& folder, std::string&
   return FolderTakesEntries(existing, error);
 }
 
+// Makes `folder` and its missing parents, as create_directories does, and adds to `made`
+// (when given) the ones made here.
+void MakeFolders(const std::filesystem::path& folder, std::vector<std::string>* made) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code code;
+  for (std::filesystem::path at = folder; at.has_relative_path() &&
+                                          !std::filesystem::is_directory(at, code);
+       at = at.parent_path()) {
+    missing.push_back(at);
+  }
+  for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+    if (::mkdir(at->c_str(), 0777) == 0 && made != nullptr) made->push_back(at->string());
+  }
+}
+
 }  // namespace
 
 ImageFormat OutputFormatOf(std::string_view photo_name, const ShrinkSettings& settings) {
@@ -121,17 +136,21 @@ bool PlanOutputTarget(const PhotoLocation& photo, const ShrinkSettings& settings
 std::shared_ptr<const DirHandle> OpenTargetFolder(const PhotoLocation& photo,
                                                   const ShrinkSettings& settings,
                                                   const OutputTarget& target, bool create,
-                                                  std::string& error) {
+                                                  std::string& error,
+                                                  std::vector<std::string>* made) {
   if (!target.in_output_folder) return photo.dir;
-  std::error_code ignored;
-  if (create) std::filesystem::create_directories(settings.m_strOutputFolder, ignored);
+  if (create) MakeFolders(settings.m_strOutputFolder, made);
   DirHandle folder = DirHandle::Open(settings.m_strOutputFolder);
+  std::string path = settings.m_strOutputFolder;
   for (const std::string& name : target.folders) {
     if (!folder.valid()) break;
+    path = Join(path, name);
     DirHandle child = folder.OpenChild(name);
-    if (!child.valid() && errno == ENOENT && create &&
-        (::mkdirat(folder.fd(), name.c_str(), 0777) == 0 || errno == EEXIST)) {
-      child = folder.OpenChild(name);  // made here, or by another job meanwhile
+    if (!child.valid() && errno == ENOENT && create) {
+      const bool made_here = ::mkdirat(folder.fd(), name.c_str(), 0777) == 0;
+      if (made_here && made != nullptr) made->push_back(path);
+      // Made here, or by another job meanwhile.
+      if (made_here || errno == EEXIST) child = folder.OpenChild(name);
     }
     folder = std::move(child);
   }

@@ -43,12 +43,15 @@ bool PlanOutputTarget(const PhotoLocation& photo, const ShrinkSettings& settings
 
 // Opens the folder the output goes into, relative to open folders from the output folder
 // down (so depth is no limit). With `create`, missing folders are made on the way (mode 0777
-// less the umask), the output folder itself included. Null, with a reason, when a folder is
-// missing and not to be made, or cannot be opened or made.
+// less the umask), the output folder itself included; `made`, when given, gets the absolute
+// path of each folder this call made, outermost first (one another job made meanwhile is
+// not among them). Null, with a reason, when a folder is missing and not to be made, or
+// cannot be opened or made.
 std::shared_ptr<const DirHandle> OpenTargetFolder(const PhotoLocation& photo,
                                                   const ShrinkSettings& settings,
                                                   const OutputTarget& target, bool create,
-                                                  std::string& error);
+                                                  std::string& error,
+                                                  std::vector<std::string>* made = nullptr);
 
 // For a run that writes nothing: whether writing the target could succeed as far as can be
 // told without writing (the folder it goes into, or, when folders are still to be made, the

@@ -4,6 +4,7 @@
 #include "image/jpeg_extras/gain_map.h"
 #include "image/jpeg_extras/jpeg_extras.h"
 #include "image/jpeg_extras/seft_trailer.h"
+#include "text_format.h"
 
 namespace shrinkwell {
 namespace {
@@ -73,7 +74,7 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
     verdict.cannot_carry = extras.unknown;
     return verdict;
   }
-  const std::string into = std::string("a ") + FormatName(output) + " output";
+  const std::string into = WithArticle(std::string(FormatName(output)) + " output");
   CarriedExtras carried;
   carried.xmp = extras.xmp;
   if (extras.previews > 0) {
@@ -106,7 +107,7 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
       carried.motion_dropped = true;
       if (extras.seft) carried.tail = SeftWithoutMotion(extras.tail);
       Add(verdict.dropped, "Motion Photo video dropped (--drop-motion), " +
-                               std::to_string(extras.tail.size() - carried.tail.size()) + " bytes");
+                               CountOf(extras.tail.size() - carried.tail.size(), "byte", "bytes"));
     } else {
       carried.tail = std::move(extras.tail);
     }

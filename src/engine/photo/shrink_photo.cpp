@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <new>
 #include <optional>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "fs/trash.h"
 #include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
-#include "image/marker/output_marker.h"
+#include "image/stamp/output_stamp.h"
 #include "image/metadata/photo_metadata.h"
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
@@ -133,7 +134,7 @@ bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& e
     create_only = true;
     return true;
   }
-  if (ReadOutputMarker(*target.folder, target.name)) return true;
+  if (ReadOutputStamp(*target.folder, target.name)) return true;
   error = "a file this program did not write is in the way";
   return false;
 }
@@ -150,10 +151,10 @@ bool FitMetadata(PhotoMetadata* metadata, const Image& reduced, const OutputTarg
 // The bytes of the output file at `quality` (0: as the settings say): the encoded image, then
 // the photo's metadata when it is kept (`metadata` not null and fitted; HEIF and AVIF take it
 // while encoding) and what the header says of the parts beyond the picture (`extras` not
-// null), then the marker, the last change to the header, so that nothing placed later can
+// null), then the stamp, the last change to the header, so that nothing placed later can
 // move or hide it; the parts follow the picture.
 bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
-                     const ShrinkSettings& settings, const OutputMarker& marker,
+                     const ShrinkSettings& settings, const OutputStamp& stamp,
                      const PhotoMetadata* metadata, const CarriedExtras* extras, int quality,
                      const std::function<bool()>& stop, std::vector<std::uint8_t>& encoded,
                      std::string& error) {
@@ -169,21 +170,20 @@ bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
   if (!EncodeImage(reduced, target.format, encoded, error, encode)) return false;
   if (metadata != nullptr && !metadata->WriteInto(encoded, error)) return false;
   if (extras != nullptr && !FitExtrasHeader(encoded, *extras, error)) return false;
-  if (!StampOutputMarker(encoded, target.format, marker, error)) return false;
+  if (!StampOutput(encoded, target.format, stamp, error)) return false;
   return extras == nullptr || AppendExtras(encoded, *extras, error);
 }
 
-OutputMarker MarkerFor(const PhotoOutcome& outcome, const PhotoFile& file,
-                       const ShrinkSettings& settings) {
-  OutputMarker marker = MarkerOfSizes(settings);
-  marker.source_width = outcome.width;
-  marker.source_height = outcome.height;
-  marker.source_bytes = static_cast<std::int64_t>(file.info.st_size);
-  marker.source_mtime_sec = static_cast<std::int64_t>(file.info.st_mtim.tv_sec);
-  marker.source_mtime_nsec = static_cast<std::int64_t>(file.info.st_mtim.tv_nsec);
-  marker.output_width = outcome.new_width;
-  marker.output_height = outcome.new_height;
-  return marker;
+OutputStamp StampFor(const PhotoOutcome& outcome, const PhotoFile& file,
+                     const ShrinkSettings& settings) {
+  return OutputStamp{.source_width = outcome.width,
+                     .source_height = outcome.height,
+                     .source_bytes = static_cast<std::int64_t>(file.info.st_size),
+                     .source_mtime_sec = static_cast<std::int64_t>(file.info.st_mtim.tv_sec),
+                     .source_mtime_nsec = static_cast<std::int64_t>(file.info.st_mtim.tv_nsec),
+                     .choices = settings.Recorded(),
+                     .output_width = outcome.new_width,
+                     .output_height = outcome.new_height};
 }
 
 // Under a size limit: the file at the largest quality that fits; when none fits and the sides
@@ -203,9 +203,9 @@ bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSetti
       outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
       return false;
     }
-    const OutputMarker marker = MarkerFor(outcome, file, settings);
+    const OutputStamp stamp = StampFor(outcome, file, settings);
     const FileAtQuality make = [&](int quality, std::vector<std::uint8_t>& out, std::string& why) {
-      return MakeOutputBytes(image, target, settings, marker, fitted ? &*fitted : nullptr,
+      return MakeOutputBytes(image, target, settings, stamp, fitted ? &*fitted : nullptr,
                              extras, quality, stop, out, why);
     };
     LimitedFile found;
@@ -260,9 +260,9 @@ bool MakeAtTarget(Image& image, const OutputTarget& target, const ShrinkSettings
     outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
     return false;
   }
-  const OutputMarker marker = MarkerFor(outcome, file, settings);
+  const OutputStamp stamp = StampFor(outcome, file, settings);
   const FileAtQuality make = [&](int quality, std::vector<std::uint8_t>& out, std::string& why) {
-    return MakeOutputBytes(image, target, settings, marker, fitted ? &*fitted : nullptr, extras,
+    return MakeOutputBytes(image, target, settings, stamp, fitted ? &*fitted : nullptr, extras,
                            quality, stop, out, why);
   };
   const ScoredFileAtQuality scored = ScoredAgainst(image, make);
@@ -307,6 +307,22 @@ bool MakeAtTarget(Image& image, const OutputTarget& target, const ShrinkSettings
   return true;
 }
 
+// What an undo of the run needs to know of this write.
+WriteRecord RecordOfWrite(const ShrinkSettings& settings, const OutputTarget& target,
+                          const WriteResult& write, const TrashStep* trash,
+                          std::vector<std::string> made_folders) {
+  WriteRecord record;
+  record.root = target.in_output_folder ? settings.m_strOutputFolder : settings.m_strFolder;
+  record.output = IdentityOf(write.info);
+  if (trash != nullptr) {
+    record.trashed = TrashedOriginal{trash->trash_path(), trash->entry(),
+                                     IdentityOf(trash->entry_info())};
+  }
+  record.made_folders = std::move(made_folders);
+  record.written_at = static_cast<std::int64_t>(std::time(nullptr));
+  return record;
+}
+
 // The photo's way once it is reduced: encode, then write (or, in a dry run, judge whether
 // the write could succeed).
 PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& settings,
@@ -336,7 +352,7 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
   } else if (!FitMetadata(kept, *reduction.image, target, settings, error)) {
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   } else if (!MakeOutputBytes(*reduction.image, target, settings,
-                              MarkerFor(outcome, file, settings), kept, extras, 0, stop, encoded,
+                              StampFor(outcome, file, settings), kept, extras, 0, stop, encoded,
                               error)) {
     // Whatever failed once the run was stopped, the photo is left as though never begun.
     outcome.abandoned = stop && stop();
@@ -361,8 +377,10 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
     outcome.new_kb = static_cast<double>(encoded.size()) / 1024.0;
     return Finish(outcome, PhotoStatus::kDone);
   }
-  const auto folder =
-      target.folder ? target.folder : OpenTargetFolder(photo, settings, target, true, error);
+  WriteRecord record;
+  const auto folder = target.folder ? target.folder
+                                    : OpenTargetFolder(photo, settings, target, true, error,
+                                                       &record.made_folders);
   if (!folder) return Finish(outcome, PhotoStatus::kSaveFailed, error);
   // Over the photo with the Trash chosen, the original goes there before it is replaced.
   TrashStep trash(UserTrashPlaces());
@@ -372,6 +390,8 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
                           trashing ? &trash : nullptr, create_only);
   if (!write.ok) return Finish(outcome, PhotoStatus::kSaveFailed, write.error);
   outcome.new_kb = static_cast<double>(write.size) / 1024.0;
+  outcome.written = RecordOfWrite(settings, target, write, trashing ? &trash : nullptr,
+                                  std::move(record.made_folders));
   return Finish(outcome, PhotoStatus::kDone);
 }
 

@@ -9,9 +9,9 @@ bool RunTally::StopRequested() const {
   return report_.StopRequested();
 }
 
-void RunTally::AddLine(const std::string& line) {
+void RunTally::AddRow(const LogRow& row) {
   std::lock_guard lock(mutex_);
-  report_.AddLine(line);
+  report_.AddRow(row);
   report_.Repaint();
 }
 
@@ -57,9 +57,9 @@ void RunTally::Count(const PhotoOutcome& outcome) {
 
 void RunTally::Record(const PhotoOutcome& outcome) {
   if (outcome.abandoned) return;  // as if never begun (photo_outcome.h)
-  const std::string line = FormatOutcomeLine(outcome);
+  const LogRow row = LogRow::Photo(outcome);
   std::lock_guard lock(mutex_);
-  report_.AddLine(line);
+  report_.AddRow(row);
   Count(outcome);
   if (outcome.status == PhotoStatus::kDone) report_.ShowSaved(saved_kb_);
   if (outcome.status == PhotoStatus::kDone || outcome.status == PhotoStatus::kSaveFailed) {

@@ -19,13 +19,13 @@ class RunTally {
   explicit RunTally(RunReport& report) : report_(report) {}
 
   bool StopRequested() const;
-  void AddLine(const std::string& line);  // and a repaint
+  void AddRow(const LogRow& row);  // and a repaint
   void Repaint();
   void PhotosFound(long found, bool complete);
   // A folder the walk could not open or list whole; `error` is the errno.
   void FolderFailed(const std::string& path, int error);
 
-  // The photo's line, its count, and for a written photo the saved total; nothing for an
+  // The photo's row, its count, and for a written photo the saved total; nothing for an
   // abandoned photo.
   void Record(const PhotoOutcome& outcome);
   // A photo, or an entry of the walk, whose handling threw instead of ending with an

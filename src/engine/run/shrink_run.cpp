@@ -27,7 +27,6 @@
 #include "run/run_tally.h"
 #include "run/waiting_window.h"
 #include "run/walk_rules.h"
-#include "text_format.h"
 
 namespace shrinkwell {
 namespace {
@@ -149,7 +148,7 @@ class ShrinkRun::Impl : private FolderVisitor {
 
  private:
   bool Stopped() override { return tally_.StopRequested(); }
-  void FolderBegun(const std::string& path) override { tally_.AddLine(EscapeControls(path)); }
+  void FolderBegun(const std::string& path) override { tally_.AddRow(LogRow::Folder(path)); }
   void FolderEnded(const std::string& /*path*/) override { tally_.Repaint(); }
   void FolderUnreadable(const std::string& path, int error) override {
     tally_.FolderFailed(path, error);

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 
+#include "image/byte_order.h"
 #include "image/codec/bmp_rle.h"
 
 namespace shrinkwell {
@@ -18,12 +19,9 @@ constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3,
                         kBiAlphaBitfields = 6;
 constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
 
-std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8);
-}
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return U16(b, at) | (U16(b, at + 2) << 16);
-}
+// The file's little-endian fields, at offsets the caller has checked.
+std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) { return Le16(&b[at]); }
+std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) { return Le32(&b[at]); }
 
 // One channel of a bit-field pixel, scaled to 8 bits.
 struct Channel {

@@ -2,17 +2,10 @@
 
 #include <limits>
 
+#include "image/byte_order.h"
+
 namespace shrinkwell {
 namespace {
-
-void PutU16(std::uint8_t* at, std::uint32_t value) {
-  at[0] = static_cast<std::uint8_t>(value);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-  PutU16(at, value & 0xFFFF);
-  PutU16(at + 2, value >> 16);
-}
 
 constexpr std::size_t kHeaderBytes = 14 + 40;
 constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dots per inch
@@ -30,16 +23,16 @@ bool EncodeBmp(const Image& image, std::vector<std::uint8_t>& out, std::string& 
   out.assign(kHeaderBytes + pixel_bytes, 0);
   std::uint8_t* h = out.data();
   h[0] = 'B', h[1] = 'M';
-  PutU32(h + 2, static_cast<std::uint32_t>(out.size()));
-  PutU32(h + 10, kHeaderBytes);
-  PutU32(h + 14, 40);
-  PutU32(h + 18, static_cast<std::uint32_t>(image.width));
-  PutU32(h + 22, static_cast<std::uint32_t>(image.height));  // positive: bottom-up rows
-  PutU16(h + 26, 1);                                         // planes
-  PutU16(h + 28, 24);                                        // bits per pixel, BI_RGB
-  PutU32(h + 34, static_cast<std::uint32_t>(pixel_bytes));
-  PutU32(h + 38, kPixelsPerMetre);
-  PutU32(h + 42, kPixelsPerMetre);
+  PutLe32(h + 2, static_cast<std::uint32_t>(out.size()));
+  PutLe32(h + 10, kHeaderBytes);
+  PutLe32(h + 14, 40);
+  PutLe32(h + 18, static_cast<std::uint32_t>(image.width));
+  PutLe32(h + 22, static_cast<std::uint32_t>(image.height));  // positive: bottom-up rows
+  PutLe16(h + 26, 1);                                         // planes
+  PutLe16(h + 28, 24);                                        // bits per pixel, BI_RGB
+  PutLe32(h + 34, static_cast<std::uint32_t>(pixel_bytes));
+  PutLe32(h + 38, kPixelsPerMetre);
+  PutLe32(h + 42, kPixelsPerMetre);
   for (int y = 0; y < image.height; ++y) {
     const std::uint8_t* in = image.Row(y);
     std::uint8_t* row =

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "image/byte_order.h"
 #include "image/codec/bmp_decoder.h"
 #include "image/codec/gif_decoder.h"
 #include "image/codec/heif_decoder.h"
@@ -26,8 +27,7 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view magic, std
 // say what the file holds. AVIF wins when both are named, as libheif reads either.
 ImageFormat SniffIsoMedia(std::span<const std::uint8_t> bytes) {
   if (!StartsWith(bytes, "ftyp", 4) || bytes.size() < 12) return ImageFormat::kUnknown;
-  const std::size_t box = (std::size_t{bytes[0]} << 24) | (std::size_t{bytes[1]} << 16) |
-                          (std::size_t{bytes[2]} << 8) | std::size_t{bytes[3]};
+  const std::size_t box = Be32(bytes.data());
   const std::size_t end = std::min({box, bytes.size(), std::size_t{256}});
   static constexpr std::array<std::string_view, 8> kHeifBrands = {"heic", "heix", "heim", "heis",
                                                                   "hevc", "hevx", "mif1", "msf1"};
@@ -44,8 +44,7 @@ ImageFormat SniffIsoMedia(std::span<const std::uint8_t> bytes) {
 // "BM" alone is too weak a signature: the DIB header's size must be one that exists.
 bool LooksLikeBmp(std::span<const std::uint8_t> bytes) {
   if (!StartsWith(bytes, "BM") || bytes.size() < 18) return false;
-  const std::uint32_t size =
-      bytes[14] | (bytes[15] << 8) | (bytes[16] << 16) | (std::uint32_t{bytes[17]} << 24);
+  const std::uint32_t size = Le32(&bytes[14]);
   static constexpr std::array<std::uint32_t, 7> kHeaderSizes = {12, 40, 52, 56, 64, 108, 124};
   return std::find(kHeaderSizes.begin(), kHeaderSizes.end(), size) != kHeaderSizes.end();
 }

@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "image/image.h"
+#include "output_quality.h"  // the default qualities
 
 namespace shrinkwell {
-
-inline constexpr int kJpegQuality = 75;
-
-// The qualities of WebP and AVIF outputs written in a format chosen for them when no
-// quality is given: the lowest whose butteraugli and SSIMULACRA medians on real photographs
-// at scales 0.5 and 0.25 are no worse than the JPEG default's (bench/README.md has the
-// figures).
-inline constexpr int kWebpDefaultQuality = 84;
-inline constexpr int kAvifDefaultQuality = 65;
 
 // Metadata that an encoder embeds itself. Only the formats whose container the encoding
 // library builds take it (HEIF and AVIF, through libheif); every other encoder ignores it,

@@ -19,14 +19,13 @@
 // in a frame that longjmp skips.
 #include "image/codec/jpeg_decoder.h"
 
-// jpeglib.h first: the message codes jerror.h declares depend on the library's build
-// settings, which jpeglib.h brings in.
-#include <jpeglib.h>
+// libjpeg_error.h (with jpeglib.h) first: the message codes jerror.h declares depend on the
+// library's build settings, which jpeglib.h brings in.
+#include "image/jpeg/libjpeg_error.h"
 
 #include <jerror.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +41,9 @@ namespace {
 // Real progressive files have a dozen scans or so; TurboJPEG's own limit is 500.
 constexpr int kMaxScans = 500;
 
+// The shared manager, with what this decoder's policy (above) records besides.
 struct JpegErrorState {
-  jpeg_error_mgr pub;  // first, so that cinfo->err can be cast back
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
+  LibjpegError error;           // first, so that cinfo->err can be cast back
   bool data_lost;               // a scan was damaged or cut short
   bool data_ended;              // the file ended before its end-of-image marker
   bool every_scan_present;      // judged once every row was read
@@ -53,18 +51,12 @@ struct JpegErrorState {
 };
 
 JpegErrorState* StateOf(j_common_ptr cinfo) {
-  return reinterpret_cast<JpegErrorState*>(cinfo->err);
-}
-
-[[noreturn]] void OnJpegFatal(j_common_ptr cinfo) {
-  JpegErrorState* state = StateOf(cinfo);
-  (*cinfo->err->format_message)(cinfo, state->message);
-  std::longjmp(state->jump, 1);
+  return reinterpret_cast<JpegErrorState*>(LibjpegErrorOf(cinfo));
 }
 
 // The first warning that counts is the one a failure names.
 void KeepMessage(j_common_ptr cinfo, JpegErrorState* state) {
-  if (state->message[0] == '\0') (*cinfo->err->format_message)(cinfo, state->message);
+  if (state->error.message[0] == '\0') (*cinfo->err->format_message)(cinfo, state->error.message);
 }
 
 void OnJpegMessage(j_common_ptr cinfo, int level) {
@@ -95,8 +87,9 @@ void OnJpegProgress(j_common_ptr cinfo) {
     state->scanned_components |= 1u << dinfo->cur_comp_info[i]->component_index;
   }
   if (dinfo->input_scan_number > kMaxScans) {
-    std::snprintf(state->message, sizeof state->message, "more than %d scans", kMaxScans);
-    std::longjmp(state->jump, 1);
+    std::snprintf(state->error.message, sizeof state->error.message, "more than %d scans",
+                  kMaxScans);
+    std::longjmp(state->error.jump, 1);
   }
 }
 
@@ -116,7 +109,7 @@ bool EveryScanPresent(j_decompress_ptr cinfo, const JpegErrorState& state) {
 
 bool ReadJpegHeader(j_decompress_ptr cinfo, JpegErrorState* state, jpeg_progress_mgr* progress,
                     const unsigned char* data, unsigned long size) {
-  if (setjmp(state->jump)) return false;
+  if (setjmp(state->error.jump)) return false;
   jpeg_create_decompress(cinfo);
   cinfo->progress = progress;
   jpeg_mem_src(cinfo, data, size);
@@ -129,20 +122,20 @@ bool ReadJpegHeader(j_decompress_ptr cinfo, JpegErrorState* state, jpeg_progress
 // On success `*icc` is null (no profile) or a malloc'd block the caller frees.
 bool ReadJpegIcc(j_decompress_ptr cinfo, JpegErrorState* state, JOCTET** icc, unsigned* size) {
   *icc = nullptr;
-  if (setjmp(state->jump)) return false;
+  if (setjmp(state->error.jump)) return false;
   if (!jpeg_read_icc_profile(cinfo, icc, size)) *icc = nullptr;
   return true;
 }
 
 bool CalcJpegOutput(j_decompress_ptr cinfo, JpegErrorState* state) {
-  if (setjmp(state->jump)) return false;
+  if (setjmp(state->error.jump)) return false;
   jpeg_calc_output_dimensions(cinfo);
   return true;
 }
 
 bool DecodeJpegRows(j_decompress_ptr cinfo, JpegErrorState* state, RowSink* sink,
                     unsigned char* row) {
-  if (setjmp(state->jump)) return false;
+  if (setjmp(state->error.jump)) return false;
   jpeg_start_decompress(cinfo);
   while (cinfo->output_scanline < cinfo->output_height) {
     JSAMPROW rows[1] = {row};
@@ -169,9 +162,8 @@ Orientation FindExifOrientation(j_decompress_ptr cinfo) {
 class JpegDecoder final : public ImageDecoder {
  public:
   JpegDecoder() {
-    cinfo_.err = jpeg_std_error(&state_.pub);
-    state_.pub.error_exit = OnJpegFatal;
-    state_.pub.emit_message = OnJpegMessage;
+    cinfo_.err = LibjpegErrorManager(state_.error);
+    state_.error.pub.emit_message = OnJpegMessage;
     progress_.progress_monitor = OnJpegProgress;
   }
   ~JpegDecoder() override { jpeg_destroy_decompress(&cinfo_); }
@@ -180,7 +172,7 @@ class JpegDecoder final : public ImageDecoder {
 
   bool Open(std::span<const std::uint8_t> bytes, std::string& error) {
     if (!ReadJpegHeader(&cinfo_, &state_, &progress_, bytes.data(), bytes.size())) {
-      error = state_.message;
+      error = state_.error.message;
       return false;
     }
     info_.width = static_cast<int>(cinfo_.image_width);
@@ -212,17 +204,17 @@ class JpegDecoder final : public ImageDecoder {
     cinfo_.scale_num = ChooseJpegScaleNum(info_.width, info_.height, min_width, min_height);
     cinfo_.scale_denom = 8;
     if (!CalcJpegOutput(&cinfo_, &state_)) {
-      error = state_.message;
+      error = state_.error.message;
       return false;
     }
     std::vector<unsigned char> row(static_cast<std::size_t>(cinfo_.output_width) * 4);
     sink.Begin(static_cast<int>(cinfo_.output_width), static_cast<int>(cinfo_.output_height));
     if (!DecodeJpegRows(&cinfo_, &state_, &sink, row.data())) {
-      error = state_.message[0] != '\0' ? state_.message : "truncated image";
+      error = state_.error.message[0] != '\0' ? state_.error.message : "truncated image";
       return false;
     }
     if (state_.data_lost || (state_.data_ended && !state_.every_scan_present)) {
-      error = state_.message;
+      error = state_.error.message;
       return false;
     }
     return true;
@@ -237,7 +229,7 @@ class JpegDecoder final : public ImageDecoder {
     JOCTET* raw = nullptr;
     unsigned size = 0;
     if (!ReadJpegIcc(&cinfo_, &state_, &raw, &size)) {
-      error = state_.message;
+      error = state_.error.message;
       return false;
     }
     const std::unique_ptr<JOCTET, FreeDeleter> icc(raw);

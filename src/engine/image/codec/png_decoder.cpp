@@ -12,16 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "image/byte_order.h"
 #include "image/decode_bounds.h"
 #include "image/exif_orientation.h"
 
 namespace shrinkwell {
 namespace {
-
-std::uint32_t ReadU32BigEndian(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
 
 // Inflates a zlib stream, refusing anything that would exceed `limit` bytes.
 bool InflateCapped(std::span<const std::uint8_t> in, std::size_t limit,
@@ -59,7 +55,7 @@ std::vector<std::uint8_t> ParseIccp(std::span<const std::uint8_t> data) {
 void FindPngMetadata(std::span<const std::uint8_t> bytes, ImageInfo& info) {
   std::size_t at = 8;  // past the signature
   while (at + 12 <= bytes.size()) {
-    const std::size_t length = ReadU32BigEndian(bytes.data() + at);
+    const std::size_t length = Be32(bytes.data() + at);
     const std::uint8_t* type = bytes.data() + at + 4;
     if (length > bytes.size() - at - 12) break;
     if (std::memcmp(type, "eXIf", 4) == 0) {

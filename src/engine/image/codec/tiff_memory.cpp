@@ -9,15 +9,22 @@
 namespace shrinkwell {
 namespace {
 
+// libtiff refuses an Orientation outside 1 to 8 as an error, but leaves the directory
+// readable with the default orientation; readers ignore such a value, and so do we.
+bool IsOrientationOutOfRange(const char* text) {
+  return std::strstr(text, "Bad value") != nullptr &&
+         std::strstr(text, "for \"Orientation\" tag") != nullptr;
+}
+
 int KeepFirstError(TIFF*, void* user_data, const char* module, const char* format,
                    va_list arguments) {
   auto* messages = static_cast<TiffMessages*>(user_data);
-  if (messages->error[0] == '\0') {
-    const int used = std::snprintf(messages->error, sizeof messages->error,
-                                   "%s: ", module != nullptr ? module : "TIFF");
-    const std::size_t at = std::clamp<std::size_t>(used, 0, sizeof messages->error - 1);
-    std::vsnprintf(messages->error + at, sizeof messages->error - at, format, arguments);
-  }
+  if (messages->error[0] != '\0') return 1;
+  char text[sizeof messages->error];
+  const int used = std::snprintf(text, sizeof text, "%s: ", module != nullptr ? module : "TIFF");
+  const std::size_t at = std::clamp<std::size_t>(used, 0, sizeof text - 1);
+  std::vsnprintf(text + at, sizeof text - at, format, arguments);
+  if (!IsOrientationOutOfRange(text)) std::memcpy(messages->error, text, sizeof text);
   return 1;  // handled: libtiff prints nothing
 }
 

@@ -7,10 +7,10 @@
 // the caller's frame, so a codec error can leak nothing.
 #include "image/jpeg_encoder/jpeg_encoder.h"
 
-#include <jerror.h>
-#include <jpeglib.h>
+#include "image/jpeg/libjpeg_error.h"
 
-#include <csetjmp>
+#include <jerror.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,18 +22,6 @@
 
 namespace shrinkwell {
 namespace {
-
-struct EncoderErrorState {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void OnEncoderFatal(j_common_ptr cinfo) {
-  auto* state = reinterpret_cast<EncoderErrorState*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, state->message);
-  std::longjmp(state->jump, 1);
-}
 
 struct GrowingDestination {
   jpeg_destination_mgr pub;
@@ -124,7 +112,7 @@ void SetParameters(j_compress_ptr cinfo, const FileLayout* layout, bool pixel_ro
 // Step one: parameters, and coefficient arrays covering whole MCUs, each accessible whole.
 // They are not zeroed: every block that holds samples is written, and libjpeg reads no
 // other (it makes its own dummy blocks to fill the last MCUs).
-bool StartFile(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestination* dest,
+bool StartFile(j_compress_ptr cinfo, LibjpegError* state, GrowingDestination* dest,
                const FileLayout* layout, CoefficientArrays* coefficients) {
   if (setjmp(state->jump)) return false;
   jpeg_create_compress(cinfo);
@@ -147,7 +135,7 @@ bool StartFile(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestinatio
 }
 
 // Step two: entropy coding and the file's markers.
-bool FinishFile(j_compress_ptr cinfo, EncoderErrorState* state, CoefficientArrays* coefficients) {
+bool FinishFile(j_compress_ptr cinfo, LibjpegError* state, CoefficientArrays* coefficients) {
   if (setjmp(state->jump)) return false;
   jpeg_write_coefficients(cinfo, coefficients->arrays);
   jpeg_finish_compress(cinfo);
@@ -157,7 +145,7 @@ bool FinishFile(j_compress_ptr cinfo, EncoderErrorState* state, CoefficientArray
 // The whole file from pixel rows, through libjpeg's own colour conversion, downsampling, DCT
 // and quantisation, or our rounding of its coefficients when `rounding` is given. Left
 // unfinished, with kAbandoned as its message, when `stop` asks.
-bool CompressRows(j_compress_ptr cinfo, EncoderErrorState* state, GrowingDestination* dest,
+bool CompressRows(j_compress_ptr cinfo, LibjpegError* state, GrowingDestination* dest,
                   const FileLayout* layout, const Image* image, LibjpegRounding* rounding,
                   const std::function<bool()>* stop) {
   if (setjmp(state->jump)) return false;
@@ -238,11 +226,10 @@ void FillArrays(const Image& image, const JpegPlan& plan, const CoefficientImage
 // own code between the steps included).
 struct CompressSession {
   jpeg_compress_struct cinfo{};
-  EncoderErrorState state{};
+  LibjpegError state{};
   GrowingDestination dest{};
   CompressSession() {
-    cinfo.err = jpeg_std_error(&state.pub);
-    state.pub.error_exit = OnEncoderFatal;
+    cinfo.err = LibjpegErrorManager(state);
     dest.pub.init_destination = InitDestination;
     dest.pub.empty_output_buffer = GrowDestination;
     dest.pub.term_destination = TermDestination;

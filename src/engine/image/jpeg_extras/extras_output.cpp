@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "image/jpeg_layout.h"
+#include "image/byte_order.h"
+#include "image/jpeg/jpeg_layout.h"
+#include "image/jpeg/jpeg_markers.h"
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/metadata/jpeg_xmp.h"
 
@@ -58,16 +60,15 @@ std::string FittedPacket(std::string packet, const CarriedExtras& extras) {
 
 bool ReplaceMainXmp(std::vector<std::uint8_t>& jpeg, std::string_view packet, std::string& error) {
   for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
-    if (segment.marker != 0xE1 || !segment.payload.starts_with(kXmpHeader)) continue;
+    if (segment.marker != jpeg_marker::kApp1 || !segment.payload.starts_with(kXmpHeader)) continue;
     const std::size_t length = 2 + kXmpHeader.size() + packet.size();
     if (length > kSegmentRoom + 2) {
       error = "its XMP grew too large for its segment";
       return false;
     }
     std::vector<std::uint8_t> replacement(2 + length);
-    replacement[0] = 0xFF, replacement[1] = 0xE1;
-    replacement[2] = static_cast<std::uint8_t>(length >> 8);
-    replacement[3] = static_cast<std::uint8_t>(length);
+    replacement[0] = 0xFF, replacement[1] = jpeg_marker::kApp1;
+    PutBe16(&replacement[2], static_cast<std::uint16_t>(length));
     const auto packet_at = std::copy(kXmpHeader.begin(), kXmpHeader.end(), replacement.begin() + 4);
     std::copy(packet.begin(), packet.end(), packet_at);
     const auto begin = jpeg.begin() + static_cast<std::ptrdiff_t>(segment.begin);
@@ -83,7 +84,7 @@ bool ReplaceMainXmp(std::vector<std::uint8_t>& jpeg, std::string_view packet, st
 std::size_t AfterApplicationSegments(const std::vector<std::uint8_t>& jpeg) {
   std::size_t at = 2;
   for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
-    if (segment.marker < 0xE0 || segment.marker > 0xEF) break;
+    if (!jpeg_marker::IsApplication(segment.marker)) break;
     at = segment.end();
   }
   return at;

@@ -1,39 +1,24 @@
 #include "image/jpeg_extras/gain_map.h"
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <algorithm>
-#include <csetjmp>
 #include <cstdlib>
 
 #include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
-#include "image/jpeg_layout.h"
+#include "image/jpeg/jpeg_frame.h"
+#include "image/jpeg/jpeg_layout.h"
+#include "image/jpeg/jpeg_markers.h"
+#include "image/jpeg/libjpeg_error.h"
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
 
 namespace shrinkwell {
 namespace {
 
-struct CompressError {
-  jpeg_error_mgr pub;  // first, so that cinfo->err can be cast back
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void OnCompressFatal(j_common_ptr cinfo) {
-  auto* state = reinterpret_cast<CompressError*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, state->message);
-  std::longjmp(state->jump, 1);
-}
-
 // libjpeg's compressor and the memory it writes into, released together.
 struct Compressor {
   jpeg_compress_struct cinfo{};
-  CompressError error{};
+  LibjpegError error{};
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   bool created = false;
@@ -47,8 +32,7 @@ struct Compressor {
 // to release (all of it is in `c`, owned by the caller).
 bool CompressGray(Compressor& c, const Image& image, int quality,
                   const std::vector<JpegSegment>& carried, std::vector<JSAMPLE>& row) {
-  c.cinfo.err = jpeg_std_error(&c.error.pub);
-  c.error.pub.error_exit = OnCompressFatal;
+  c.cinfo.err = LibjpegErrorManager(c.error);
   if (setjmp(c.error.jump)) return false;
   jpeg_create_compress(&c.cinfo);
   c.created = true;
@@ -81,7 +65,9 @@ bool CompressGray(Compressor& c, const Image& image, int quality,
 std::vector<JpegSegment> CarriedSegments(std::span<const std::uint8_t> jpeg) {
   std::vector<JpegSegment> carried;
   for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
-    if (segment.marker > 0xE0 && segment.marker <= 0xEF) carried.push_back(segment);
+    if (jpeg_marker::IsApplication(segment.marker) && segment.marker != jpeg_marker::kApp0) {
+      carried.push_back(segment);
+    }
   }
   return carried;
 }

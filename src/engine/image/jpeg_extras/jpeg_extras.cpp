@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <optional>
 
-#include "image/jpeg_layout.h"
+#include "image/jpeg/jpeg_frame.h"
+#include "image/jpeg/jpeg_layout.h"
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/seft_trailer.h"
 #include "image/metadata/jpeg_xmp.h"
+#include "text_format.h"
 
 namespace shrinkwell {
 namespace {
@@ -192,9 +194,8 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
       at <= photo.size() && IsPadding(photo.subspan(at, photo.size() - at)) &&
       std::all_of(known.begin(), known.end(), [&](const Range& r) { return r.end <= at; });
   if (!covered) {
-    extras.unknown = "it holds " + std::to_string(photo.size() - end) +
-                     " bytes after the end of its picture that this program does not know "
-                     "how to carry";
+    extras.unknown = "it holds " + CountOf(photo.size() - end, "byte", "bytes") +
+                     " after the end of its picture that this program does not know how to carry";
     return extras;
   }
   if (gain_map) {

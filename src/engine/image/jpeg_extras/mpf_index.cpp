@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "image/jpeg_layout.h"
+#include "image/byte_order.h"
+#include "image/jpeg/jpeg_layout.h"
+#include "image/jpeg/jpeg_markers.h"
 
 namespace shrinkwell {
 namespace {
@@ -17,11 +19,8 @@ class TiffBytes {
  public:
   TiffBytes(const std::uint8_t* data, std::size_t size, bool big) : d_(data), n_(size), big_(big) {}
   bool Has(std::size_t at, std::size_t count) const { return at <= n_ && count <= n_ - at; }
-  std::uint16_t U16(std::size_t at) const {
-    return big_ ? static_cast<std::uint16_t>((d_[at] << 8) | d_[at + 1])
-                : static_cast<std::uint16_t>((d_[at + 1] << 8) | d_[at]);
-  }
-  std::uint32_t U32(std::size_t at) const { return big_ ? ReadBe32(d_ + at) : ReadLe32(d_ + at); }
+  std::uint16_t U16(std::size_t at) const { return Tiff16(d_ + at, big_); }
+  std::uint32_t U32(std::size_t at) const { return Tiff32(d_ + at, big_); }
 
  private:
   const std::uint8_t* d_;
@@ -31,7 +30,8 @@ class TiffBytes {
 
 std::optional<JpegSegment> FindMpf(std::span<const std::uint8_t> jpeg) {
   for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
-    if (segment.marker == 0xE2 && segment.payload.substr(0, 4) == kMpfHeader) return segment;
+    if (segment.marker == jpeg_marker::kApp2 && segment.payload.substr(0, 4) == kMpfHeader)
+      return segment;
   }
   return std::nullopt;
 }
@@ -95,31 +95,27 @@ std::vector<std::uint8_t> MakeMpfSegment(const std::vector<std::uint32_t>& attri
   const std::size_t tiff_size = entries_at + count * kEntryBytes;
   const std::size_t length = 2 + kMpfHeader.size() + tiff_size;
   std::vector<std::uint8_t> segment(2 + length, 0);
-  segment[0] = 0xFF, segment[1] = 0xE2;
-  segment[2] = static_cast<std::uint8_t>(length >> 8), segment[3] = static_cast<std::uint8_t>(length);
+  segment[0] = 0xFF, segment[1] = jpeg_marker::kApp2;
+  PutBe16(&segment[2], static_cast<std::uint16_t>(length));
   std::copy(kMpfHeader.begin(), kMpfHeader.end(), segment.begin() + 4);
   const std::size_t tiff = 4 + kMpfHeader.size();
   std::uint8_t* t = segment.data() + tiff;
-  auto u16 = [](std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
-  };
   t[0] = 'M', t[1] = 'M';
-  u16(t + 2, 42);
-  WriteBe32(t + 4, ifd);
-  u16(t + ifd, fields);
+  PutBe16(t + 2, 42);
+  PutBe32(t + 4, ifd);
+  PutBe16(t + ifd, fields);
   std::uint8_t* field = t + ifd + 2;
-  u16(field, kTagVersion), u16(field + 2, 7), WriteBe32(field + 4, 4);
+  PutBe16(field, kTagVersion), PutBe16(field + 2, 7), PutBe32(field + 4, 4);
   field[8] = '0', field[9] = '1', field[10] = '0', field[11] = '0';
   field += 12;
-  u16(field, kTagCount), u16(field + 2, 4), WriteBe32(field + 4, 1);
-  WriteBe32(field + 8, static_cast<std::uint32_t>(count));
+  PutBe16(field, kTagCount), PutBe16(field + 2, 4), PutBe32(field + 4, 1);
+  PutBe32(field + 8, static_cast<std::uint32_t>(count));
   field += 12;
-  u16(field, kTagEntries), u16(field + 2, 7);
-  WriteBe32(field + 4, static_cast<std::uint32_t>(count * kEntryBytes));
-  WriteBe32(field + 8, static_cast<std::uint32_t>(entries_at));
+  PutBe16(field, kTagEntries), PutBe16(field + 2, 7);
+  PutBe32(field + 4, static_cast<std::uint32_t>(count * kEntryBytes));
+  PutBe32(field + 8, static_cast<std::uint32_t>(entries_at));
   for (std::size_t i = 0; i < count; ++i) {
-    WriteBe32(t + entries_at + i * kEntryBytes, attributes[i]);
+    PutBe32(t + entries_at + i * kEntryBytes, attributes[i]);
   }
   return segment;
 }
@@ -135,13 +131,13 @@ bool PatchMpfIndex(std::vector<std::uint8_t>& jpeg, const std::vector<std::size_
     return false;
   }
   std::uint8_t* entries = jpeg.data() + tiff_begin + entries_at;
-  WriteBe32(entries + 4, static_cast<std::uint32_t>(jpeg.size()));
-  WriteBe32(entries + 8, 0);
+  PutBe32(entries + 4, static_cast<std::uint32_t>(jpeg.size()));
+  PutBe32(entries + 8, 0);
   std::size_t next = jpeg.size();
   for (std::size_t i = 1; i < count; ++i) {
     std::uint8_t* entry = entries + i * kEntryBytes;
-    WriteBe32(entry + 4, static_cast<std::uint32_t>(sizes_after[i - 1]));
-    WriteBe32(entry + 8, static_cast<std::uint32_t>(next - tiff_begin));
+    PutBe32(entry + 4, static_cast<std::uint32_t>(sizes_after[i - 1]));
+    PutBe32(entry + 8, static_cast<std::uint32_t>(next - tiff_begin));
     next += sizes_after[i - 1];
   }
   return true;

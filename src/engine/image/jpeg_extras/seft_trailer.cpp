@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "image/jpeg_layout.h"
+#include "image/byte_order.h"
 
 namespace shrinkwell {
 namespace {
@@ -15,9 +15,10 @@ constexpr std::size_t kEntry = 12;      // 0, type, distance back, size
 constexpr std::size_t kMaxDirectory = 0x10000;
 constexpr std::string_view kMotionName = "MotionPhoto_";
 
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  std::uint8_t bytes[4];
+  PutLe32(bytes, value);
+  out.insert(out.end(), bytes, bytes + 4);
 }
 
 struct Block {
@@ -37,25 +38,25 @@ std::optional<Directory> ReadDirectory(std::span<const std::uint8_t> file, std::
   if (file.size() < from || file.size() - from < kFooter + kDirHeader) return std::nullopt;
   const std::uint8_t* footer = file.data() + file.size() - kFooter;
   if (std::memcmp(footer + 4, "SEFT", 4) != 0) return std::nullopt;
-  const std::size_t length = ReadLe32(footer);
+  const std::size_t length = Le32(footer);
   if (length < kDirHeader || length > kMaxDirectory || length > file.size() - from - kFooter)
     return std::nullopt;
   Directory directory;
   directory.begin = file.size() - kFooter - length;
   const std::uint8_t* dir = file.data() + directory.begin;
   if (std::memcmp(dir, "SEFH", 4) != 0) return std::nullopt;
-  directory.version = ReadLe32(dir + 4);
-  const std::size_t count = ReadLe32(dir + 8);
+  directory.version = Le32(dir + 4);
+  const std::size_t count = Le32(dir + 8);
   if (count == 0 || count > (length - kDirHeader) / kEntry) return std::nullopt;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = dir + kDirHeader + i * kEntry;
     Block block;
     block.type = Le16(entry + 2);
-    const std::size_t back = ReadLe32(entry + 4);
-    block.size = ReadLe32(entry + 8);
+    const std::size_t back = Le32(entry + 4);
+    block.size = Le32(entry + 8);
     if (back > directory.begin - from || block.size > back || block.size < 8) return std::nullopt;
     block.begin = directory.begin - back;
-    const std::size_t name_length = ReadLe32(file.data() + block.begin + 4);
+    const std::size_t name_length = Le32(file.data() + block.begin + 4);
     if (name_length > block.size - 8) return std::nullopt;
     const std::string_view name(reinterpret_cast<const char*>(file.data() + block.begin + 8),
                                 name_length);
@@ -98,20 +99,18 @@ std::vector<std::uint8_t> SeftWithoutMotion(std::span<const std::uint8_t> traile
   }
   const std::size_t dir_begin = out.size();
   out.insert(out.end(), {'S', 'E', 'F', 'H'});
-  PutLe32(out, directory->version);
-  PutLe32(out, static_cast<std::uint32_t>(kept.size()));
+  AppendLe32(out, directory->version);
+  AppendLe32(out, static_cast<std::uint32_t>(kept.size()));
   for (const Block& block : kept) {
     std::size_t now = 0;
     for (const auto& [old_begin, new_begin] : moved) {
       if (old_begin == block.begin) now = new_begin;
     }
-    out.push_back(0), out.push_back(0);
-    out.push_back(static_cast<std::uint8_t>(block.type));
-    out.push_back(static_cast<std::uint8_t>(block.type >> 8));
-    PutLe32(out, static_cast<std::uint32_t>(dir_begin - now));
-    PutLe32(out, static_cast<std::uint32_t>(block.size));
+    AppendLe32(out, std::uint32_t{block.type} << 16);  // 0, then the type
+    AppendLe32(out, static_cast<std::uint32_t>(dir_begin - now));
+    AppendLe32(out, static_cast<std::uint32_t>(block.size));
   }
-  PutLe32(out, static_cast<std::uint32_t>(out.size() - dir_begin));
+  AppendLe32(out, static_cast<std::uint32_t>(out.size() - dir_begin));
   out.insert(out.end(), {'S', 'E', 'F', 'T'});
   return out;
 }

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "image/metadata/xmp_namespaces.h"
+
 namespace shrinkwell {
 namespace {
 
@@ -29,6 +31,7 @@ void EnsureExiv2Started() {
     static std::mutex xmp_registry;
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     Exiv2::XmpParser::initialize(LockXmpRegistry, &xmp_registry);
+    FixXmpNamespaces();
   });
 }
 

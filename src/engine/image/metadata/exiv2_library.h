@@ -10,7 +10,8 @@
 
 namespace shrinkwell {
 
-// Starts the XMP toolkit with a lock around its shared namespace registry and silences
+// Starts the XMP toolkit with a lock around its shared namespace registry, fixes the
+// namespaces it knows for the rest of the process (see xmp_namespaces.h) and silences
 // exiv2's log (it writes to stderr from any thread). Once per process; safe from any thread;
 // call before anything else of exiv2's.
 void EnsureExiv2Started();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "image/byte_order.h"
 #include "image/codec/heif_library.h"
 
 namespace shrinkwell {
@@ -42,8 +43,7 @@ bool ReadItem(const heif_image_handle* handle, const char* type, const char* con
 // An EXIF item starts with the big-endian distance from its fifth byte to the TIFF header.
 std::vector<std::uint8_t> TiffPartOf(const std::vector<std::uint8_t>& item) {
   if (item.size() < 4) return {};
-  const std::uint32_t skip = std::uint32_t{item[0]} << 24 | std::uint32_t{item[1]} << 16 |
-                             std::uint32_t{item[2]} << 8 | item[3];
+  const std::uint32_t skip = Be32(item.data());
   if (skip >= item.size() - 4) return {};
   return std::vector<std::uint8_t>(item.begin() + 4 + skip, item.end());
 }

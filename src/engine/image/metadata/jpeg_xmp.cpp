@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "image/jpeg_layout.h"
+#include "image/byte_order.h"
+#include "image/jpeg/jpeg_layout.h"
+#include "image/jpeg/jpeg_markers.h"
 
 namespace shrinkwell {
 namespace {
@@ -16,12 +18,6 @@ constexpr std::size_t kGuidSize = 32;
 constexpr std::size_t kExtensionPrefix = kExtensionHeader.size() + kGuidSize + 8;
 constexpr std::size_t kSegmentRoom = 65533;  // the length field counts itself
 constexpr std::size_t kChunkRoom = kSegmentRoom - kExtensionPrefix;
-
-std::uint32_t BigEndian32(std::string_view bytes) {
-  std::uint32_t value = 0;
-  for (char c : bytes.substr(0, 4)) value = (value << 8) | static_cast<unsigned char>(c);
-  return value;
-}
 
 bool IsGuid(std::string_view text) {
   return text.size() == kGuidSize && std::all_of(text.begin(), text.end(), [](char c) {
@@ -37,13 +33,15 @@ std::string Reassemble(const std::vector<JpegSegment>& segments, std::string_vie
   std::size_t missing = 0;
   for (const JpegSegment& segment : segments) {
     const std::string_view payload = segment.payload;
-    if (segment.marker != 0xE1 || payload.size() <= kExtensionPrefix ||
+    if (segment.marker != jpeg_marker::kApp1 || payload.size() <= kExtensionPrefix ||
         payload.substr(0, kExtensionHeader.size()) != kExtensionHeader ||
         payload.substr(kExtensionHeader.size(), kGuidSize) != guid) {
       continue;
     }
-    const std::size_t full = BigEndian32(payload.substr(kExtensionHeader.size() + kGuidSize));
-    const std::size_t offset = BigEndian32(payload.substr(kExtensionHeader.size() + kGuidSize + 4));
+    const auto* fields =
+        reinterpret_cast<const std::uint8_t*>(payload.data() + kExtensionHeader.size() + kGuidSize);
+    const std::size_t full = Be32(fields);
+    const std::size_t offset = Be32(fields + 4);
     const std::string_view chunk = payload.substr(kExtensionPrefix);
     if (full == 0 || full > file_size || (!whole.empty() && full != whole.size())) continue;
     if (offset > full || chunk.size() > full - offset) continue;
@@ -59,15 +57,18 @@ std::string Reassemble(const std::vector<JpegSegment>& segments, std::string_vie
 void AppendSegment(std::vector<std::uint8_t>& out, std::string_view header, std::string_view prefix,
                    std::string_view body) {
   const std::size_t length = 2 + header.size() + prefix.size() + body.size();
-  out.insert(out.end(), {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
-                         static_cast<std::uint8_t>(length & 0xFF)});
+  std::uint8_t marker[4] = {0xFF, jpeg_marker::kApp1};
+  PutBe16(marker + 2, static_cast<std::uint16_t>(length));
+  out.insert(out.end(), marker, marker + 4);
   for (std::string_view part : {header, prefix, body})
     out.insert(out.end(), part.begin(), part.end());
 }
 
-std::string BigEndian(std::uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-          static_cast<char>(value >> 8), static_cast<char>(value)};
+// A field of the extension segments' prefix.
+std::string FourBytes(std::uint32_t value) {
+  std::uint8_t bytes[4];
+  PutBe32(bytes, value);
+  return std::string(reinterpret_cast<const char*>(bytes), 4);
 }
 
 }  // namespace
@@ -85,7 +86,8 @@ JpegXmp ReadJpegXmp(std::span<const std::uint8_t> jpeg) {
   JpegXmp xmp;
   const std::vector<JpegSegment> segments = JpegHeaderSegments(jpeg);
   for (const JpegSegment& segment : segments) {
-    if (segment.marker == 0xE1 && segment.payload.substr(0, kMainHeader.size()) == kMainHeader) {
+    if (segment.marker == jpeg_marker::kApp1 &&
+        segment.payload.substr(0, kMainHeader.size()) == kMainHeader) {
       xmp.main = std::string(segment.payload.substr(kMainHeader.size()));
       break;
     }
@@ -118,21 +120,21 @@ bool InsertJpegXmp(std::vector<std::uint8_t>& jpeg, std::string_view main, std::
     return false;
   }
   const std::vector<JpegSegment> segments = JpegHeaderSegments(jpeg);
-  if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
+  if (!jpeg_marker::OpensJpeg(jpeg)) {
     error = "no place for XMP in the JPEG";
     return false;
   }
   std::size_t at = 2;
   for (const JpegSegment& segment : segments) {
-    if (segment.marker != 0xE0 && segment.marker != 0xE1) break;
+    if (segment.marker != jpeg_marker::kApp0 && segment.marker != jpeg_marker::kApp1) break;
     at = segment.begin + 4 + segment.payload.size();
   }
   std::vector<std::uint8_t> xmp;
   AppendSegment(xmp, kMainHeader, {}, main);
-  const std::string full = BigEndian(static_cast<std::uint32_t>(extension.size()));
+  const std::string full = FourBytes(static_cast<std::uint32_t>(extension.size()));
   for (std::size_t offset = 0; offset < extension.size(); offset += kChunkRoom) {
     const std::string prefix =
-        std::string(guid) + full + BigEndian(static_cast<std::uint32_t>(offset));
+        std::string(guid) + full + FourBytes(static_cast<std::uint32_t>(offset));
     AppendSegment(xmp, kExtensionHeader, prefix, extension.substr(offset, kChunkRoom));
   }
   jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(at), xmp.begin(), xmp.end());

@@ -7,10 +7,12 @@
 #include "image/codec/image_decoder.h"
 #include "image/metadata/exiv2_library.h"
 #include "image/metadata/heif_metadata.h"
+#include "image/metadata/iptc_times.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/metadata/metadata_fit.h"
 #include "image/metadata/png_exif.h"
 #include "image/metadata/raw_xmp.h"
+#include "image/metadata/xmp_namespaces.h"
 
 // exiv2 0.27 hands its images and streams over in std::auto_ptr (its AutoPtr types), which
 // C++11 deprecated; there is no other way to hold them.
@@ -68,6 +70,36 @@ std::vector<std::uint8_t> ContentsOf(Exiv2::BasicIo& io) {
   return bytes;
 }
 
+// Undoes, when it goes, what decoding `packet` registered (see xmp_namespaces.h); the
+// packet may be filled in after it is made.
+struct NamespacesTakenBack {
+  const std::string& packet;
+  ~NamespacesTakenBack() {
+    try {
+      ForgetNamespacesOf(packet);
+    } catch (...) {  // exiv2 names a namespace it cannot find by throwing; nothing to undo
+    }
+  }
+};
+
+// The IPTC block as the photo stores it, where it has one: a JPEG's in its Photoshop
+// resources, a TIFF's in its IPTCNAA tag.
+std::string StoredIptc(ImageFormat format, std::span<const std::uint8_t> photo,
+                       const Exiv2::ExifData& exif) {
+  if (format == ImageFormat::kJpeg) return JpegIptcBlock(photo);
+  const auto tag = exif.findKey(Exiv2::ExifKey("Exif.Image.IPTCNAA"));
+  if (format != ImageFormat::kTiff || tag == exif.end()) return {};
+  std::string bytes(static_cast<std::size_t>(tag->size()), '\0');
+  tag->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::bigEndian);
+  return bytes;
+}
+
+// All the XMP text of a JPEG, its extension too, for the namespaces it declares.
+std::string JpegXmpText(std::span<const std::uint8_t> jpeg) {
+  JpegXmp xmp = ReadJpegXmp(jpeg);
+  return xmp.main + xmp.extension;
+}
+
 // Reads what exiv2 reads for the other formats: the EXIF and XMP blocks are decoded, and a
 // block that does not decode is set aside.
 void ReadHeifItems(std::span<const std::uint8_t> photo, Exiv2::ExifData& exif, Exiv2::XmpData& xmp,
@@ -81,7 +113,9 @@ void ReadHeifItems(std::span<const std::uint8_t> photo, Exiv2::ExifData& exif, E
           Exiv2::invalidByteOrder) {
     exif.clear();
   }
-  if (!blocks.xmp.empty() && Exiv2::XmpParser::decode(xmp, blocks.xmp) != 0) {
+  const NamespacesTakenBack taken_back{blocks.xmp};
+  if (!blocks.xmp.empty() && (!DeclaresOnlyKnownNamespaces(blocks.xmp) ||
+                              Exiv2::XmpParser::decode(xmp, blocks.xmp) != 0)) {
     xmp.clear();
     raw.packet = blocks.xmp;
   }
@@ -140,13 +174,20 @@ bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error
     const Exiv2::Image::AutoPtr image =
         OpenExiv2Image(format, MemoryOver(photo.data(), photo.size()));
     if (image.get() == nullptr) throw std::runtime_error("not a photo");
+    // What exiv2 registers while decoding the XMP is taken back however the read ends.
+    std::string declared = format == ImageFormat::kJpeg ? JpegXmpText(photo) : std::string();
+    const NamespacesTakenBack taken_back{declared};
     image->readMetadata();
     data.exif = std::move(image->exifData());
     data.xmp = std::move(image->xmpData());
     data.iptc = std::move(image->iptcData());
+    KeepIptcTimesAsStored(StoredIptc(format, photo, data.exif), data.iptc);
     if (format == ImageFormat::kJpeg) return TakeJpegXmp(photo, data.xmp, data.raw);
-    if (data.xmp.empty() && RefusedByToolkit(image->xmpPacket())) {
-      data.raw.packet = image->xmpPacket();
+    declared = image->xmpPacket();
+    if ((data.xmp.empty() && RefusedByToolkit(declared)) ||
+        !DeclaresOnlyKnownNamespaces(declared)) {
+      data.xmp.clear();
+      data.raw.packet = declared;
     }
   });
 }
@@ -161,13 +202,13 @@ bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
     FitXmp(data.xmp, target.width, target.height, target.strip_gps);
     FitIptc(data.iptc, target.strip_gps);
     if (!data.raw.packet.empty()) {
-      FitRawXmp(data.raw, target, !data.iptc.empty() && !HasIptcRoom(target.format), data.note);
+      const bool fold = !data.iptc.empty() && !HasIptcRoom(target.format);
+      FitRawXmp(data.raw, target, fold ? &data.iptc : nullptr, data.note);
       if (IsHeif(target.format)) data.embedded.xmp = data.raw.packet;
-    }
-    if (!HasIptcRoom(target.format)) {
+    } else if (!HasIptcRoom(target.format)) {
       FoldIptcIntoXmp(data.iptc, data.xmp);
-      data.iptc.clear();
     }
+    if (!HasIptcRoom(target.format)) data.iptc.clear();
     if (!IsHeif(target.format)) return;
     if (!data.exif.empty()) {
       Exiv2::Blob blob;

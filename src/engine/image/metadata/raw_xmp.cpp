@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "image/metadata/jpeg_xmp.h"
+#include "image/metadata/xmp_namespaces.h"
 #include "image/metadata/xmp_split.h"
 #include "image/metadata/xmp_text.h"
 
@@ -26,6 +27,52 @@ void FitText(std::string& text, const MetadataTarget& target, std::string& note)
   if (!said.empty()) note += (note.empty() ? "" : "; ") + said;
 }
 
+// True when the text gives the property `key` ("Xmp.dc.description") under whatever prefix
+// it binds the property's namespace to, as an element or an attribute.
+bool GivesProperty(const std::string& text, const std::string& key) {
+  const Exiv2::XmpKey parsed(key);
+  const std::string uri = Exiv2::XmpProperties::ns(parsed.groupName());
+  for (const char quote : {'"', '\''}) {
+    const std::string declared = std::string("=") + quote + uri + quote;
+    for (std::size_t at = text.find(declared); at != std::string::npos;
+         at = text.find(declared, at + 1)) {
+      const std::size_t name = text.rfind("xmlns:", at);
+      if (name == std::string::npos) continue;
+      const std::string prefix = text.substr(name + 6, at - name - 6);
+      const std::string qualified = prefix + ":" + parsed.tagName();
+      if (text.find("<" + qualified) != std::string::npos ||
+          text.find(qualified + "=") != std::string::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Adds the XMP form of every IPTC dataset (the IPTC Core mapping) the text does not already
+// give, as a description of its own before the text's </rdf:RDF>. Their namespaces are
+// exiv2's own, so encoding them registers nothing.
+void FoldIptcIntoText(const Exiv2::IptcData& iptc, std::string& text) {
+  Exiv2::XmpData from_iptc;
+  Exiv2::copyIptcToXmp(iptc, from_iptc);
+  for (auto it = from_iptc.begin(); it != from_iptc.end();) {
+    it = GivesProperty(text, it->key()) ? from_iptc.erase(it) : std::next(it);
+  }
+  if (from_iptc.empty()) return;
+  std::string encoded;
+  if (Exiv2::XmpParser::encode(encoded, from_iptc, Exiv2::XmpParser::omitPacketWrapper) != 0) {
+    throw std::runtime_error("the IPTC could not be written as XMP");
+  }
+  const std::size_t begin = encoded.find("<rdf:Description");
+  const std::size_t end = encoded.rfind("</rdf:RDF>");
+  const std::size_t into = text.rfind("</rdf:RDF>");
+  if (begin == std::string::npos || end == std::string::npos || end < begin ||
+      into == std::string::npos) {
+    throw std::runtime_error("the IPTC cannot go into the photo's XMP text");
+  }
+  text.insert(into, encoded.substr(begin, end - begin));
+}
+
 }  // namespace
 
 bool RefusedByToolkit(const std::string& packet) {
@@ -37,7 +84,10 @@ bool RefusedByToolkit(const std::string& packet) {
 void TakeJpegXmp(std::span<const std::uint8_t> jpeg, Exiv2::XmpData& xmp, RawXmp& raw) {
   JpegXmp found = ReadJpegXmp(jpeg);
   Exiv2::XmpData extension;
+  // A packet naming a namespace the process does not know stays text: as properties it
+  // would need the namespace registered for the whole process.
   const bool refused =
+      !DeclaresOnlyKnownNamespaces(found.main) || !DeclaresOnlyKnownNamespaces(found.extension) ||
       RefusedByToolkit(found.main) ||
       (!found.extension.empty() && Exiv2::XmpParser::decode(extension, found.extension) != 0);
   if (refused) {
@@ -53,15 +103,14 @@ void TakeJpegXmp(std::span<const std::uint8_t> jpeg, Exiv2::XmpData& xmp, RawXmp
   if (note != xmp.end()) xmp.erase(note);
 }
 
-void FitRawXmp(RawXmp& raw, const MetadataTarget& target, bool iptc_to_fold, std::string& note) {
+void FitRawXmp(RawXmp& raw, const MetadataTarget& target, const Exiv2::IptcData* iptc_to_fold,
+               std::string& note) {
   if (!raw.extension.empty() && target.format != ImageFormat::kJpeg) {
     throw std::runtime_error(
         "the XMP's extension cannot be joined to a packet the XMP toolkit cannot read");
   }
-  if (iptc_to_fold) {
-    throw std::runtime_error("the IPTC cannot go into an XMP packet the XMP toolkit cannot read");
-  }
   FitText(raw.packet, target, note);
+  if (iptc_to_fold != nullptr) FoldIptcIntoText(*iptc_to_fold, raw.packet);
   if (raw.extension.empty()) return;
   FitText(raw.extension, target, note);
   const std::string guid = ExtensionGuid(raw.extension);

@@ -25,14 +25,18 @@ bool RefusedByToolkit(const std::string& packet);
 
 // After exiv2 has read a JPEG (`xmp` its main packet's properties): reads the Extended XMP
 // and joins it to `xmp`, leaving out xmpNote:HasExtendedXMP, when the toolkit parses it; when
-// it refuses either part, both go into `raw` as text.
+// it refuses either part, or either declares a namespace the process does not know, both go
+// into `raw` as text.
 void TakeJpegXmp(std::span<const std::uint8_t> jpeg, Exiv2::XmpData& xmp, RawXmp& raw);
 
 // Makes the text true of `target` (see FitXmpText), its extension too, naming it anew when it
-// changed. Throws when a location asked to go stays, when an extension would have to be
-// joined to the text (every format but JPEG), or when `iptc_to_fold` (IPTC for a format with
-// no room for it, which goes into the XMP) cannot go into text. `note` says what stayed.
-void FitRawXmp(RawXmp& raw, const MetadataTarget& target, bool iptc_to_fold, std::string& note);
+// changed; `iptc_to_fold` (IPTC for a format with no room for it; null: none) goes into the
+// text as the IPTC Core mapping has it, where the text does not give the property already.
+// Throws when a location asked to go stays, when an extension would have to be joined to the
+// text (every format but JPEG), or when the text has no rdf:RDF to take the IPTC. `note`
+// says what stayed.
+void FitRawXmp(RawXmp& raw, const MetadataTarget& target, const Exiv2::IptcData* iptc_to_fold,
+               std::string& note);
 
 struct JpegXmpParts {
   std::string main, guid, extension;

@@ -13,8 +13,8 @@ namespace shrinkwell {
 
 struct JpegSegment {
   std::uint8_t marker = 0;
-  std::size_t begin = 0;      // at its 0xFF
-  std::string_view payload;   // after the length field
+  std::size_t begin = 0;     // at its 0xFF
+  std::string_view payload;  // after the length field
   std::size_t end() const { return begin + 4 + payload.size(); }
 };
 
@@ -25,17 +25,5 @@ std::vector<JpegSegment> JpegHeaderSegments(std::span<const std::uint8_t> jpeg);
 // segments are walked and its scans' entropy-coded data skipped. Nullopt when the file is
 // not a JPEG or ends before its picture does.
 std::optional<std::size_t> JpegPictureEnd(std::span<const std::uint8_t> jpeg);
-
-// What the frame header (SOFn) of the picture that opens `jpeg` says.
-struct JpegFrame {
-  int width = 0;
-  int height = 0;
-  int components = 0;
-};
-std::optional<JpegFrame> ReadJpegFrame(std::span<const std::uint8_t> jpeg);
-
-std::uint32_t ReadBe32(const std::uint8_t* p);
-std::uint32_t ReadLe32(const std::uint8_t* p);
-void WriteBe32(std::uint8_t* p, std::uint32_t value);
 
 }  // namespace shrinkwell

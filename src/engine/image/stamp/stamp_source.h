@@ -1,4 +1,4 @@
-// Bounded reads of a file's bytes at given offsets, for finding the output marker without
+// Bounded reads of a file's bytes at given offsets, for finding the output stamp without
 // reading the file whole: the first kHeadBytes are read once, anything beyond them with a
 // small pread each, and every read is checked against the file's end.
 #pragma once
@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "image/byte_order.h"  // for the places that read the fields
+
 namespace shrinkwell {
 
-class MarkerSource {
+class StampSource {
  public:
   static constexpr std::size_t kHeadBytes = 64 * 1024;
   // The most one Read may ask for, and the most preads one file may cost.
@@ -19,9 +21,9 @@ class MarkerSource {
   static constexpr int kMaxPreads = 16;
 
   // A file held whole in memory; `bytes` must outlive the source.
-  explicit MarkerSource(std::span<const std::uint8_t> bytes);
+  explicit StampSource(std::span<const std::uint8_t> bytes);
   // An open file of `size` bytes; its first bytes are read at once (see head()).
-  MarkerSource(int fd, std::uint64_t size);
+  StampSource(int fd, std::uint64_t size);
 
   std::uint64_t size() const { return size_; }
   // The file's first bytes (all of them when it is held in memory).
@@ -41,14 +43,5 @@ class MarkerSource {
   std::span<const std::uint8_t> head_;
   int preads_left_ = kMaxPreads;
 };
-
-// Fields of a given byte order at a pointer the caller has bounds-checked.
-inline std::uint32_t Be16(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
-inline std::uint32_t Be32(const std::uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
-inline std::uint32_t Le16(const std::uint8_t* p) { return (std::uint32_t{p[1]} << 8) | p[0]; }
-inline std::uint32_t Le32(const std::uint8_t* p) { return (Le16(p + 2) << 16) | Le16(p); }
-inline std::uint64_t Be64(const std::uint8_t* p) {
-  return (std::uint64_t{Be32(p)} << 32) | Be32(p + 4);
-}
 
 }  // namespace shrinkwell

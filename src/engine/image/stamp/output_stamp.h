@@ -1,16 +1,16 @@
-// The marker every file this program writes carries: that it wrote the file, from which
-// state of which photo, and at which scale. A later run reads it from a few of the file's
-// bytes, never decoding pixels, to pass by its own outputs and the photos whose output is
-// still up to date.
+// The stamp every file this program writes carries: that it wrote the file, from which
+// state of which photo, and by which choices (output_choices.h). A later run reads it from a
+// few of the file's bytes, never decoding pixels, to pass by its own outputs and the photos
+// whose output is still up to date.
 //
 // Text form: "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5
 // out=2000x1500" (one line): the photo's upright sides, its size in bytes and modification
-// time (seconds and nanoseconds as the file system gives them), the scale as the float the
-// run used (nine significant digits, so that it reads back bit for bit), and the output's
-// upright sides. When sizes were asked for, their fields stand between scale and out:
-// " long=1920" or " fit=1920x1080", then " max=512000" (bytes; "+shrink" when the sides
-// could step down to meet it). Only that exact form is a marker; anything else is text of
-// someone else's.
+// time (seconds and nanoseconds as the file system gives them), the choices' text
+// (FormatOutputChoices: the scale as the float the run used, in the shortest text that reads
+// back bit for bit, then any sizes asked for: " long=1920" or " fit=1920x1080", then
+// " max=512000" in bytes, "+shrink" when the sides could step down to meet it), and the
+// output's upright sides. Only that exact form is a stamp; anything else is text of someone
+// else's.
 //
 // Where each format holds it, and why there:
 //   JPEG       a COM segment right after the APPn segments that follow SOI (JFIF and EXIF
@@ -43,49 +43,46 @@
 
 #include "fs/dir_handle.h"
 #include "image/image.h"
+#include "output_choices.h"
 
 namespace shrinkwell {
 
-struct OutputMarker {
+struct OutputStamp {
   int source_width = 0;  // the photo's upright sides
   int source_height = 0;
   std::int64_t source_bytes = 0;
   std::int64_t source_mtime_sec = 0;
   std::int64_t source_mtime_nsec = 0;  // 0 to 999999999
-  float scale = 1.0f;
+  // The run's choices, as OutputChoices::Recorded() gives them, so that a run asking
+  // otherwise redoes the photo.
+  OutputChoices choices;
   int output_width = 0;  // the output's upright sides
   int output_height = 0;
-  // The sizes the run asked for (0: not asked), so that a run asking otherwise redoes it.
-  int long_side = 0;
-  int fit_width = 0;
-  int fit_height = 0;
-  std::int64_t max_bytes = 0;
-  bool max_shrink = false;
 
-  bool operator==(const OutputMarker&) const = default;
+  bool operator==(const OutputStamp&) const = default;
 };
 
-// The longest text a marker can have; longer candidates are not read.
-inline constexpr std::size_t kMaxMarkerText = 200;
+// The longest text a stamp can have; longer candidates are not read.
+inline constexpr std::size_t kMaxStampText = 200;
 
-std::string FormatOutputMarker(const OutputMarker& marker);
-// The marker `text` is, when it is exactly the form FormatOutputMarker gives.
-std::optional<OutputMarker> ParseOutputMarker(std::string_view text);
+std::string FormatOutputStamp(const OutputStamp& stamp);
+// The stamp `text` is, when it is exactly the form FormatOutputStamp gives.
+std::optional<OutputStamp> ParseOutputStamp(std::string_view text);
 
-// Places the marker into a file of `format` held in `encoded` (as the engine's encoders
-// write them), where that format holds it (see above), and proves that ReadOutputMarker
+// Places the stamp into a file of `format` held in `encoded` (as the engine's encoders
+// write them), where that format holds it (see above), and proves that ReadOutputStamp
 // finds it there. Answers false, with a reason in `error` and `encoded` unchanged, for a
 // format that has no place or a file whose structure does not allow it.
-bool StampOutputMarker(std::vector<std::uint8_t>& encoded, ImageFormat format,
-                       const OutputMarker& marker, std::string& error);
+bool StampOutput(std::vector<std::uint8_t>& encoded, ImageFormat format, const OutputStamp& stamp,
+                 std::string& error);
 
-// The marker the file carries, if any, read from its first bytes and the few further places
+// The stamp the file carries, if any, read from its first bytes and the few further places
 // its format needs. Never decodes pixels; any file, however damaged or hostile, gives a
-// marker or nothing. The opening never blocks, and only a regular file is read.
-std::optional<OutputMarker> ReadOutputMarker(const DirHandle& dir, const std::string& name);
+// stamp or nothing. The opening never blocks, and only a regular file is read.
+std::optional<OutputStamp> ReadOutputStamp(const DirHandle& dir, const std::string& name);
 // The same for an open file of `size` bytes (its file position is not used).
-std::optional<OutputMarker> ReadOutputMarker(int fd, std::uint64_t size);
+std::optional<OutputStamp> ReadOutputStamp(int fd, std::uint64_t size);
 // The same for a file held in memory.
-std::optional<OutputMarker> ReadOutputMarker(std::span<const std::uint8_t> bytes);
+std::optional<OutputStamp> ReadOutputStamp(std::span<const std::uint8_t> bytes);
 
 }  // namespace shrinkwell

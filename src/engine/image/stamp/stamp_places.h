@@ -1,6 +1,6 @@
-// The places the output marker takes in each format (see output_marker.h for which and
-// why): for each, one function that puts the marker's text into a file held in memory, and
-// one that finds a marker through a MarkerSource, every read bounds-checked.
+// The places the output stamp takes in each format (see output_stamp.h for which and
+// why): for each, one function that puts the stamp's text into a file held in memory, and
+// one that finds a stamp through a StampSource, every read bounds-checked.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "image/marker/marker_source.h"
-#include "image/marker/output_marker.h"
+#include "image/stamp/output_stamp.h"
+#include "image/stamp/stamp_source.h"
 
-namespace shrinkwell::marker_places {
+namespace shrinkwell::stamp_places {
 
 // Each Stamp answers false, with a reason and `bytes` unchanged, when the file's structure
 // leaves no place for the text.
@@ -23,14 +23,14 @@ bool StampWebp(std::vector<std::uint8_t>& bytes, std::string_view text, std::str
 bool StampTiff(std::vector<std::uint8_t>& bytes, std::string_view text, std::string& error);
 bool StampBmff(std::vector<std::uint8_t>& bytes, std::string_view text, std::string& error);
 
-std::optional<OutputMarker> FindJpeg(MarkerSource& source);
-std::optional<OutputMarker> FindPng(MarkerSource& source);
-std::optional<OutputMarker> FindBmp(MarkerSource& source);
-std::optional<OutputMarker> FindWebp(MarkerSource& source);
-std::optional<OutputMarker> FindTiff(MarkerSource& source);
-std::optional<OutputMarker> FindBmff(MarkerSource& source);
+std::optional<OutputStamp> FindJpeg(StampSource& source);
+std::optional<OutputStamp> FindPng(StampSource& source);
+std::optional<OutputStamp> FindBmp(StampSource& source);
+std::optional<OutputStamp> FindWebp(StampSource& source);
+std::optional<OutputStamp> FindTiff(StampSource& source);
+std::optional<OutputStamp> FindBmff(StampSource& source);
 
 // Headers and segments a finder steps over before it gives up.
 inline constexpr int kMaxSteps = 64;
 
-}  // namespace shrinkwell::marker_places
+}  // namespace shrinkwell::stamp_places

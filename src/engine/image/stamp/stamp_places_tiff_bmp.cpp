@@ -1,12 +1,12 @@
-// The output marker in TIFF (the Software tag of the first IFD) and in BMP (a block the
+// The output stamp in TIFF (the Software tag of the first IFD) and in BMP (a block the
 // pixel offset steps over, ending where the pixels begin).
 #include <algorithm>
 #include <array>
 #include <limits>
 
-#include "image/marker/marker_places.h"
+#include "image/stamp/stamp_places.h"
 
-namespace shrinkwell::marker_places {
+namespace shrinkwell::stamp_places {
 namespace {
 
 constexpr std::uint16_t kSoftwareTag = 305;
@@ -98,7 +98,7 @@ bool StampTiff(std::vector<std::uint8_t>& bytes, std::string_view text, std::str
   return true;
 }
 
-std::optional<OutputMarker> FindTiff(MarkerSource& source) {
+std::optional<OutputStamp> FindTiff(StampSource& source) {
   std::uint8_t header[8];
   TiffOrder order;
   if (!source.Read(0, 8, header) || !ReadTiffOrder(header, order)) return std::nullopt;
@@ -111,7 +111,7 @@ std::optional<OutputMarker> FindTiff(MarkerSource& source) {
     const std::uint8_t* entry = &entries[i * kIfdEntry];
     const std::uint32_t length = order.U32(entry + 4);
     if (order.U16(entry) != kSoftwareTag || order.U16(entry + 2) != kAsciiType || length < 1 ||
-        length > kMaxMarkerText + 1) {
+        length > kMaxStampText + 1) {
       continue;
     }
     std::string text;
@@ -121,7 +121,7 @@ std::optional<OutputMarker> FindTiff(MarkerSource& source) {
       return std::nullopt;
     }
     text.pop_back();  // the NUL that ends a TIFF text
-    return ParseOutputMarker(text);
+    return ParseOutputStamp(text);
   }
   return std::nullopt;
 }
@@ -158,7 +158,7 @@ bool StampBmp(std::vector<std::uint8_t>& bytes, std::string_view text, std::stri
   return true;
 }
 
-std::optional<OutputMarker> FindBmp(MarkerSource& source) {
+std::optional<OutputStamp> FindBmp(StampSource& source) {
   std::uint8_t header[18];
   if (!source.Read(0, 18, header)) return std::nullopt;
   const std::uint64_t pixels_at = Le32(header + 10);
@@ -170,14 +170,14 @@ std::optional<OutputMarker> FindBmp(MarkerSource& source) {
     return std::nullopt;
   }
   const std::uint32_t block = Le32(trailer);
-  if (block <= kBmpTrailer || block > kMaxMarkerText + 4 + kBmpTrailer ||
+  if (block <= kBmpTrailer || block > kMaxStampText + 4 + kBmpTrailer ||
       pixels_at - headers_end < block) {
     return std::nullopt;
   }
   std::string text;
   if (!source.ReadText(pixels_at - block, block - kBmpTrailer, text)) return std::nullopt;
   text.resize(std::min(text.size(), text.find('\0')));
-  return ParseOutputMarker(text);
+  return ParseOutputStamp(text);
 }
 
-}  // namespace shrinkwell::marker_places
+}  // namespace shrinkwell::stamp_places

@@ -1,4 +1,4 @@
-#include "image/marker/marker_source.h"
+#include "image/stamp/stamp_source.h"
 
 #include <unistd.h>
 
@@ -23,10 +23,9 @@ bool PreadAll(int fd, std::uint64_t offset, std::size_t length, std::uint8_t* ou
 
 }  // namespace
 
-MarkerSource::MarkerSource(std::span<const std::uint8_t> bytes)
-    : size_(bytes.size()), head_(bytes) {}
+StampSource::StampSource(std::span<const std::uint8_t> bytes) : size_(bytes.size()), head_(bytes) {}
 
-MarkerSource::MarkerSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {
+StampSource::StampSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {
   head_storage_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeadBytes)));
   if (!PreadAll(fd, 0, head_storage_.size(), head_storage_.data())) {
     head_storage_.clear();  // unreadable: the file shows as empty
@@ -35,7 +34,7 @@ MarkerSource::MarkerSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {
   head_ = head_storage_;
 }
 
-bool MarkerSource::Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) {
+bool StampSource::Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) {
   if (length > kMaxRead || offset > size_ || length > size_ - offset) return false;
   if (length == 0) return true;
   if (offset + length <= head_.size()) {
@@ -47,13 +46,13 @@ bool MarkerSource::Read(std::uint64_t offset, std::size_t length, std::uint8_t* 
   return PreadAll(fd_, offset, length, out);
 }
 
-bool MarkerSource::Read(std::uint64_t offset, std::size_t length, std::vector<std::uint8_t>& out) {
+bool StampSource::Read(std::uint64_t offset, std::size_t length, std::vector<std::uint8_t>& out) {
   if (length > kMaxRead) return false;
   out.resize(length);
   return Read(offset, length, out.data());
 }
 
-bool MarkerSource::ReadText(std::uint64_t offset, std::size_t length, std::string& out) {
+bool StampSource::ReadText(std::uint64_t offset, std::size_t length, std::string& out) {
   if (length > kMaxRead) return false;
   out.resize(length);
   return Read(offset, length, reinterpret_cast<std::uint8_t*>(out.data()));

@@ -1,24 +1,24 @@
-// The output marker in WebP (a chunk of our own at the end of an extended file) and in
+// The output stamp in WebP (a chunk of our own at the end of an extended file) and in
 // HEIF/AVIF (a top-level 'uuid' box after the last box). Both are found by hopping from one
-// chunk or box header to the next, so only headers and the marker itself are read.
+// chunk or box header to the next, so only headers and the stamp itself are read.
 #include <webp/mux.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
 
-#include "image/marker/marker_places.h"
+#include "image/stamp/stamp_places.h"
 
-namespace shrinkwell::marker_places {
+namespace shrinkwell::stamp_places {
 namespace {
 
 constexpr char kWebpFourcc[] = "SHRK";
 constexpr std::size_t kRiffHeader = 12;  // "RIFF", size, "WEBP"
 
-// The 'uuid' box's user type that says "output marker of this program".
-constexpr std::array<std::uint8_t, 16> kMarkerUuid = {
+// The 'uuid' box's user type that says "output stamp of this program".
+constexpr std::array<std::uint8_t, 16> kStampUuid = {
     0xFD, 0x08, 0x81, 0x97, 0x5B, 0x30, 0x47, 0x9C, 0xA0, 0x04, 0xB1, 0x72, 0xD0, 0x03, 0x64, 0x1A};
-constexpr std::size_t kUuidBoxHeader = 8 + kMarkerUuid.size();
+constexpr std::size_t kUuidBoxHeader = 8 + kStampUuid.size();
 
 struct MuxDeleter {
   void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
@@ -38,12 +38,12 @@ struct BoxHeader {
   std::uint64_t start = 0;
   std::uint64_t body = 0;
   std::uint64_t end = 0;
-  bool is_marker_uuid = false;
+  bool is_stamp_uuid = false;
 };
 
 // Reads the box header at `at`; false at the end of the file or for a header that is no
 // box (too small, past the end, or "to the end of the file", which leaves nothing after it).
-bool ReadBoxHeader(MarkerSource& source, std::uint64_t at, BoxHeader& box) {
+bool ReadBoxHeader(StampSource& source, std::uint64_t at, BoxHeader& box) {
   std::uint8_t header[kUuidBoxHeader];
   if (!source.Read(at, 8, header)) return false;
   std::uint64_t size = Be32(header);
@@ -56,8 +56,8 @@ bool ReadBoxHeader(MarkerSource& source, std::uint64_t at, BoxHeader& box) {
   if (size < length || size > source.size() - at) return false;
   box = {at, at + length, at + size, false};
   if (std::string_view(reinterpret_cast<const char*>(header + 4), 4) == "uuid" && length == 8 &&
-      size >= kUuidBoxHeader && source.Read(at + 8, kMarkerUuid.size(), header + 8)) {
-    box.is_marker_uuid = std::equal(kMarkerUuid.begin(), kMarkerUuid.end(), header + 8);
+      size >= kUuidBoxHeader && source.Read(at + 8, kStampUuid.size(), header + 8)) {
+    box.is_stamp_uuid = std::equal(kStampUuid.begin(), kStampUuid.end(), header + 8);
     box.body = at + kUuidBoxHeader;
   }
   return true;
@@ -81,7 +81,7 @@ bool StampWebp(std::vector<std::uint8_t>& bytes, std::string_view text, std::str
   return true;
 }
 
-std::optional<OutputMarker> FindWebp(MarkerSource& source) {
+std::optional<OutputStamp> FindWebp(StampSource& source) {
   std::uint8_t header[8];
   if (!source.Read(4, 4, header)) return std::nullopt;
   const std::uint64_t end = std::min<std::uint64_t>(source.size(), 8 + std::uint64_t{Le32(header)});
@@ -89,10 +89,10 @@ std::optional<OutputMarker> FindWebp(MarkerSource& source) {
   for (int step = 0; step < kMaxSteps && at + 8 <= end && source.Read(at, 8, header); ++step) {
     const std::uint32_t size = Le32(header + 4);
     if (std::string_view(reinterpret_cast<const char*>(header), 4) == kWebpFourcc &&
-        size <= kMaxMarkerText) {
+        size <= kMaxStampText) {
       std::string text;
       if (!source.ReadText(at + 8, size, text)) return std::nullopt;
-      if (auto found = ParseOutputMarker(text)) return found;
+      if (auto found = ParseOutputStamp(text)) return found;
     }
     at += 8 + std::uint64_t{size} + (size & 1);  // chunks are padded to an even length
   }
@@ -100,12 +100,12 @@ std::optional<OutputMarker> FindWebp(MarkerSource& source) {
 }
 
 bool StampBmff(std::vector<std::uint8_t>& bytes, std::string_view text, std::string& error) {
-  MarkerSource source{std::span<const std::uint8_t>(bytes)};
+  StampSource source{std::span<const std::uint8_t>(bytes)};
   BoxHeader box;
   std::uint64_t at = 0;
   while (at < bytes.size()) {
-    if (!ReadBoxHeader(source, at, box) || box.is_marker_uuid) {
-      error = box.is_marker_uuid ? "the file carries a marker already" : "ISO media boxes damaged";
+    if (!ReadBoxHeader(source, at, box) || box.is_stamp_uuid) {
+      error = box.is_stamp_uuid ? "the file carries a marker already" : "ISO media boxes damaged";
       return false;
     }
     at = box.end;
@@ -120,25 +120,25 @@ bool StampBmff(std::vector<std::uint8_t>& bytes, std::string_view text, std::str
                                   'i',
                                   'd'};
   bytes.insert(bytes.end(), header, header + 8);
-  bytes.insert(bytes.end(), kMarkerUuid.begin(), kMarkerUuid.end());
+  bytes.insert(bytes.end(), kStampUuid.begin(), kStampUuid.end());
   bytes.insert(bytes.end(), text.begin(), text.end());
   return true;
 }
 
-std::optional<OutputMarker> FindBmff(MarkerSource& source) {
+std::optional<OutputStamp> FindBmff(StampSource& source) {
   BoxHeader box;
   std::uint64_t at = 0;
   for (int step = 0; step < kMaxSteps && ReadBoxHeader(source, at, box); ++step) {
-    if (box.is_marker_uuid && box.end - box.body <= kMaxMarkerText) {
+    if (box.is_stamp_uuid && box.end - box.body <= kMaxStampText) {
       std::string text;
       if (!source.ReadText(box.body, static_cast<std::size_t>(box.end - box.body), text)) {
         return std::nullopt;
       }
-      return ParseOutputMarker(text);
+      return ParseOutputStamp(text);
     }
     at = box.end;
   }
   return std::nullopt;
 }
 
-}  // namespace shrinkwell::marker_places
+}  // namespace shrinkwell::stamp_places
