@@ -40,6 +40,10 @@ std::string FormatOutputChoices(const OutputChoices& choices) {
     text +=
         " max=" + std::to_string(choices.m_nMaxBytes) + (choices.m_bMaxSizeShrink ? "+shrink" : "");
   }
+  if (choices.m_nTargetScore > 0) text += " target=" + std::to_string(choices.m_nTargetScore);
+  if (!choices.m_bProgressive) text += " baseline";
+  if (choices.m_eChroma == ChromaChoice::k444) text += " chroma=444";
+  if (choices.m_eChroma == ChromaChoice::kKeep) text += " chroma=keep";
   return text;
 }
 
@@ -53,8 +57,15 @@ std::optional<OutputChoices> ParseOutputChoices(std::string_view text) {
     cursor.Value(c.m_nMaxBytes);
     c.m_bMaxSizeShrink = cursor.Has("+shrink");
   }
+  if (cursor.Has(" target=")) cursor.Value(c.m_nTargetScore);
+  if (cursor.Has(" baseline")) c.m_bProgressive = false;
+  if (cursor.Has(" chroma=444")) {
+    c.m_eChroma = ChromaChoice::k444;
+  } else if (cursor.Has(" chroma=keep")) {
+    c.m_eChroma = ChromaChoice::kKeep;
+  }
   if (!cursor.Done() || !std::isfinite(c.m_fScale) || c.m_fScale <= 0.0f || c.m_nLongSide < 0 ||
-      c.m_nFitWidth < 0 || c.m_nFitHeight < 0 || c.m_nMaxBytes < 0) {
+      c.m_nFitWidth < 0 || c.m_nFitHeight < 0 || c.m_nMaxBytes < 0 || c.m_nTargetScore < 0) {
     return std::nullopt;
   }
   // Only the one form this program writes: no signs, no leading zeros, no other spelling.

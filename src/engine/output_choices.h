@@ -13,6 +13,11 @@
 
 namespace shrinkwell {
 
+// The chroma of JPEG outputs: halved both ways (4:2:0), whole (4:4:4), or as the photo has
+// it (a JPEG's whole chroma stays whole, subsampled chroma is written 4:2:0; other formats
+// hold whole chroma).
+enum class ChromaChoice { k420, k444, kKeep };
+
 struct OutputChoices {
   float m_fScale = 1.0f;
   // Sides asked for instead of m_fScale: the long side at most m_nLongSide, or the photo
@@ -26,6 +31,14 @@ struct OutputChoices {
   // does not fit, m_bMaxSizeShrink lets the sides step down, else the photo is passed by.
   std::int64_t m_nMaxBytes = 0;
   bool m_bMaxSizeShrink = false;
+  // Each photo at the lowest quality whose output scores at least this in SSIMULACRA2
+  // against the reduced image it encodes (kMinTargetScore to 100; 0: no target, the quality
+  // is as asked). Under m_nMaxBytes the size limit wins.
+  int m_nTargetScore = 0;
+  // JPEG outputs are progressive; false writes them in one baseline scan, for the decoders
+  // of TVs and players that read nothing else. Either way with optimised Huffman tables.
+  bool m_bProgressive = true;
+  ChromaChoice m_eChroma = ChromaChoice::k420;
 
   bool operator==(const OutputChoices&) const = default;
 
@@ -41,7 +54,8 @@ struct OutputChoices {
 
 // The choices' text in a stamp: " scale=F" (the shortest text that reads back as the same
 // float), then, when asked, " long=N" or " fit=WxH", then " max=BYTES" ("+shrink" when the
-// sides may step down). Recorded() choices read back equal.
+// sides may step down), " target=N", " baseline" and " chroma=444" or " chroma=keep" where
+// asked. Recorded() choices read back equal.
 std::string FormatOutputChoices(const OutputChoices& choices);
 // The choices `text` is, when it is exactly the form FormatOutputChoices gives.
 std::optional<OutputChoices> ParseOutputChoices(std::string_view text);

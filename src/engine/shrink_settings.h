@@ -17,15 +17,10 @@ enum class OutputFormat { kJpeg, kWebp, kAvif };
 // How hard the JPEG encoder works for fewer bytes at the same look.
 enum class EncodeEffort { kDefault, kMax };
 
-// The chroma of JPEG outputs: halved both ways (4:2:0), whole (4:4:4), or as the photo has
-// it (a JPEG's whole chroma stays whole, subsampled chroma is written 4:2:0; other formats
-// hold whole chroma).
-enum class ChromaChoice { k420, k444, kKeep };
-
 // The six values are m_strFolder, m_strExtensions, the scale (OutputChoices::m_fScale),
 // m_nSideThreshold, m_bOverwrite and m_bRecursive. The choices an output is made by (the
-// scale and the sizes asked for) are the settings' OutputChoices, which every output's stamp
-// records.
+// scale, the sizes asked for, the target score, the JPEG scans and chroma) are the settings'
+// OutputChoices, which every output's stamp records.
 struct ShrinkSettings : OutputChoices {
   // Root of the walk: an absolute path, no trailing slash except for "/". Empty means
   // that no folder was chosen.
@@ -60,14 +55,6 @@ struct ShrinkSettings : OutputChoices {
   // photo then shows as plain SDR).
   bool m_bDropMotion = false;
   bool m_bDropHdr = false;
-  // Each photo at the lowest quality whose output scores at least this in SSIMULACRA2
-  // against the reduced image it encodes (kMinTargetScore to 100; 0: no target, the quality
-  // is as asked). Under m_nMaxBytes the size limit wins.
-  int m_nTargetScore = 0;
-  // JPEG outputs are progressive; false writes them in one baseline scan, for the decoders
-  // of TVs and players that read nothing else. Either way with optimised Huffman tables.
-  bool m_bProgressive = true;
-  ChromaChoice m_eChroma = ChromaChoice::k420;
   // The run handles only the photos whose path relative to m_strFolder falls into shard
   // m_nShardIndex of m_nShardCount.
   int m_nShardIndex = 0;

@@ -66,6 +66,17 @@ TEST(OutputStampText, SizesAskedForReadBackBetweenScaleAndOut) {
   marker.choices.m_nFitWidth = 1920;
   marker.choices.m_nFitHeight = 1080;
   EXPECT_EQ(ParseOutputStamp(FormatOutputStamp(marker)), marker);
+  // The encoder's choices follow the sizes, each only where it is not the default.
+  marker = SampleStamp();
+  marker.choices.m_nMaxBytes = 512000;
+  marker.choices.m_nTargetScore = 85;
+  marker.choices.m_bProgressive = false;
+  marker.choices.m_eChroma = ChromaChoice::kKeep;
+  const std::string encoder_text = FormatOutputStamp(marker);
+  EXPECT_NE(encoder_text.find(" max=512000 target=85 baseline chroma=keep out=2000x1500"),
+            std::string::npos)
+      << encoder_text;
+  EXPECT_EQ(ParseOutputStamp(encoder_text), marker);
   // Only the one order and spelling, and no field at 0.
   for (const std::string other :
        {"shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
@@ -73,7 +84,13 @@ TEST(OutputStampText, SizesAskedForReadBackBetweenScaleAndOut) {
         "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
         "max=0 out=2000x1500",
         "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
-        "long=1920+shrink out=2000x1500"}) {
+        "long=1920+shrink out=2000x1500",
+        "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
+        "chroma=444 baseline out=2000x1500",
+        "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
+        "target=080 out=2000x1500",
+        "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
+        "chroma=420 out=2000x1500"}) {
     EXPECT_FALSE(ParseOutputStamp(other).has_value()) << other;
   }
 }
@@ -159,7 +176,10 @@ TEST(OutputChoicesEffective, IgnoresOnlyWhatPlaysNoPart) {
   for (const OutputChoices other :
        {OutputChoices{.m_fScale = 0.5f}, OutputChoices{.m_nLongSide = 700},
         OutputChoices{.m_nFitWidth = 800, .m_nFitHeight = 600}, OutputChoices{.m_nMaxBytes = 1},
-        OutputChoices{.m_nMaxBytes = 1, .m_bMaxSizeShrink = true}}) {
+        OutputChoices{.m_nMaxBytes = 1, .m_bMaxSizeShrink = true},
+        OutputChoices{.m_nTargetScore = 80}, OutputChoices{.m_bProgressive = false},
+        OutputChoices{.m_eChroma = ChromaChoice::k444},
+        OutputChoices{.m_eChroma = ChromaChoice::kKeep}}) {
     EXPECT_NE(other.Effective(), OutputChoices{}.Effective()) << FormatOutputChoices(other);
   }
 }

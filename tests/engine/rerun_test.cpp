@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Places, SecondRun,
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 // What changes between two runs, and the photos (relative to the tree) the second redoes.
-enum class Change { kEditedPhoto, kTouchedPhoto, kScale, kReshrink };
+enum class Change { kEditedPhoto, kTouchedPhoto, kScale, kReshrink, kTarget, kBaseline, kChroma };
 struct RedoCase {
   const char* name;
   Where where;
@@ -204,6 +204,9 @@ TEST_P(RedoneRun, RedoesExactlyWhatChanged) {
   }
   settings.m_fScale = c.change == Change::kScale ? 0.4f : settings.m_fScale;
   settings.m_bReshrink = c.change == Change::kReshrink;
+  if (c.change == Change::kTarget) settings.m_nTargetScore = 60;
+  if (c.change == Change::kBaseline) settings.m_bProgressive = false;
+  if (c.change == Change::kChroma) settings.m_eChroma = ChromaChoice::k444;
   const RunResult second = RunOver(settings, 1);
   std::set<std::string> redone;
   for (const std::string& line : Starting(second.lines, "[DONE]")) {
@@ -221,6 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
         RedoCase{"BesideEditedPhoto", Where::kBeside, Change::kEditedPhoto, {"a.jpg"}},
         RedoCase{"BesideTouchedPhoto", Where::kBeside, Change::kTouchedPhoto, {"a.jpg"}},
         RedoCase{"BesideScale", Where::kBeside, Change::kScale, {"a.jpg", "b.png", "sub/c.jpg"}},
+        // The encoder's choices are recorded as the sizes are: another one redoes every output.
+        RedoCase{"BesideTarget", Where::kBeside, Change::kTarget, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideBaseline", Where::kBeside, Change::kBaseline, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"OutputFolderChroma",
+                 Where::kOutputFolder,
+                 Change::kChroma,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
         RedoCase{"OutputFolderReshrink",
                  Where::kOutputFolder,
                  Change::kReshrink,
