@@ -164,7 +164,7 @@ def encoder_part(work, names):
     ours_q = list(range(50, 96, 5))
     theirs_q = list(range(20, 101, 5))
     reduced = prepare(work, names, 0.5)
-    kinds = [("progressive", "default", [], "libjpeg-progressive"),
+    kinds = [("progressive", "plan", [], "libjpeg-progressive"),
              ("baseline", "plan", ["prog=0"], "libjpeg")]
     for kind, ours_variant, keys, theirs_variant in kinds:
         def one(name):

@@ -72,6 +72,7 @@ bool SearchTargetQuality(double target, const ScoredFileAtQuality& make, Targete
   bool bisect = false;
   int last_end = 0;  // the end of the bracket the last try moved: 1 meeting, 2 short
   int last_step = 0;  // the last step taken with every try on one side
+  int one_sided = 0;  // and how many
   for (;;) {
     if (meets != 0 && (meets == kMinTargetQuality || meets - short_of == 1)) break;
     if (meets == 0 && short_of == kMaxTargetQuality) break;
@@ -87,11 +88,14 @@ bool SearchTargetQuality(double target, const ScoredFileAtQuality& make, Targete
       const double crossing = from + UsualQuality(target) - UsualQuality(scores[from]);
       // Aim at the quality just under the crossing when stepping down, at the one just over
       // it when stepping up: each is the answer's neighbour when the curve holds.
-      // A curve unlike the usual one could hold the steps to one quality: each step is at
-      // least twice the one before, so that the target is bracketed in a few.
-      int step = meets != 0 ? from - Clamped(std::floor(crossing)) : Clamped(std::ceil(crossing)) - from;
-      step = std::max({step, 1, 2 * last_step});
+      // A curve unlike the usual one could hold the steps to one quality: from the third
+      // step on this side, each is at least twice the one before, so that the target is
+      // bracketed in a few.
+      int step = meets != 0 ? from - Clamped(std::floor(crossing))
+                            : Clamped(std::ceil(crossing)) - from;
+      step = std::max({step, 1, one_sided >= 2 ? 2 * last_step : 0});
       last_step = step;
+      ++one_sided;
       next = meets != 0 ? std::max(from - step, kMinTargetQuality)
                         : std::min(from + step, kMaxTargetQuality);
     }
