@@ -3,7 +3,9 @@
 # README's screenshots: the window during a run with its progress bar (window.png), the
 # confirmation box (confirm.png), the window after that run, which met a file that is no
 # photo, with its summary (after-run.png) and with its log brought back (after-run-log.png),
-# the options dialog (options.png), the about box (about.png), and the window at
+# the options dialog (options.png), the about box (about.png), the confirmation box of a run
+# beside the photos, over them with the Trash and over them for good, each answered No
+# (confirm-beside.png, confirm-trash.png, confirm-replace.png), and the window at
 # QT_SCALE_FACTOR=2 on a folder with a long path during a run
 # with its confirmation box (window-scale2.png, confirm-scale2.png).
 #
@@ -126,6 +128,44 @@ sleep 0.5
 import -window "$about" "$out/about.png"
 xdotool windowfocus --sync "$about"; xdotool key Escape
 
+# The confirmation of three runs over $desktop, each answered No: beside the photos, over
+# them with the Trash, over them for good. From the scale, six Tabs reach 覆盖; in the options
+# dialog with it ticked, two Tabs from the quality reach the Trash box.
+confirm_only() {  # BOX OVERWRITE TRASH
+  local box=$1 overwrite=$2 trash=$3 window confirm options
+  "$program" "$desktop" >"$work/program${#pids[@]}.log" 2>&1 &
+  pids+=($!)
+  window=$(window_of_pid "$!")
+  xdotool windowfocus --sync "$window"
+  sleep 0.5
+  xdotool key --delay 120 Tab ctrl+a
+  xdotool type --delay 60 "0.5"
+  if [[ $overwrite == 1 ]]; then
+    xdotool key --delay 120 Tab Tab Tab Tab Tab Tab space
+  fi
+  if [[ $trash == 1 ]]; then
+    xdotool key alt+o
+    options=$(window_named "选项")
+    sleep 0.5
+    xdotool windowfocus --sync "$options"
+    xdotool key --delay 120 Tab Tab space Return
+    sleep 0.3
+  fi
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+s  # 开始
+  confirm=$(window_named "提示")
+  sleep 0.3
+  import -window "$confirm" "$box"
+  xdotool windowfocus --sync "$confirm"
+  xdotool key Escape
+  sleep 0.3
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+F4 2>/dev/null || true
+}
+confirm_only "$out/confirm-beside.png" 0 0
+confirm_only "$out/confirm-trash.png" 1 1
+confirm_only "$out/confirm-replace.png" 1 0
+
 # Twice the size, on a folder whose path is longer than the folder field.
 export QT_SCALE_FACTOR=2
 start_run "$long" "$out/confirm-scale2.png"
@@ -133,4 +173,5 @@ big=$run_window
 for _ in $(seq 300); do (( $(copies "$long") >= 2 )) && break; sleep 0.05; done
 import -window "$big" "$out/window-scale2.png"
 echo "saved window.png, confirm.png, after-run.png, after-run-log.png, options.png, about.png," \
-  "window-scale2.png and confirm-scale2.png in $out"
+  "confirm-beside.png, confirm-trash.png, confirm-replace.png, window-scale2.png and" \
+  "confirm-scale2.png in $out"

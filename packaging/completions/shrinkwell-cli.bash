@@ -56,10 +56,10 @@ _shrinkwell_cli()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-s --scale -t --threshold --long-side --fit -e --extensions
             --overwrite -r --recursive --follow-links -j --jobs --memory -q --quiet -n --dry-run
-            -o --output --quality --target --max-size --max-size-shrink --format --effort
+            -o --output --reduced-only --quality --target --max-size --max-size-shrink --format --effort
             --progressive --chroma
             --keep-metadata --strip-gps
-            --trash --reshrink --skip-larger --drop-motion --drop-hdr --report --shard
+            --trash --reshrink --skip-larger --drop-motion --drop-hdr --drop-trailing --report --shard
             --watch --settle --undo --since --until -h --help
             -V --version --' -- "$cur"))
         return

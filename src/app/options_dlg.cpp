@@ -102,6 +102,11 @@ void COptionsDlg::CreateControls() {
       3 / 2);
   m_btnBrowse = new QPushButton(QStringLiteral("浏览..."), this);
   m_btnBrowse->setObjectName(QStringLiteral("browse"));
+  // Not ticked, a photo that is not reduced goes into the output folder as it is.
+  m_checkReducedOnly = new QCheckBox(QStringLiteral("输出文件夹只放入缩小的照片"), this);
+  m_checkReducedOnly->setObjectName(QStringLiteral("reducedOnly"));
+  m_checkReducedOnly->setToolTip(
+      QStringLiteral("不勾选时，未缩小的照片（小于最小宽高，或已在所选尺寸以内）也原样放入输出文件夹。"));
   m_checkKeepMetadata = new QCheckBox(QStringLiteral("保留照相机信息"), this);
   m_checkKeepMetadata->setObjectName(QStringLiteral("keepMetadata"));
   m_checkStripGps = new QCheckBox(QStringLiteral("去掉拍摄地点"), this);
@@ -124,6 +129,11 @@ void COptionsDlg::CreateControls() {
   m_checkDropHdr->setToolTip(
       QStringLiteral("去掉后新图片按普通（SDR）照片显示。不勾选时增益图随新图片保留；"
                      "输出格式放不下增益图时，照片保持原样，日志中说明原因。"));
+  m_checkDropTrailing = new QCheckBox(QStringLiteral("去掉图像之后无法识别的数据"), this);
+  m_checkDropTrailing->setObjectName(QStringLiteral("dropTrailing"));
+  m_checkDropTrailing->setToolTip(
+      QStringLiteral("JPEG 图像数据之后附有本程序不认识的数据时，不勾选则照片保持原样，"
+                     "日志中说明原因；勾选后去掉这些数据再缩小。零星几个字节总是当作填充去掉。"));
   m_checkFollowLinks = new QCheckBox(QStringLiteral("跟随符号链接"), this);
   m_checkFollowLinks->setObjectName(QStringLiteral("followLinks"));
   m_checkFollowLinks->setToolTip(
@@ -183,6 +193,7 @@ void COptionsDlg::LayOutControls() {
   form->addRow(QStringLiteral("JPEG/WebP/AVIF 质量"), m_spinQuality);
   form->addRow(QStringLiteral("输出格式"), m_comboFormat);
   form->addRow(QStringLiteral("输出文件夹"), folderRow);
+  form->addRow(QString(), m_checkReducedOnly);
   form->addRow(QStringLiteral("JPEG 压缩力度"), m_comboEffort);
   form->addRow(QStringLiteral("长边不超过"), m_spinLongSide);
   form->addRow(QStringLiteral("放入 宽×高"), m_editFit);
@@ -202,6 +213,7 @@ void COptionsDlg::LayOutControls() {
   layout->addWidget(m_checkSkipLarger);
   layout->addWidget(m_checkDropMotion);
   layout->addWidget(m_checkDropHdr);
+  layout->addWidget(m_checkDropTrailing);
   layout->addWidget(m_checkFollowLinks);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -222,7 +234,7 @@ void COptionsDlg::LimitToOverwriting() {
   const QString notWithOverwrite = QStringLiteral("勾选“覆盖原来文件”时照片保持原来的格式和位置");
   for (QWidget* control :
        {static_cast<QWidget*>(m_comboFormat), static_cast<QWidget*>(m_editOutputFolder),
-        static_cast<QWidget*>(m_btnBrowse)}) {
+        static_cast<QWidget*>(m_btnBrowse), static_cast<QWidget*>(m_checkReducedOnly)}) {
     control->setEnabled(!m_bOverwrite);
     if (m_bOverwrite) control->setToolTip(notWithOverwrite);
   }
@@ -239,9 +251,11 @@ void COptionsDlg::ShowValues(const shrinkwell::ShrinkSettings& settings) {
   m_checkStripGps->setEnabled(settings.m_bKeepMetadata);
   m_checkTrash->setChecked(settings.m_bTrash);
   m_checkReshrink->setChecked(settings.m_bReshrink);
+  m_checkReducedOnly->setChecked(settings.m_bReducedOnly);
   m_checkSkipLarger->setChecked(settings.m_bSkipLarger);
   m_checkDropMotion->setChecked(settings.m_bDropMotion);
   m_checkDropHdr->setChecked(settings.m_bDropHdr);
+  m_checkDropTrailing->setChecked(settings.m_bDropTrailing);
   m_checkFollowLinks->setChecked(settings.m_bFollowLinks);
   m_comboEffort->setCurrentIndex(IndexOf(kEfforts, settings.m_eEffort));
   m_spinLongSide->setValue(settings.m_nLongSide);
@@ -265,9 +279,11 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_bStripGps = m_checkStripGps->isChecked();
   settings.m_bTrash = m_checkTrash->isChecked();
   settings.m_bReshrink = m_checkReshrink->isChecked();
+  settings.m_bReducedOnly = m_checkReducedOnly->isChecked();
   settings.m_bSkipLarger = m_checkSkipLarger->isChecked();
   settings.m_bDropMotion = m_checkDropMotion->isChecked();
   settings.m_bDropHdr = m_checkDropHdr->isChecked();
+  settings.m_bDropTrailing = m_checkDropTrailing->isChecked();
   settings.m_bFollowLinks = m_checkFollowLinks->isChecked();
   settings.m_eEffort = kEfforts[m_comboEffort->currentIndex()];
   // Fields that cannot be read ask for nothing; accept() lets no such dialog close with OK.

@@ -59,9 +59,11 @@ class COptionsDlg final : public QDialog {
   QCheckBox* m_checkStripGps = nullptr;
   QCheckBox* m_checkTrash = nullptr;
   QCheckBox* m_checkReshrink = nullptr;
+  QCheckBox* m_checkReducedOnly = nullptr;
   QCheckBox* m_checkSkipLarger = nullptr;
   QCheckBox* m_checkDropMotion = nullptr;
   QCheckBox* m_checkDropHdr = nullptr;
+  QCheckBox* m_checkDropTrailing = nullptr;
   QCheckBox* m_checkFollowLinks = nullptr;
   QComboBox* m_comboEffort = nullptr;
   QSpinBox* m_spinLongSide = nullptr;

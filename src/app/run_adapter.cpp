@@ -20,6 +20,26 @@ bool Failed(const shrinkwell::PhotoOutcome& outcome) {
          outcome.status == shrinkwell::PhotoStatus::kSaveFailed;
 }
 
+// Why a photo's output cannot carry a part of it, in the window's words, and the option
+// that drops that part; a part no option drops keeps the engine's detail.
+QString UncarriedText(const shrinkwell::PhotoOutcome& outcome) {
+  const QString kept = QStringLiteral("跳过，照片保持原样：");
+  switch (outcome.uncarried) {
+    case shrinkwell::UncarriedPart::kUnknownTrailing:
+      return kept + QStringLiteral("图像数据之后附有本程序无法识别的数据。\n"
+                                   "可在“选项...”中勾选“去掉图像之后无法识别的数据”。");
+    case shrinkwell::UncarriedPart::kMotionVideo:
+      return kept + QStringLiteral("这是动态照片，所选输出格式放不下其中的视频。\n"
+                                   "可在“选项...”中勾选“去掉动态照片的视频”。");
+    case shrinkwell::UncarriedPart::kGainMap:
+      return kept + QStringLiteral("这是 Ultra HDR 照片，其 HDR 增益图无法放进新图片。\n"
+                                   "可在“选项...”中勾选“去掉 HDR 增益图”。");
+    case shrinkwell::UncarriedPart::kOther:
+      break;
+  }
+  return kept + QString::fromStdString(outcome.detail);
+}
+
 // A photo passed by because its output cannot carry a part of it (a Motion Photo's video, an
 // Ultra HDR gain map), or because no output within the size limit could be made of it, gets
 // the reason: unlike the passes that follow the run's own rules, it leaves undone what was
@@ -28,8 +48,7 @@ QString PassReasonText(const shrinkwell::PhotoOutcome& outcome) {
   if (outcome.status != shrinkwell::PhotoStatus::kPassed) return {};
   switch (outcome.pass_reason) {
     case shrinkwell::PassReason::kCannotCarry:
-      return QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail) +
-             QStringLiteral("\n可在“选项...”中选择去掉动态照片的视频或 HDR 增益图。");
+      return UncarriedText(outcome);
     case shrinkwell::PassReason::kOverSizeLimit:
       return QStringLiteral("跳过，照片保持原样：") + QString::fromStdString(outcome.detail) +
              QStringLiteral(
@@ -44,6 +63,7 @@ QString PassReasonText(const shrinkwell::PhotoOutcome& outcome) {
     case shrinkwell::PassReason::kUpToDate:
     case shrinkwell::PassReason::kNotSmaller:
     case shrinkwell::PassReason::kHeldElsewhere:
+    case shrinkwell::PassReason::kCopied:
       break;
   }
   return {};
@@ -133,6 +153,7 @@ void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
   }
   const bool uncarried = outcome.status == shrinkwell::PhotoStatus::kPassed &&
                          outcome.pass_reason == shrinkwell::PassReason::kCannotCarry;
+  const shrinkwell::EarlierWork earlier = shrinkwell::EarlierWorkOf(outcome);
   Report([&] {
     ++m_progress.handled;
     switch (outcome.status) {
@@ -142,6 +163,19 @@ void CRunAdapter::PhotoEnded(const shrinkwell::PhotoOutcome& outcome) {
       case shrinkwell::PhotoStatus::kPassed:
         ++m_progress.passed;
         if (uncarried) ++m_progress.uncarried;
+        switch (earlier) {
+          case shrinkwell::EarlierWork::kUpToDate:
+            ++m_progress.upToDate;
+            break;
+          case shrinkwell::EarlierWork::kShrunkBefore:
+            ++m_progress.shrunkBefore;
+            break;
+          case shrinkwell::EarlierWork::kEarlierOutput:
+            ++m_progress.earlierOutputs;
+            break;
+          case shrinkwell::EarlierWork::kNone:
+            break;
+        }
         break;
       case shrinkwell::PhotoStatus::kReadFailed:
       case shrinkwell::PhotoStatus::kSaveFailed:

@@ -67,13 +67,28 @@ QString SummaryText(const RunProgress& progress, RunEnd end, double seconds) {
   if (progress.failedFolders > 0) {
     failed += QStringLiteral("（含 %1 个文件夹）").arg(Count(progress.failedFolders));
   }
-  QString passed = Count(progress.passed) + QStringLiteral(" 张");
+  QString passed = Count(progress.passed - progress.earlierOutputs) + QStringLiteral(" 张");
   if (progress.uncarried > 0) {
     passed += QStringLiteral("（含 %1 张无法保留视频或增益图）").arg(Count(progress.uncarried));
   }
-  return QStringLiteral("%1：已缩小 %2，跳过 %3，失败 %4，用时 %5")
-      .arg(end == RunEnd::kFinished ? QStringLiteral("完成") : QStringLiteral("已停止"),
-           Count(progress.done) + QStringLiteral(" 张"), passed, failed, Duration(seconds));
+  QString text =
+      QStringLiteral("%1：已缩小 %2，跳过 %3，失败 %4，用时 %5")
+          .arg(end == RunEnd::kFinished ? QStringLiteral("完成") : QStringLiteral("已停止"),
+               Count(progress.done) + QStringLiteral(" 张"), passed, failed, Duration(seconds));
+  // The earlier work among the passed, each with what makes it again.
+  if (progress.upToDate > 0) {
+    text += QStringLiteral("；%1 张的输出已是最新").arg(Count(progress.upToDate));
+  }
+  if (progress.shrunkBefore > 0) {
+    text += QStringLiteral("；%1 张此前已由本程序缩小").arg(Count(progress.shrunkBefore));
+  }
+  if (progress.upToDate > 0 || progress.shrunkBefore > 0) {
+    text += QStringLiteral("（选项“再次缩小以前生成的图片”可重新缩小）");
+  }
+  if (progress.earlierOutputs > 0) {
+    text += QStringLiteral("；另有 %1 个先前的输出文件，未计为照片").arg(Count(progress.earlierOutputs));
+  }
+  return text;
 }
 
 QString RefusalText(const QString& reason) { return QStringLiteral("未开始：") + reason; }

@@ -22,6 +22,9 @@ struct RunProgress {
   long done = 0;           // of those, photos shrunk and written
   long passed = 0;         // of those, photos passed by
   long uncarried = 0;      // of `passed`, photos holding a part their output cannot carry
+  long upToDate = 0;       // of `passed`, photos whose output is up to date
+  long shrunkBefore = 0;   // of `passed`, photos this program shrunk before
+  long earlierOutputs = 0;  // of `passed`, outputs of earlier runs, which are no photos
   long failed = 0;         // photos that could not be read or saved, and folders not opened
   long failedFolders = 0;  // of `failed`, the folders
   long found = 0;          // photos the count-ahead walk has found so far
@@ -42,8 +45,10 @@ QString TitleWithProgress(const QString& caption, const RunProgress& progress);
 enum class RunEnd { kFinished, kStopped };
 
 // The line left after a run: "完成" or "已停止", the photos shrunk, passed by (with those
-// whose output could not carry a part of them, when there were any) and failed, and the time
-// the run took.
+// whose output could not carry a part of them, when there were any; outputs of earlier runs
+// left out) and failed, and the time the run took; then, when there were any, the outputs up
+// to date, the photos shrunk before (with the option that shrinks them again) and the
+// earlier outputs met.
 QString SummaryText(const RunProgress& progress, RunEnd end, double seconds);
 
 // The line left after a refused Start: why the run did not begin.

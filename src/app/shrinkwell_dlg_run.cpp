@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app_identity.h"
+#include "confirm_text.h"
 #include "conflict_text.h"
 #include "field_text.h"
 #include "file_list.h"
@@ -25,51 +26,8 @@
 namespace shrinkwell::app {
 namespace {
 
-const QString kConfirmStartHead = QStringLiteral(
-    "确定要进行图片的缩放吗?\n照片缩放后将不可恢复原样,同时该程序处理后的照片质量和分辨率将下降,"
-    "请确定前考虑清楚。\n");
-// Said only when the camera information is not kept: it would be false otherwise.
-const QString kConfirmCameraInformation = QStringLiteral("新图片将清除原有照相机信息。\n");
-// Said only for the choices made in the options: the sides asked for instead of the scale,
-// and the size limit.
-const QString kConfirmLongSide = QStringLiteral("新图片的长边不超过 %1 像素，不使用比例。\n");
-const QString kConfirmFit = QStringLiteral("新图片放入 %1×%2 像素以内，不使用比例。\n");
-const QString kConfirmMaxSize =
-    QStringLiteral("每个新图片不超过 %1，质量最低降到 %2；仍超出的照片%3。\n");
-// Said only when overwriting: whether the run can be undone afterwards.
-const QString kConfirmUndoable =
-    QStringLiteral("原来文件将移到回收站,处理完后可在本窗口点\"撤销\"放回原处。\n");
-const QString kConfirmNotUndoable =
-    QStringLiteral("原来文件不移到回收站,覆盖后无法撤销。\n");
-const QString kConfirmStartTail = QStringLiteral(
-    "比例为1时将清除照片多余信息。\n\n请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  ");
 const QString kConfirmStopText = QStringLiteral("确定要放弃继续处理吗?\n已经处理的将不可恢复.");
 const QString kStopFirstText = QStringLiteral("请先停止处理!");
-
-// "500 KB", "1.5 MB", or bytes: the limit as the options field writes it, in words.
-QString SizeInWords(std::int64_t bytes) {
-  const QString text = QString::fromStdString(FormatByteSize(bytes));
-  if (text.endsWith(u'K') || text.endsWith(u'M')) {
-    return text.chopped(1) + u' ' + text.back() + u'B';
-  }
-  return QStringLiteral("%1 字节").arg(text);
-}
-
-// The lines the confirmation gives the options' sizes, or "" when none is chosen.
-QString ConfirmSizes(const shrinkwell::ShrinkSettings& settings) {
-  QString text;
-  if (settings.m_nLongSide > 0) text += kConfirmLongSide.arg(settings.m_nLongSide);
-  if (settings.m_nFitWidth > 0) {
-    text += kConfirmFit.arg(settings.m_nFitWidth).arg(settings.m_nFitHeight);
-  }
-  if (settings.m_nMaxBytes > 0) {
-    text += kConfirmMaxSize.arg(SizeInWords(settings.m_nMaxBytes))
-                .arg(shrinkwell::kMinLimitQuality)
-                .arg(settings.m_bMaxSizeShrink ? QStringLiteral("缩小尺寸直到放得下")
-                                               : QStringLiteral("保持原样"));
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -93,14 +51,10 @@ void CShrinkwellDlg::OnStart() {
   m_btnStart->setEnabled(false);
   m_treeShell->setEnabled(false);
   repaint();
-  const QString text =
-      kConfirmStartHead + (settings.m_bKeepMetadata ? QString() : kConfirmCameraInformation) +
-      ConfirmSizes(settings) +
-      (settings.m_bOverwrite ? (settings.m_bTrash ? kConfirmUndoable : kConfirmNotUndoable)
-                             : QString()) +
-      kConfirmStartTail + QString::fromStdString(settings.m_strFolder);
-  const BoxAnswer answer = m_boxes.Show(this, QString::fromUtf8(kPromptCaption), text,
-                                        BoxButtons::kYesNo, BoxIcon::kNone);
+  const BoxAnswer answer =
+      m_boxes.Show(this, QString::fromUtf8(kPromptCaption), ConfirmStartText(settings),
+                   BoxButtons::kYesNo,
+                   ConfirmReplacesForGood(settings) ? BoxIcon::kExclamation : BoxIcon::kNone);
   if (answer != BoxAnswer::kYes) {
     m_btnStart->setEnabled(true);
     m_treeShell->setEnabled(true);

@@ -27,9 +27,11 @@ struct RawValues {
   bool strip_gps = false;
   bool trash = false;
   bool reshrink = false;
+  bool reduced_only = false;
   bool skip_larger = false;
   bool drop_motion = false;
   bool drop_hdr = false;
+  bool drop_trailing = false;
   bool max_size_shrink = false;
   bool dry_run = false;
   bool follow_links = false;
@@ -122,6 +124,9 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                  "a file there that this program did not write is never replaced")
       ->type_name("DIR")
       ->default_str("beside the photo");
+  app.add_flag("--reduced-only", raw.reduced_only,
+               "with -o: only the photos reduced go under DIR")
+      ->default_str("off, every matching photo does, one not reduced copied as it is");
   app.add_option("--quality", s.m_nQuality,
                  "quality of JPEG, WebP, AVIF and HEIC outputs, 1 to 100")
       ->type_name("Q")
@@ -205,6 +210,10 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                "drop an Ultra HDR photo's gain map, for the space it takes; the output then "
                "shows as plain SDR")
       ->default_str("off, carried where the output can hold it, else the photo is passed by");
+  app.add_flag("--drop-trailing", raw.drop_trailing,
+               "drop data after a JPEG's picture that this program does not know, beyond the "
+               "few stray bytes always dropped")
+      ->default_str("off, the photo is passed by");
 }
 
 void AddScriptingOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
@@ -355,9 +364,11 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   s.m_bStripGps = raw.strip_gps;
   s.m_bTrash = raw.trash;
   s.m_bReshrink = raw.reshrink;
+  s.m_bReducedOnly = raw.reduced_only;
   s.m_bSkipLarger = raw.skip_larger;
   s.m_bDropMotion = raw.drop_motion;
   s.m_bDropHdr = raw.drop_hdr;
+  s.m_bDropTrailing = raw.drop_trailing;
   s.m_bMaxSizeShrink = raw.max_size_shrink;
   s.m_bDryRun = raw.dry_run;
   s.m_bFollowLinks = raw.follow_links;

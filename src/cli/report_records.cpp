@@ -43,6 +43,8 @@ const char* PassReasonName(PassReason reason) {
       return "under_target";
     case PassReason::kHeldElsewhere:
       return "held_elsewhere";
+    case PassReason::kCopied:
+      return "copied";
     case PassReason::kNone:
       break;
   }
@@ -119,6 +121,7 @@ nlohmann::ordered_json SettingsRecord(const RunSummary& summary) {
   // Named only when chosen, so that the summaries of runs without them stay as they were.
   if (s.m_bDropMotion) settings["drop_motion"] = true;
   if (s.m_bDropHdr) settings["drop_hdr"] = true;
+  if (s.m_bDropTrailing) settings["drop_trailing"] = true;
   if (s.m_nMaxBytes > 0) settings["max_bytes"] = s.m_nMaxBytes;
   if (s.m_bMaxSizeShrink) settings["max_size_shrink"] = true;
   if (s.m_nTargetScore > 0) settings["target"] = s.m_nTargetScore;

@@ -51,7 +51,7 @@ std::string NoteReason(const PhotoOutcome& outcome) {
       if (const std::string why = PassNoteReason(outcome); !why.empty()) return "passed by: " + why;
       return {};
     case PhotoStatus::kDone:
-      break;
+      return outcome.unasked;
   }
   return {};
 }
@@ -144,8 +144,9 @@ std::string NothingFoundHint(const ShrinkSettings& settings, bool has_subfolder)
 std::vector<std::string> EndSummary(const ShrinkSettings& settings, const RunCounts& counts,
                                     double seconds, bool stopped) {
   std::string line = kPrefix + std::string(stopped ? "stopped: " : "") +
-                     std::to_string(counts.done) + " done, " + std::to_string(counts.passed) +
-                     " passed, " + std::to_string(counts.Errors()) + " failed";
+                     std::to_string(counts.done) + " done, " +
+                     std::to_string(counts.PassedPhotos()) + " passed, " +
+                     std::to_string(counts.Errors()) + " failed";
   if (counts.unreadable_folders > 0) {
     line += ", " + Counted(counts.unreadable_folders, "folder", "folders") + " not opened";
   }
@@ -155,6 +156,20 @@ std::vector<std::string> EndSummary(const ShrinkSettings& settings, const RunCou
     lines.push_back(kPrefix +
                     std::string("the photos are kept: the saved total is what "
                                 "replacing them with the outputs beside them would save"));
+  }
+  // What the passed count holds of earlier runs' work, each with what undoes the pass.
+  if (counts.up_to_date > 0) {
+    lines.push_back(kPrefix + Counted(counts.up_to_date, "output", "outputs") +
+                    " up to date: made from the photo as it is, by the same choices "
+                    "(--reshrink makes them again)");
+  }
+  if (counts.shrunk_before > 0) {
+    lines.push_back(kPrefix + Counted(counts.shrunk_before, "photo", "photos") +
+                    " shrunk before by this program: --reshrink shrinks them again");
+  }
+  if (counts.earlier_outputs > 0) {
+    lines.push_back(kPrefix + Counted(counts.earlier_outputs, "output", "outputs") +
+                    " of earlier runs beside the photos passed by, not counted as photos");
   }
   return lines;
 }

@@ -24,8 +24,9 @@ inline constexpr int kNotesPerReason = 10;
 class FailureNotes {
  public:
   // "shrinkwell-cli: PATH: REASON" for a photo that failed, "shrinkwell-cli: PATH: passed
-  // by: DETAIL" for a photo passed by with PassReason::kCannotCarry or kOverSizeLimit, or ""
-  // for any other photo and for one whose reason (the text after the path) had
+  // by: DETAIL" for a photo passed by with PassReason::kCannotCarry or kOverSizeLimit,
+  // "shrinkwell-cli: PATH: UNASKED" for a written photo whose output left out data no
+  // option asked to drop (PhotoOutcome::unasked), or "" for any other photo and for one whose reason (the text after the path) had
   // kNotesPerReason notes already.
   std::string Note(const PhotoOutcome& outcome);
   // "shrinkwell-cli: PATH: passed over: WHY" for an entry the walk passed over, or "" when
@@ -66,8 +67,10 @@ std::string MetadataDroppedNote(const ShrinkSettings& settings);
 // subfolders that were not walked.
 std::string NothingFoundHint(const ShrinkSettings& settings, bool has_subfolder);
 
-// The counts and the time; for a run that wrote beside the photos, also that the saved
-// total is what replacing the photos would save.
+// The counts of photos (outputs of earlier runs met by the walk left out) and the time; for
+// a run that wrote beside the photos, also that the saved total is what replacing the photos
+// would save; then a line each for the outputs up to date, the photos shrunk before and the
+// earlier outputs passed by, when there were any, with what makes them again.
 std::vector<std::string> EndSummary(const ShrinkSettings& settings, const RunCounts& counts,
                                     double seconds, bool stopped);
 

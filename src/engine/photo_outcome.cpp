@@ -1,5 +1,7 @@
 #include "photo_outcome.h"
 
+#include <string_view>
+
 #include "text_format.h"
 
 namespace shrinkwell {
@@ -13,6 +15,20 @@ double PhotoOutcome::TallyKB() const {
   if (status != PhotoStatus::kDone) return 0.0;
   const double saving = SavingKB();
   return saving >= 0.0 ? saving : 0.0;
+}
+
+EarlierWork EarlierWorkOf(const PhotoOutcome& outcome) {
+  if (outcome.status != PhotoStatus::kPassed) return EarlierWork::kNone;
+  if (outcome.pass_reason == PassReason::kUpToDate) return EarlierWork::kUpToDate;
+  if (outcome.pass_reason != PassReason::kOurOutput) return EarlierWork::kNone;
+  // Named as an output beside its photo is named (photo/output_target.h): ".small." and an
+  // extension without a dot of its own.
+  const std::string_view name = std::string_view(outcome.path).substr(outcome.path.rfind('/') + 1);
+  const std::size_t small = name.rfind(".small.");
+  const bool beside_name = small != std::string_view::npos && small > 0 &&
+                           name.find('.', small + 7) == std::string_view::npos &&
+                           name.size() > small + 7;
+  return beside_name ? EarlierWork::kEarlierOutput : EarlierWork::kShrunkBefore;
 }
 
 std::string FormatOutcomeLine(const PhotoOutcome& outcome) {

@@ -30,6 +30,17 @@ enum class PassReason {
                     // reached in `detail`)
   kHeldElsewhere,   // another process (a second run or watch over the folder) is shrinking
                     // it right now; its sides are not known (0)
+  kCopied,          // not reduced (as kUnderThreshold), and put into the output folder as it
+                    // is, at output_path (photo/photo_copy.h)
+};
+
+// With PassReason::kCannotCarry: what the output could not carry, so that a front can say
+// it in its own words and name the option that drops it.
+enum class UncarriedPart {
+  kOther,          // no option drops it
+  kMotionVideo,    // --drop-motion
+  kGainMap,        // --drop-hdr
+  kUnknownTrailing,  // data after the picture of no known structure: --drop-trailing
 };
 
 inline constexpr double kSizeUnknown = -1.0;
@@ -47,7 +58,12 @@ struct PhotoOutcome {
   std::string detail;  // why a read or save failed, or why a photo was passed by with
                        // kCannotCarry or kOverSizeLimit; never part of the log line
   std::string note;    // what a written photo's output holds other than asked; not logged
+  // The part of `note` that tells of data the photo held and no option asked to drop (stray
+  // bytes after its picture, a photo manager's crop settings): a front shows it as it
+  // happens, not only in the report.
+  std::string unasked;
   PassReason pass_reason = PassReason::kNone;
+  UncarriedPart uncarried = UncarriedPart::kOther;  // with kCannotCarry
   std::string output_path;    // where the result was (or, in a dry run, would be) written
   double milliseconds = 0.0;  // time spent on the photo
   // With a size limit: the encoder quality the output took, and, when the sides had to step
@@ -70,6 +86,12 @@ struct PhotoOutcome {
   // What the tally grows by: the saving of a written photo when it is not negative.
   double TallyKB() const;
 };
+
+// What a photo passed by as earlier work was, for the counts at a run's end: a photo whose
+// output is up to date, a photo this program shrunk before (over itself), or an output of an
+// earlier run that the walk met beside its photo ("<photo>.small.<ext>"), which is no photo.
+enum class EarlierWork { kNone, kUpToDate, kShrunkBefore, kEarlierOutput };
+EarlierWork EarlierWorkOf(const PhotoOutcome& outcome);
 
 // The run-log line for the outcome; the path is placed with its control bytes escaped
 // (EscapeControls), so that the line stays one line.

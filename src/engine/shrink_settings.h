@@ -10,16 +10,9 @@
 
 namespace shrinkwell {
 
-// The format of outputs written beside the photo or into an output folder. Over the photo,
-// the photo keeps the format its own extension names.
-enum class OutputFormat { kJpeg, kWebp, kAvif };
-
-// How hard the JPEG encoder works for fewer bytes at the same look.
-enum class EncodeEffort { kDefault, kMax };
-
 // The six values are m_strFolder, m_strExtensions, the scale (OutputChoices::m_fScale),
 // m_nSideThreshold, m_bOverwrite and m_bRecursive. The choices an output is made by (the
-// scale, the sizes asked for, the target score, the JPEG scans and chroma) are the settings'
+// scale, the sizes asked for, the encoding and what the output carries) are the settings'
 // OutputChoices, which every output's stamp records.
 struct ShrinkSettings : OutputChoices {
   // Root of the walk: an absolute path, no trailing slash except for "/". Empty means
@@ -33,28 +26,24 @@ struct ShrinkSettings : OutputChoices {
   int m_bOverwrite = 0;
   int m_bRecursive = 0;
 
-  // Choices beyond the six above; every default keeps the behaviour without them.
-  // 1 to 100 for JPEG, WebP, AVIF and HEIC outputs; 0: each format's default (JPEG 75).
-  int m_nQuality = 0;
-  OutputFormat m_eFormat = OutputFormat::kJpeg;
-  EncodeEffort m_eEffort = EncodeEffort::kDefault;
+  // Choices beyond the six above; every default keeps the behaviour without them. Those
+  // that change an output's bytes (quality, format, metadata, ...) are OutputChoices.
   // Absolute; outputs go there at the photo's path relative to m_strFolder. Empty: beside
   // the photo.
   std::string m_strOutputFolder;
-  bool m_bKeepMetadata = false;  // EXIF, XMP and IPTC carried over to the output
-  bool m_bStripGps = false;      // with m_bKeepMetadata: the location is dropped
   bool m_bTrash = false;         // with m_bOverwrite: the original goes to the Trash
   bool m_bReshrink = false;      // outputs of earlier runs and up-to-date outputs are redone
+  // With m_strOutputFolder: only the photos reduced go there; by default every photo the run
+  // handles does, one not reduced as it is (its pixels unchanged, copied).
+  bool m_bReducedOnly = false;
   bool m_bSkipLarger = false;    // a result not smaller than the photo is not written
   bool m_bDryRun = false;        // everything but writing
   // Symbolic links in the folder are followed (to folders and photos, anywhere but into a
   // Trash, each folder entered once); by default they are passed over with a note.
   bool m_bFollowLinks = false;
-  // A phone photo's parts beyond its picture are carried by default; these drop them for
-  // the space they take: a Motion Photo's video, and an Ultra HDR photo's gain map (the
-  // photo then shows as plain SDR).
-  bool m_bDropMotion = false;
-  bool m_bDropHdr = false;
+  // Data after a JPEG's picture that forms nothing this program knows (beyond the few stray
+  // bytes always dropped as padding) is dropped rather than the photo passed by.
+  bool m_bDropTrailing = false;
   // The run handles only the photos whose path relative to m_strFolder falls into shard
   // m_nShardIndex of m_nShardCount.
   int m_nShardIndex = 0;

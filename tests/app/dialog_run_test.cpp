@@ -44,8 +44,9 @@ const QString kIdleStopped = "start=1 tree=1 stop=0 log=0 list=1 close=1 running
 // Idle, with the log of a refused Start (or of the last run) in view.
 const QString kIdleLog = "start=1 tree=1 stop=1 log=1 list=0 close=1 running=0 stopping=0";
 
+// Beside the photos at scale 1: nothing is replaced, so the irreversible clause is left out.
 const QString kConfirmPrefix = QStringLiteral(
-    "确定要进行图片的缩放吗?\n照片缩放后将不可恢复原样,同时该程序处理后的照片质量和分辨率将下降,"
+    "确定要进行图片的缩放吗?\n该程序处理后的照片质量和分辨率将下降,"
     "请确定前考虑清楚。\n新图片将清除原有照相机信息。\n比例为1时将清除照片多余信息。\n\n"
     "请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  ");
 
@@ -166,6 +167,7 @@ class DialogRunTest : public QObject {
       } else if (photo.path.ends_with("motion.jpg")) {
         outcome.status = shrinkwell::PhotoStatus::kPassed;
         outcome.pass_reason = shrinkwell::PassReason::kCannotCarry;
+        outcome.uncarried = shrinkwell::UncarriedPart::kMotionVideo;
         outcome.detail = why;
       } else if (photo.path.ends_with("bad.jpg")) {
         outcome.status = shrinkwell::PhotoStatus::kReadFailed;
@@ -200,8 +202,8 @@ class DialogRunTest : public QObject {
     const QAbstractItemModel* log = dlg.RunLog()->View()->model();
     QCOMPARE(log->index(int(lines.indexOf(small)), 0).data(Qt::ToolTipRole).toString(), small);
     QCOMPARE(log->index(int(lines.indexOf(motion)), 0).data(Qt::ToolTipRole).toString(),
-             motion + "\n跳过，照片保持原样：" + QString::fromStdString(why) +
-                 "\n可在“选项...”中选择去掉动态照片的视频或 HDR 增益图。");
+             motion + "\n跳过，照片保持原样：这是动态照片，所选输出格式放不下其中的视频。"
+                      "\n可在“选项...”中勾选“去掉动态照片的视频”。");
 
     Click(dlg, IDC_VIEW_LOG);
     QCOMPARE(StateOf(dlg), kIdleLog);
@@ -281,7 +283,8 @@ class DialogRunTest : public QObject {
     QCOMPARE(stateWhileAsking, "start=0 tree=0 stop=1 log=0 list=1 close=1 running=0 stopping=0");
     QCOMPARE(boxes.calls.size(), 1u);
     QCOMPARE(boxes.calls[0].caption, "提示");
-    QCOMPARE(boxes.calls[0].text, kConfirmPrefix + m_dir.path());
+    QVERIFY2(boxes.calls[0].text.startsWith(kConfirmPrefix + m_dir.path() + "\n\n本次将：\n"),
+             qPrintable(boxes.calls[0].text));
     QCOMPARE(boxes.calls[0].buttons, BoxButtons::kYesNo);
     QCOMPARE(boxes.calls[0].icon, BoxIcon::kNone);
     QCOMPARE(StateOf(dlg), kIdle);

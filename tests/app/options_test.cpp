@@ -37,6 +37,7 @@ QString OptionsOf(const shrinkwell::ShrinkSettings& s) {
   if (s.m_nMaxBytes != 0) sizes += QStringLiteral(" max=%1").arg(s.m_nMaxBytes);
   if (s.m_bMaxSizeShrink) sizes += QStringLiteral(" shrink=1");
   if (s.m_bFollowLinks) sizes += QStringLiteral(" links=1");
+  if (s.m_bDropTrailing) sizes += QStringLiteral(" trailing=1");
   return QStringLiteral(
              "quality=%1 format=%2 effort=%3 out=%4 keep=%5 gps=%6 trash=%7 "
              "reshrink=%8 skip=%9 motion=%10 hdr=%11")
@@ -163,6 +164,8 @@ class OptionsTest : public QObject {
         << "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=0 reshrink=0 skip=0 "
            "motion=0 hdr=1"
         << true;
+    QTest::newRow("unknown data after the picture dropped")
+        << false << QStringList{"dropTrailing=1"} << true << kDefaults + " trailing=1" << false;
     QTest::newRow("links followed") << false << QStringList{"followLinks=1"} << true
                                     << kDefaults + " links=1" << false;
     QTest::newRow("long side") << false << QStringList{"longSide=1600"} << true
@@ -209,11 +212,12 @@ class OptionsTest : public QObject {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QStringList>("enabled");
     // The step-down choice waits for a size limit; the problem line is hidden.
-    const QStringList common{"dropHdr",  "dropMotion",   "effort",   "fit",
+    const QStringList common{"dropHdr",  "dropMotion",   "dropTrailing", "effort",   "fit",
                              "followLinks", "keepMetadata", "longSide", "maxSize",
                              "quality",  "reshrink",     "sizeProblem", "skipLarger"};
     QTest::newRow("beside the photo")
-        << false << QStringList(common + QStringList{"browse", "format", "outputFolder"});
+        << false
+        << QStringList(common + QStringList{"browse", "format", "outputFolder", "reducedOnly"});
     QTest::newRow("over the photo") << true << QStringList(common + QStringList{"trash"});
   }
   void overwritingLimitsTheChoices() {
@@ -318,13 +322,14 @@ class OptionsTest : public QObject {
     boxes.Answer(BoxAnswer::kNo);
     qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
     QCOMPARE(boxes.calls.size(), 1u);
-    QCOMPARE(boxes.calls[0].text,
-             "确定要进行图片的缩放吗?\n照片缩放后将不可恢复原样,同时该程序处理后的照片质量和分"
-             "辨率将下降,请确定前考虑清楚。\n" +
-                 named +
-                 "比例为1时将清除照片多余信息。\n\n请务必在处理前做好备份工作和认真核对目录.\n\n当"
-                 "前目录:  " +
-                 m_dir.path());
+    // Beside the photos: nothing replaced; the scale's sentence only when the scale is used.
+    const bool sides = choices.join(' ').contains("longSide") || choices.join(' ').contains("fit");
+    QVERIFY2(boxes.calls[0].text.startsWith(
+                 "确定要进行图片的缩放吗?\n该程序处理后的照片质量和分辨率将下降,请确定前考虑清楚。\n" +
+                 named + (sides ? QString() : QStringLiteral("比例为1时将清除照片多余信息。\n")) +
+                 "\n请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  " + m_dir.path() +
+                 "\n\n本次将：\n"),
+             qPrintable(boxes.calls[0].text));
   }
 
   // The quality box: a step up from 默认 goes to the default's value, 75, not to 1; a step

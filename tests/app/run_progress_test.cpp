@@ -147,6 +147,25 @@ class RunProgressTest : public QObject {
         << uncarried << RunEnd::kFinished << 7.2
         << "完成：已缩小 1,200 张，跳过 50 张（含 20 张无法保留视频或增益图），失败 0 个，用时 "
            "0:07";
+    // A second run over 26 photos with 24 outputs beside them.
+    RunProgress again;
+    again.handled = 50;
+    again.passed = 50;
+    again.upToDate = 24;
+    again.earlierOutputs = 24;
+    QTest::newRow("again beside")
+        << again << RunEnd::kFinished << 1.0
+        << "完成：已缩小 0 张，跳过 26 张，失败 0 个，用时 0:01；24 张的输出已是最新（选项“再次缩小"
+           "以前生成的图片”可重新缩小）；另有 24 个先前的输出文件，未计为照片";
+    RunProgress inPlace;
+    inPlace.handled = 26;
+    inPlace.done = 1;
+    inPlace.passed = 25;
+    inPlace.shrunkBefore = 25;
+    QTest::newRow("shrunk in place before")
+        << inPlace << RunEnd::kFinished << 1.0
+        << "完成：已缩小 1 张，跳过 25 张，失败 0 个，用时 0:01；25 张此前已由本程序缩小（选项“再次"
+           "缩小以前生成的图片”可重新缩小）";
   }
   void summarisesARun() {
     QFETCH(RunProgress, progress);

@@ -25,7 +25,7 @@ auto Fields(const CliOptions& o) {
   return std::tie(s.m_strFolder, s.m_strExtensions, s.m_fScale, s.m_nSideThreshold, s.m_bOverwrite,
                   s.m_bRecursive, s.m_nQuality, s.m_eFormat, s.m_eEffort, s.m_strOutputFolder,
                   s.m_bKeepMetadata, s.m_bStripGps, s.m_bTrash, s.m_bReshrink, s.m_bSkipLarger,
-                  s.m_bDropMotion, s.m_bDropHdr, s.m_nLongSide, s.m_nFitWidth, s.m_nFitHeight,
+                  s.m_bDropMotion, s.m_bDropHdr, s.m_bDropTrailing, s.m_nLongSide, s.m_nFitWidth, s.m_nFitHeight,
                   s.m_nMaxBytes, s.m_bMaxSizeShrink, s.m_bDryRun, s.m_nShardIndex, s.m_nShardCount,
                   o.folder_argument, o.jobs, o.memory_mib, o.quiet, o.report_path);
 }
@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Cli, FlagTest,
                                           [](CliOptions& o) { o.settings.m_bDropMotion = true; }},
                                  FlagCase{"DropHdr", V{"--drop-hdr", "photos"},
                                           [](CliOptions& o) { o.settings.m_bDropHdr = true; }},
+                                 FlagCase{"DropTrailing", V{"--drop-trailing", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bDropTrailing = true; }},
                                  FlagCase{"Target", V{"--target", "80", "photos"},
                                           [](CliOptions& o) { o.settings.m_nTargetScore = 80; }},
                                  FlagCase{"TargetAndMaxSize",

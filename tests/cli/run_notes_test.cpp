@@ -197,5 +197,31 @@ TEST(EndSummary, CountsTimeAndWhatTheSavingMeans) {
             Lines{"shrinkwell-cli: 0 done, 1 passed, 0 failed, 1 folder not opened in 0s"});
 }
 
+// A second run over a folder of 26 photos with 24 outputs beside them: 26 photos passed by,
+// and the earlier work said apart with what makes it again.
+TEST(EndSummary, CountsPhotosAndEarlierOutputsApart) {
+  ShrinkSettings beside;
+  RunCounts counts;
+  counts.passed = 50;
+  counts.up_to_date = 24;
+  counts.earlier_outputs = 24;
+  EXPECT_EQ(EndSummary(beside, counts, 1.0, false),
+            (Lines{"shrinkwell-cli: 0 done, 26 passed, 0 failed in 1s",
+                   "shrinkwell-cli: 24 outputs up to date: made from the photo as it is, by the "
+                   "same choices (--reshrink makes them again)",
+                   "shrinkwell-cli: 24 outputs of earlier runs beside the photos passed by, not "
+                   "counted as photos"}));
+  RunCounts in_place;
+  in_place.done = 1;
+  in_place.passed = 25;
+  in_place.shrunk_before = 1;
+  ShrinkSettings output;
+  output.m_strOutputFolder = "/out";
+  EXPECT_EQ(EndSummary(output, in_place, 1.0, false),
+            (Lines{"shrinkwell-cli: 1 done, 25 passed, 0 failed in 1s",
+                   "shrinkwell-cli: 1 photo shrunk before by this program: --reshrink shrinks "
+                   "them again"}));
+}
+
 }  // namespace
 }  // namespace shrinkwell::cli

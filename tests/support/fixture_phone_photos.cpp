@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "fixture_camera_trailers.h"
 #include "fixture_images.h"
+#include "fixture_metadata.h"
 
 namespace shrinkwell::testing {
 namespace {
@@ -290,7 +292,10 @@ std::optional<PhoneLayout> PhoneLayoutNamed(const std::string& name) {
       {"mpf-preview", PhoneLayout::kMpfPreview},
       {"trailer-unknown", PhoneLayout::kTrailerUnknown},
       {"trailer-zeros", PhoneLayout::kTrailerZeros},
-      {"trailer-ff", PhoneLayout::kTrailerOnes}};
+      {"trailer-ff", PhoneLayout::kTrailerOnes},
+      {"trailer-stray", PhoneLayout::kTrailerStray},
+      {"minolta-preview", PhoneLayout::kMinoltaPreview},
+      {"fotostation", PhoneLayout::kFotoStation}};
   const auto found = kNames.find(name);
   if (found == kNames.end()) return std::nullopt;
   return found->second;
@@ -334,6 +339,20 @@ PhonePhoto MakePhonePhoto(int width, int height, PhoneLayout layout) {
       break;
     case PhoneLayout::kTrailerOnes:
       photo.file = WithTrailer(jpeg, Bytes(4096, 0xFF));
+      break;
+    case PhoneLayout::kTrailerStray: {
+      const std::string line = FormBoundaryLine();
+      photo.file = WithTrailer(jpeg, Bytes(line.begin(), line.end()));
+      break;
+    }
+    case PhoneLayout::kMinoltaPreview:
+      photo.preview = JpegBytes(MakePattern(320, 240, 2));
+      photo.file = MinoltaPreviewPhoto(jpeg, photo.preview);
+      break;
+    case PhoneLayout::kFotoStation:
+      photo.preview = JpegBytes(MakePattern(320, 240, 2));
+      photo.file = FotoStationPhoto(jpeg, JpegBytes(MakePattern(160, 120, 3)), photo.preview,
+                                    IimDataset(2, 120, kTrailerCaption));
       break;
   }
   return photo;

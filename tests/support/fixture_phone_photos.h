@@ -79,6 +79,9 @@ enum class PhoneLayout {
   kTrailerUnknown,  // trailer-unknown
   kTrailerZeros,    // trailer-zeros: 4 KiB of 0x00
   kTrailerOnes,     // trailer-ff: 4 KiB of 0xFF
+  kTrailerStray,    // trailer-stray: a web form's closing boundary line (FormBoundaryLine)
+  kMinoltaPreview,  // minolta-preview: MinoltaPreviewPhoto, a 320x240 preview
+  kFotoStation,     // fotostation: FotoStationPhoto, with the caption kTrailerCaption
 };
 std::optional<PhoneLayout> PhoneLayoutNamed(const std::string& name);
 

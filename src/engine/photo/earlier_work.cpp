@@ -1,5 +1,9 @@
 #include "photo/earlier_work.h"
 
+#include <vector>
+
+#include "photo/photo_copy.h"
+
 namespace shrinkwell {
 namespace {
 
@@ -7,7 +11,7 @@ bool RecordsPhotoAsItIs(const OutputStamp& stamp, const struct stat& photo,
                         const ShrinkSettings& settings) {
   return stamp.source_bytes == photo.st_size && stamp.source_mtime_sec == photo.st_mtim.tv_sec &&
          stamp.source_mtime_nsec == photo.st_mtim.tv_nsec &&
-         stamp.choices.Effective() == settings.Effective();
+         MakesSameOutput(stamp.choices, stamp.sizes_only, settings);
 }
 
 PhotoOutcome Passed(const PhotoLocation& photo, const PhotoFile& file, PassReason reason, int width,
@@ -27,15 +31,21 @@ PhotoOutcome Passed(const PhotoLocation& photo, const PhotoFile& file, PassReaso
 std::optional<PhotoOutcome> PassByEarlierWork(const PhotoLocation& photo, const PhotoFile& file,
                                               const ShrinkSettings& settings,
                                               const OutputTarget* target) {
-  // Over the photo, the output is the photo itself: the stamp below tells.
-  if (target != nullptr && !target->over_photo) {
-    const auto stamp =
-        target->folder ? ReadOutputStamp(*target->folder, target->name) : std::nullopt;
-    if (stamp && RecordsPhotoAsItIs(*stamp, file.info, settings)) {
-      PhotoOutcome outcome =
-          Passed(photo, file, PassReason::kUpToDate, stamp->source_width, stamp->source_height);
-      outcome.output_path = target->path;
-      return outcome;
+  // Over the photo, the output is the photo itself: the stamp below tells. In an output
+  // folder, a photo not reduced has its copy under its own name (photo/photo_copy.h).
+  if (target != nullptr && !target->over_photo && target->folder) {
+    std::vector<OutputTarget> outputs{*target};
+    if (CopiesUnreduced(settings) && target->name != photo.name) {
+      outputs.push_back(CopyTargetOf(*target, photo));
+    }
+    for (const OutputTarget& output : outputs) {
+      const auto stamp = ReadOutputStamp(*output.folder, output.name);
+      if (stamp && RecordsPhotoAsItIs(*stamp, file.info, settings)) {
+        PhotoOutcome outcome =
+            Passed(photo, file, PassReason::kUpToDate, stamp->source_width, stamp->source_height);
+        outcome.output_path = output.path;
+        return outcome;
+      }
     }
   }
   if (const auto stamp =

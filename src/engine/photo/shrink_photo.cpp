@@ -20,6 +20,7 @@
 #include "photo/earlier_work.h"
 #include "photo/output_target.h"
 #include "photo/photo_claim.h"
+#include "photo/photo_copy.h"
 #include "photo/photo_extras.h"
 #include "photo/photo_file.h"
 #include "photo/reduced_sides.h"
@@ -46,12 +47,15 @@ struct Reduction {
   std::optional<PhotoMetadata> metadata;
   std::optional<CarriedExtras> extras;
   std::string extras_dropped;
+  std::string extras_unasked;
+  // A photo passed by for not being reduced, when the run copies such photos: its bytes.
+  ByteBuffer unreduced;
   bool full_chroma = false;  // for a JPEG output (chroma_choice.h)
 };
 
 Reduction Ended(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
   return Reduction{Finish(std::move(outcome), status, std::move(detail)), std::nullopt,
-                   std::nullopt, std::nullopt, {}};
+                   std::nullopt, std::nullopt, {}, {}, {}};
 }
 
 // Reads and decodes the photo and reduces it by the scale, upright; when metadata is kept,
@@ -88,7 +92,9 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
       return Ended(outcome, PhotoStatus::kSaveFailed, "a side of the reduced photo is 0");
     }
     outcome.pass_reason = PassReason::kUnderThreshold;
-    return Ended(outcome, PhotoStatus::kPassed);
+    Reduction passed = Ended(outcome, PhotoStatus::kPassed);
+    if (CopiesUnreduced(settings)) passed.unreduced = std::move(bytes);
+    return passed;
   }
 
   // Reduce as stored, then turn the small result upright.
@@ -105,13 +111,16 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
                                           output.format, output.over_photo);
   if (!extras.cannot_carry.empty()) {
     outcome.pass_reason = PassReason::kCannotCarry;
+    outcome.uncarried = extras.uncarried;
     return Ended(outcome, PhotoStatus::kPassed, extras.cannot_carry);
   }
   Reduction reduction{outcome, std::nullopt, std::nullopt, std::move(extras.carried),
-                      std::move(extras.dropped), WholeChroma(settings.m_eChroma, bytes)};
+                      std::move(extras.dropped), std::move(extras.unasked), {},
+                      WholeChroma(settings.m_eChroma, bytes)};
   if (settings.m_bKeepMetadata) {
     reduction.metadata.emplace();
-    if (!reduction.metadata->Read(bytes, error)) {
+    if (!reduction.metadata->Read(bytes, error) ||
+        !reduction.metadata->AddIptc(extras.trailer_iptc, error)) {
       return Ended(outcome, PhotoStatus::kSaveFailed, error);
     }
   }
@@ -363,6 +372,7 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
   if (!reduction.extras_dropped.empty()) {
     outcome.note += (outcome.note.empty() ? "" : "; ") + reduction.extras_dropped;
   }
+  outcome.unasked = reduction.extras_unasked;
 
   if (settings.m_bSkipLarger && encoded.size() >= static_cast<std::uint64_t>(file.info.st_size)) {
     outcome.pass_reason = PassReason::kNotSmaller;
@@ -433,6 +443,11 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
       }
     }
     Reduction reduction = DecodeAndReduce(file, settings, target, outcome);
+    if (!reduction.image && !reduction.unreduced.empty() && has_target) {
+      failing = PhotoStatus::kSaveFailed;
+      return CopyUnreduced(photo, settings, file, target, reduction.unreduced, reduction.outcome,
+                           written);
+    }
     if (!reduction.image) return reduction.outcome;
     failing = PhotoStatus::kSaveFailed;
     outcome = reduction.outcome;

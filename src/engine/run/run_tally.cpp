@@ -37,22 +37,58 @@ void RunTally::FolderFailed(const std::string& path, int error) {
   report_.FolderFailed(path, reason);
 }
 
-void RunTally::Count(const PhotoOutcome& outcome) {
+void RunTally::Count(const PhotoOutcome& outcome, int sign) {
   switch (outcome.status) {
     case PhotoStatus::kReadFailed:
-      ++counts_.read_failed;
+      counts_.read_failed += sign;
       break;
     case PhotoStatus::kPassed:
-      ++counts_.passed;
+      counts_.passed += sign;
+      switch (EarlierWorkOf(outcome)) {
+        case EarlierWork::kUpToDate:
+          counts_.up_to_date += sign;
+          break;
+        case EarlierWork::kShrunkBefore:
+          counts_.shrunk_before += sign;
+          break;
+        case EarlierWork::kEarlierOutput:
+          counts_.earlier_outputs += sign;
+          break;
+        case EarlierWork::kNone:
+          break;
+      }
       break;
     case PhotoStatus::kSaveFailed:
-      ++counts_.save_failed;
+      counts_.save_failed += sign;
       break;
     case PhotoStatus::kDone:
-      ++counts_.done;
-      saved_kb_ += outcome.TallyKB();
+      counts_.done += sign;
+      saved_kb_ += sign * outcome.TallyKB();
       break;
   }
+}
+
+void RunTally::CountEachPhotoOnce() {
+  std::lock_guard lock(mutex_);
+  once_ = true;
+}
+
+void RunTally::Count(const PhotoOutcome& outcome) {
+  if (once_) {
+    // What the counts hold of an earlier outcome of the same photo gives way to this one.
+    PhotoOutcome counted;
+    counted.status = outcome.status;
+    counted.pass_reason = outcome.pass_reason;
+    counted.path = outcome.path;
+    counted.old_kb = outcome.old_kb;
+    counted.new_kb = outcome.new_kb;
+    const auto [earlier, first] = last_outcomes_.try_emplace(outcome.path, counted);
+    if (!first) {
+      Count(earlier->second, -1);
+      earlier->second = std::move(counted);
+    }
+  }
+  Count(outcome, 1);
 }
 
 void RunTally::Record(const PhotoOutcome& outcome) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "photo_outcome.h"
 #include "run_counts.h"
@@ -33,6 +34,11 @@ class RunTally {
   // whenever there is memory left for one.
   void RecordThrown(const std::string& path, PhotoStatus status, const char* why) noexcept;
 
+  // From now on a photo is counted once, by its last outcome: one that ends again (a watch
+  // meets it again, after it failed half-written or was changed) takes the place of its
+  // earlier outcome in the counts and the saved total. Each line stays.
+  void CountEachPhotoOnce();
+
   // Calls `speak` with the report, under the lock every other call to it takes.
   void WithReport(const std::function<void(RunReport&)>& speak);
 
@@ -41,11 +47,15 @@ class RunTally {
 
  private:
   void Count(const PhotoOutcome& outcome);  // under mutex_
+  void Count(const PhotoOutcome& outcome, int sign);
 
   RunReport& report_;
   mutable std::mutex mutex_;
   double saved_kb_ = 0.0;
   RunCounts counts_;
+  bool once_ = false;
+  // With once_: the last outcome counted of each photo (status, pass reason and sizes).
+  std::unordered_map<std::string, PhotoOutcome> last_outcomes_;
 };
 
 }  // namespace shrinkwell

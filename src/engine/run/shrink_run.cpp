@@ -141,6 +141,7 @@ class ShrinkRun::Impl : private FolderVisitor {
   }
 
   void WaitForPhotos() { pool_.Wait(); }
+  void CountEachPhotoOnce() { tally_.CountEachPhotoOnce(); }
   void WithReport(const std::function<void(RunReport&)>& speak) { tally_.WithReport(speak); }
   void SetMemoryBudget(std::uint64_t bytes) { pool_.SetMemoryBudget(bytes); }
   double SavedKB() const { return tally_.SavedKB(); }
@@ -238,6 +239,7 @@ void ShrinkRun::SetMemoryBudget(std::uint64_t bytes) { impl_->SetMemoryBudget(by
 void ShrinkRun::WalkFolder(const std::string& folder) { impl_->WalkTop(folder); }
 void ShrinkRun::HandArrival(const std::string& path) { impl_->HandArrival(path); }
 void ShrinkRun::WaitForPhotos() { impl_->WaitForPhotos(); }
+void ShrinkRun::CountEachPhotoOnce() { impl_->CountEachPhotoOnce(); }
 void ShrinkRun::WithReport(const std::function<void(RunReport&)>& speak) {
   impl_->WithReport(speak);
 }

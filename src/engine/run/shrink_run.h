@@ -75,6 +75,10 @@ class ShrinkRun {
   // Returns when every photo begun has ended.
   void WaitForPhotos();
 
+  // For a watch: a photo that ends more than once is counted once, by its last outcome
+  // (RunTally::CountEachPhotoOnce). Call before WalkFolder.
+  void CountEachPhotoOnce();
+
   // Calls `speak` with the report, under the lock that keeps every call to it apart.
   void WithReport(const std::function<void(RunReport&)>& speak);
 

@@ -45,6 +45,7 @@ std::string WatchFolder(ShrinkRun& run, const ShrinkSettings& settings,
   // The watches first: what arrives during the first run is then told of, not missed.
   if (std::string error = events.WatchTree(); !error.empty()) return error;
   events.Start();
+  run.CountEachPhotoOnce();
   run.WalkFolder(settings.m_strFolder);
   return RunArrivals(run, settings.m_strFolder, events, arrivals);
 }

@@ -9,6 +9,7 @@
 #include "image/metadata/heif_metadata.h"
 #include "image/metadata/iptc_times.h"
 #include "image/metadata/jpeg_xmp.h"
+#include "image/metadata/maker_note.h"
 #include "image/metadata/metadata_fit.h"
 #include "image/metadata/png_exif.h"
 #include "image/metadata/raw_xmp.h"
@@ -134,6 +135,24 @@ bool StillOpensAsBefore(std::span<const std::uint8_t> before, std::span<const st
          written->Info().orientation == Orientation::kNormal;
 }
 
+// The EXIF for the HEIF or AVIF encoder to embed; when exiv2 refuses its maker note, without
+// it, said in `note`.
+Exiv2::Blob EncodedForHeif(Exiv2::ExifData& exif, std::string& note) {
+  Exiv2::Blob blob;
+  try {
+    ThrowIfMakerNoteRefused(true, exif);
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+  } catch (const Exiv2::AnyError& e) {
+    if (!HasMakerNote(exif)) throw;
+    DropMakerNote(exif);
+    note += std::string(note.empty() ? "" : "; ") +
+            "the maker note was left out: exiv2 could not write it (" + e.what() + ")";
+    blob.clear();
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+  }
+  return blob;
+}
+
 }  // namespace
 
 struct PhotoMetadata::Data {
@@ -143,7 +162,8 @@ struct PhotoMetadata::Data {
   RawXmp raw;                                  // XMP the toolkit refused, carried as text
   ImageFormat format = ImageFormat::kUnknown;  // of the output, once fitted
   EmbeddedMetadata embedded;
-  std::string note;
+  // Said once by whichever step left something out, writing too (see WriteInto).
+  mutable std::string note;
 };
 
 PhotoMetadata::PhotoMetadata() : data_(std::make_unique<Data>()) {}
@@ -164,31 +184,85 @@ bool PhotoMetadata::empty() const {
 
 const std::string& PhotoMetadata::note() const { return data_->note; }
 
+namespace {
+
+// What Read reads, as exiv2 reads it.
+struct ReadBlocks {
+  Exiv2::ExifData& exif;
+  Exiv2::XmpData& xmp;
+  Exiv2::IptcData& iptc;
+  RawXmp& raw;
+};
+
+void ReadInto(std::span<const std::uint8_t> photo, ImageFormat format, ReadBlocks data) {
+  if (IsHeif(format)) return ReadHeifItems(photo, data.exif, data.xmp, data.raw);
+  const Exiv2::Image::AutoPtr image = OpenExiv2Image(format, MemoryOver(photo.data(), photo.size()));
+  if (image.get() == nullptr) throw std::runtime_error("not a photo");
+  // What exiv2 registers while decoding the XMP is taken back however the read ends.
+  std::string declared = format == ImageFormat::kJpeg ? JpegXmpText(photo) : std::string();
+  const NamespacesTakenBack taken_back{declared};
+  image->readMetadata();
+  ThrowIfMakerNoteRefused(false, image->exifData());
+  data.exif = std::move(image->exifData());
+  data.xmp = std::move(image->xmpData());
+  data.iptc = std::move(image->iptcData());
+  KeepIptcTimesAsStored(StoredIptc(format, photo, data.exif), data.iptc);
+  if (format == ImageFormat::kJpeg) return TakeJpegXmp(photo, data.xmp, data.raw);
+  declared = image->xmpPacket();
+  if ((data.xmp.empty() && RefusedByToolkit(declared)) || !DeclaresOnlyKnownNamespaces(declared)) {
+    data.xmp.clear();
+    data.raw.packet = declared;
+  }
+}
+
+}  // namespace
+
 bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error) {
   const ImageFormat format = SniffFormat(photo);
   if (format == ImageFormat::kBmp || format == ImageFormat::kGif) return true;
   EnsureExiv2Started();
   Data& data = *data_;
-  return CatchExiv2("reading metadata", error, [&] {
-    if (IsHeif(format)) return ReadHeifItems(photo, data.exif, data.xmp, data.raw);
-    const Exiv2::Image::AutoPtr image =
-        OpenExiv2Image(format, MemoryOver(photo.data(), photo.size()));
-    if (image.get() == nullptr) throw std::runtime_error("not a photo");
-    // What exiv2 registers while decoding the XMP is taken back however the read ends.
-    std::string declared = format == ImageFormat::kJpeg ? JpegXmpText(photo) : std::string();
-    const NamespacesTakenBack taken_back{declared};
-    image->readMetadata();
-    data.exif = std::move(image->exifData());
-    data.xmp = std::move(image->xmpData());
-    data.iptc = std::move(image->iptcData());
-    KeepIptcTimesAsStored(StoredIptc(format, photo, data.exif), data.iptc);
-    if (format == ImageFormat::kJpeg) return TakeJpegXmp(photo, data.xmp, data.raw);
-    declared = image->xmpPacket();
-    if ((data.xmp.empty() && RefusedByToolkit(declared)) ||
-        !DeclaresOnlyKnownNamespaces(declared)) {
-      data.xmp.clear();
-      data.raw.packet = declared;
+  const ReadBlocks blocks{data.exif, data.xmp, data.iptc, data.raw};
+  if (!CatchExiv2("reading metadata", error, [&] { ReadInto(photo, format, blocks); })) {
+    // exiv2 refuses the whole EXIF for a maker note it cannot take: the rest is read
+    // without it.
+    const auto without = WithoutMakerNote(photo);
+    std::string ignored;
+    data = Data();
+    if (!without ||
+        !CatchExiv2("reading metadata", ignored, [&] { ReadInto(*without, format, blocks); })) {
+      data = Data();
+      return false;
     }
+    DropMakerNote(data.exif);  // its entry, left with no bytes
+    data.note = "the maker note was left out: exiv2 could not read it (" +
+                error.substr(error.find(": ") + 2) + ")";
+    error.clear();
+    return true;
+  }
+  return CatchExiv2("reading metadata", error, [&] {
+    if (const auto why = WhyMakerNoteCannotGo(data.exif, photo)) {
+      DropMakerNote(data.exif);
+      data.note = *why;
+    }
+  });
+}
+
+bool PhotoMetadata::AddIptc(std::span<const std::uint8_t> iim, std::string& error) {
+  if (iim.empty()) return true;
+  EnsureExiv2Started();
+  Exiv2::IptcData& own = data_->iptc;
+  return CatchExiv2("reading the photo manager's IPTC", error, [&] {
+    Exiv2::IptcData added;
+    if (Exiv2::IptcParser::decode(added, iim.data(), static_cast<std::uint32_t>(iim.size())) != 0)
+      throw std::runtime_error("its IPTC record is damaged");
+    KeepIptcTimesAsStored({reinterpret_cast<const char*>(iim.data()), iim.size()}, added);
+    Exiv2::IptcData lacking;
+    for (const Exiv2::Iptcdatum& datum : added) {
+      if (own.findId(datum.tag(), datum.record()) == own.end()) lacking.add(datum);
+    }
+    for (const Exiv2::Iptcdatum& datum : lacking) own.add(datum);
+    return true;
   });
 }
 
@@ -211,8 +285,7 @@ bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
     if (!HasIptcRoom(target.format)) data.iptc.clear();
     if (!IsHeif(target.format)) return;
     if (!data.exif.empty()) {
-      Exiv2::Blob blob;
-      Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, data.exif);
+      const Exiv2::Blob blob = EncodedForHeif(data.exif, data.note);
       data.embedded.exif.assign(blob.begin(), blob.end());
     }
     if (!data.xmp.empty() && Exiv2::XmpParser::encode(data.embedded.xmp, data.xmp) != 0) {
@@ -232,12 +305,12 @@ bool PhotoMetadata::WriteInto(std::vector<std::uint8_t>& encoded, std::string& e
   if (empty() || IsHeif(data.format) || data.format == ImageFormat::kBmp) return true;
   EnsureExiv2Started();
   std::vector<std::uint8_t> written;
-  const bool ok = CatchExiv2("writing metadata", error, [&] {
+  const auto write = [&](const Exiv2::ExifData& exif) {
     const Exiv2::Image::AutoPtr image =
         OpenExiv2Image(data.format, MemoryOver(encoded.data(), encoded.size()));
     if (image.get() == nullptr) throw std::runtime_error("no metadata writer for this format");
     const bool png = data.format == ImageFormat::kPng;  // EXIF goes into eXIf, below
-    image->setExifData(png ? Exiv2::ExifData() : data.exif);
+    image->setExifData(png ? Exiv2::ExifData() : exif);
     // A JPEG's XMP that is text, or too large for one segment, goes in by our own hand.
     const std::optional<JpegXmpParts> own =
         data.format == ImageFormat::kJpeg ? OwnJpegXmp(data.xmp, data.raw) : std::nullopt;
@@ -256,18 +329,34 @@ bool PhotoMetadata::WriteInto(std::vector<std::uint8_t>& encoded, std::string& e
       image->setXmpData(data.xmp);
     }
     image->setIptcData(data.iptc);
+    ThrowIfMakerNoteRefused(true, exif);
     image->writeMetadata();
     written = ContentsOf(image->io());
     std::string failure;
     if (own && !InsertJpegXmp(written, own->main, own->guid, own->extension, failure)) {
       throw std::runtime_error(failure);
     }
-    if (png && !data.exif.empty()) {
+    if (png && !exif.empty()) {
       Exiv2::Blob tiff;
-      Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, data.exif);
+      ThrowIfMakerNoteRefused(true, exif);
+      Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, exif);
       if (!InsertPngExif(written, tiff)) throw std::runtime_error("no place for an eXIf chunk");
     }
-  });
+  };
+  bool ok = CatchExiv2("writing metadata", error, [&] { write(data.exif); });
+  if (!ok && HasMakerNote(data.exif)) {
+    // exiv2 refused the EXIF with its maker note rebuilt: the rest goes without it.
+    Exiv2::ExifData without = data.exif;
+    DropMakerNote(without);
+    std::string ignored;
+    ok = CatchExiv2("writing metadata", ignored, [&] { write(without); });
+    const std::string said = "the maker note was left out: exiv2 could not write it (" +
+                             error.substr(error.find(": ") + 2) + ")";
+    if (ok && data.note.find(said) == std::string::npos) {
+      data.note += (data.note.empty() ? "" : "; ") + said;
+    }
+    if (ok) error.clear();
+  }
   if (!ok) return false;
   if (!StillOpensAsBefore(encoded, written)) {
     error = "writing metadata: the written file no longer reads as the image";

@@ -44,6 +44,11 @@ class PhotoMetadata {
   // file's metadata at all. `photo` need not outlive the call.
   bool Read(std::span<const std::uint8_t> photo, std::string& error);
 
+  // Adds to what Read found the IPTC datasets of `iim` (an IIM block, as a photo manager
+  // keeps after a JPEG's picture) whose dataset the photo's own IPTC lacks: the photo's own
+  // stay as they are. Nothing for an empty block; false with a reason when it cannot be read.
+  bool AddIptc(std::span<const std::uint8_t> iim, std::string& error);
+
   // A copy as it stands, for fitting to another target (Fit changes what it fits).
   PhotoMetadata Copy() const;
 

@@ -74,7 +74,7 @@ std::string FormatOutputStamp(const OutputStamp& stamp) {
   return std::string(kMagic) + " src=" + Sides(stamp.source_width, stamp.source_height) +
          " bytes=" + std::to_string(stamp.source_bytes) +
          " mtime=" + std::to_string(stamp.source_mtime_sec) + "." + nanos +
-         FormatOutputChoices(stamp.choices) +
+         FormatOutputChoices(stamp.choices, stamp.sizes_only) +
          " out=" + Sides(stamp.output_width, stamp.output_height);
 }
 
@@ -87,9 +87,10 @@ std::optional<OutputStamp> ParseOutputStamp(std::string_view text) {
       out_at < choices_at) {
     return std::nullopt;
   }
-  const auto choices = ParseOutputChoices(text.substr(choices_at, out_at - choices_at));
-  if (!choices) return std::nullopt;
   OutputStamp s;
+  const auto choices =
+      ParseOutputChoices(text.substr(choices_at, out_at - choices_at), &s.sizes_only);
+  if (!choices) return std::nullopt;
   s.choices = *choices;
   FieldCursor photo(text.substr(0, choices_at));
   photo.Literal(kMagic).Literal(" src=").Value(s.source_width).Literal("x");

@@ -4,13 +4,16 @@
 // whose output is still up to date.
 //
 // Text form: "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5
-// out=2000x1500" (one line): the photo's upright sides, its size in bytes and modification
-// time (seconds and nanoseconds as the file system gives them), the choices' text
-// (FormatOutputChoices: the scale as the float the run used, in the shortest text that reads
-// back bit for bit, then any sizes asked for: " long=1920" or " fit=1920x1080", then
-// " max=512000" in bytes, "+shrink" when the sides could step down to meet it), and the
-// output's upright sides. Only that exact form is a stamp; anything else is text of someone
-// else's.
+// metadata=none out=2000x1500" (one line): the photo's upright sides, its size in bytes and
+// modification time (seconds and nanoseconds as the file system gives them), the choices'
+// text (FormatOutputChoices: the scale as the float the run used, in the shortest text that
+// reads back bit for bit, then any sizes asked for: " long=1920" or " fit=1920x1080", then
+// " max=512000" in bytes, "+shrink" when the sides could step down to meet it, then whether
+// the camera information was kept and the encoding choices not at their defaults:
+// " quality=40 format=webp"), and the output's upright sides. Older versions wrote the same
+// form without " metadata=" and what follows it: such a stamp records the sizes alone
+// (OutputStamp::sizes_only). Only those exact forms are a stamp; anything else is text of
+// someone else's.
 //
 // Where each format holds it, and why there:
 //   JPEG       a COM segment right after the APPn segments that follow SOI (JFIF and EXIF
@@ -58,12 +61,16 @@ struct OutputStamp {
   OutputChoices choices;
   int output_width = 0;  // the output's upright sides
   int output_height = 0;
+  // Written by an older version, which recorded the scale and the sizes alone: the other
+  // choices are at their defaults here and unknown in truth (MakesSameOutput).
+  bool sizes_only = false;
 
   bool operator==(const OutputStamp&) const = default;
 };
 
-// The longest text a stamp can have; longer candidates are not read.
-inline constexpr std::size_t kMaxStampText = 200;
+// The longest text a stamp can have; longer candidates are not read. Every choice at its
+// longest comes to about 230 bytes; the rest is room for choices to come.
+inline constexpr std::size_t kMaxStampText = 320;
 
 std::string FormatOutputStamp(const OutputStamp& stamp);
 // The stamp `text` is, when it is exactly the form FormatOutputStamp gives.

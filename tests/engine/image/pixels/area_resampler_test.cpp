@@ -37,6 +37,11 @@ struct SizeCase {
   int sw, sh, dw, dh;
 };
 
+// Named by its sides, "41x35To20x17", in test names and messages alike.
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.sw << 'x' << c.sh << "To" << c.dw << 'x' << c.dh;
+}
+
 class AreaResamplerTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(AreaResamplerTest, MatchesExactAreaAverageWithinOneLevel) {
@@ -75,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AreaResamplerTest,
                                            SizeCase{37, 41, 36, 40},  // barely smaller
                                            SizeCase{64, 48, 1, 1},    // down to one pixel
                                            SizeCase{1, 50, 1, 7},     // one column
-                                           SizeCase{97, 89, 29, 31}));
+                                           SizeCase{97, 89, 29, 31}),
+                         ::testing::PrintToStringParamName());
 
 TEST(AreaTaps, WeightsOfEveryOutputSumToOne) {
   for (auto [n, m] : {std::pair{7, 3}, {1000, 699}, {4032, 1008}, {13, 13}, {65535, 3}}) {

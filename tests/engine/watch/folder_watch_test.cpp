@@ -1,7 +1,6 @@
-// The watch's parts: when a photo has settled, which names are a sync client's temporaries,
-// how the queue between its threads gives way to a rescan; and a watch over a real folder
-// whose own writes (beside the photos, into an output folder inside it, a copy of an output
-// that lost its extended attributes) never wake it.
+// A watch over a real folder, whose own writes (beside the photos, into an output folder
+// inside it, a copy of an output that lost its extended attributes) never wake it, and whose
+// arrivals beyond its queue give way to a rescan.
 #include "watch/folder_watch.h"
 
 #include <gtest/gtest.h>
@@ -14,107 +13,12 @@
 
 #include "fixture_images.h"
 #include "recording_report.h"
-#include "watch/arrival_queue.h"
-#include "watch/settle_queue.h"
-#include "watch/sync_temp_names.h"
 
 namespace shrinkwell {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = SettleQueue::Clock;
-
-FileState Sized(std::int64_t size) { return FileState{1, 2, size, 100, 0}; }
-
-TEST(SettleQueue, TakesAPhotoOnceUnchangedForTheSettleTime) {
-  SettleQueue queue(2s, 10);
-  const Clock::time_point t0{};
-  std::int64_t size_now = 10;
-  const auto look = [&](const std::string&) -> std::optional<FileState> {
-    if (size_now < 0) return std::nullopt;
-    return Sized(size_now);
-  };
-  ASSERT_TRUE(queue.Note("/f/a.jpg", Sized(10), t0));
-  ASSERT_TRUE(queue.Note("/f/b.jpg", Sized(10), t0 + 500ms));
-  EXPECT_EQ(queue.NextDue(), t0 + 2s);
-  EXPECT_TRUE(queue.TakeSettled(t0 + 1999ms, look).empty());
-  EXPECT_EQ(queue.TakeSettled(t0 + 2500ms, look),
-            (std::vector<std::string>{"/f/a.jpg", "/f/b.jpg"}));
-  EXPECT_EQ(queue.size(), 0u);
-
-  // A new sign begins the settle time anew; a change seen at its end adds another.
-  ASSERT_TRUE(queue.Note("/f/c.jpg", Sized(10), t0));
-  ASSERT_TRUE(queue.Note("/f/c.jpg", Sized(10), t0 + 1500ms));
-  EXPECT_EQ(queue.NextDue(), t0 + 3500ms);  // the stale first record does not wake anyone
-  size_now = 20;
-  EXPECT_TRUE(queue.TakeSettled(t0 + 3500ms, look).empty());
-  EXPECT_TRUE(queue.TakeSettled(t0 + 5400ms, look).empty());
-  EXPECT_EQ(queue.TakeSettled(t0 + 5500ms, look), std::vector<std::string>{"/f/c.jpg"});
-
-  // Gone before its time ends: forgotten, never taken.
-  ASSERT_TRUE(queue.Note("/f/d.jpg", Sized(10), t0));
-  size_now = -1;
-  EXPECT_TRUE(queue.TakeSettled(t0 + 2s, look).empty());
-  EXPECT_EQ(queue.size(), 0u);
-  EXPECT_FALSE(queue.NextDue().has_value());
-}
-
-TEST(SettleQueue, IsBoundedAndForgetsMovedFolders) {
-  SettleQueue queue(2s, 2);
-  const Clock::time_point t0{};
-  EXPECT_TRUE(queue.Note("/f/a/x.jpg", Sized(1), t0));
-  EXPECT_TRUE(queue.Note("/f/ab.jpg", Sized(1), t0));
-  EXPECT_FALSE(queue.Note("/f/c.jpg", Sized(1), t0));
-  EXPECT_TRUE(queue.Note("/f/ab.jpg", Sized(2), t0));  // one that waits already
-  queue.ForgetUnder("/f/a");
-  EXPECT_EQ(queue.size(), 1u);
-  const auto look = [](const std::string&) { return std::optional<FileState>(Sized(2)); };
-  EXPECT_EQ(queue.TakeSettled(t0 + 2s, look), std::vector<std::string>{"/f/ab.jpg"});
-}
-
-TEST(SyncTempNames, AreNeverPhotos) {
-  const struct {
-    const char* name;
-    bool temp;
-  } cases[] = {
-      {".syncthing.IMG_0001.jpg.tmp", true},
-      {"~syncthing~IMG_0001.jpg.tmp", true},
-      {".IMG_0001.jpg.~3f2a", true},
-      {"IMG_0001.jpg.part", true},
-      {"IMG_0001.jpg.ocTransferId1234.part", true},
-      {".shrinkwell-0123456789abcdef.tmp", true},
-      {"IMG_0001.jpg", false},
-      {".hidden.jpg", false},
-      {"IMG~1.jpg", false},
-      {"syncthing.jpg", false},
-      {".IMG_0001.jpg.~", false},
-      {"part.jpg", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsSyncTempName(c.name), c.temp) << c.name;
-}
-
-TEST(ArrivalQueue, IsBoundedGivesWayToARescanAndRestsOnce) {
-  ArrivalQueue queue(2);
-  EXPECT_EQ(queue.Take().kind, ArrivalQueue::Next::Kind::kIdle);  // the first run's end
-  EXPECT_TRUE(queue.Push("/f/a.jpg"));
-  EXPECT_TRUE(queue.Push("/f/b.jpg"));
-  EXPECT_EQ(queue.Take().path, "/f/a.jpg");
-  EXPECT_TRUE(queue.Push("/f/c.jpg"));
-  EXPECT_FALSE(queue.Push("/f/d.jpg"));  // over the capacity: the caller asks for a rescan
-  queue.Rescan();                        // which stands in for the photos waiting
-  EXPECT_TRUE(queue.Push("/f/e.jpg"));   // and, still to begin, will meet this one too
-  EXPECT_EQ(queue.Take().kind, ArrivalQueue::Next::Kind::kRescan);
-  EXPECT_EQ(queue.Take().kind, ArrivalQueue::Next::Kind::kIdle);
-  queue.Push("/f/f.jpg");
-  EXPECT_EQ(queue.Take().path, "/f/f.jpg");
-  EXPECT_EQ(queue.Take().kind, ArrivalQueue::Next::Kind::kIdle);
-  queue.Push("/f/g.jpg");
-  queue.End("gone");
-  queue.End("");  // the first end counts
-  EXPECT_EQ(queue.Take().kind, ArrivalQueue::Next::Kind::kEnd);
-  EXPECT_EQ(queue.EndError(), "gone");
-}
 
 // A watch on its own thread, ended through its stop descriptor.
 class RunningWatch {

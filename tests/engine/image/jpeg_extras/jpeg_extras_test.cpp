@@ -1,23 +1,19 @@
 // Phone photos through a shrink: a Motion Photo's video and an Ultra HDR gain map go into the
 // output (the video byte for byte, the gain map reduced with the photo), the XMP and MPF that
 // point at them stay true, the drop options take them out, and what an output cannot carry
-// leaves the photo as it was, with the reason.
+// leaves the photo as it was, with the reason. The parts' own readers and writers are in
+// phone_xmp_test.cpp and seft_trailer_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <tuple>
-
-#include <libheif/heif.h>
 
 #include "fixture_images.h"
 #include "fixture_phone_photos.h"
-#include "image/codec/heif_encoder.h"
 #include "image/jpeg_extras/jpeg_extras.h"
 #include "image/jpeg/jpeg_layout.h"
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/phone_xmp.h"
-#include "image/jpeg_extras/seft_trailer.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
@@ -300,197 +296,6 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"GainMapIntoWebp", PhoneLayout::kUltraHdr, false, false, kWebp, true, false},
         ChoiceCase{"DroppedIntoWebp", PhoneLayout::kUltraHdrMotion, true, true, kWebp, false, false},
         ChoiceCase{"UnknownTrailer", PhoneLayout::kTrailerUnknown, true, true, kJpeg, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The pass-by reason names the output format with the article it takes.
-TEST(PhoneChoices, ReasonNamesTheFormatWithItsArticle) {
-  const auto phone = testing::MakePhonePhoto(kWidth, kHeight, PhoneLayout::kMotionGoogle);
-  const ShrinkSettings settings;
-  for (const auto& [format, expected] :
-       {std::pair{ImageFormat::kAvif, "an AVIF output"}, {ImageFormat::kWebp, "a WebP output"}}) {
-    const ExtrasVerdict verdict =
-        WeighPhotoExtras(phone.file, settings, 0.5, Orientation::kNormal, format, false);
-    EXPECT_NE(verdict.cannot_carry.find(expected), std::string::npos) << verdict.cannot_carry;
-  }
-}
-
-// The XMP is changed only where it speaks of the parts, in either way a property is written
-// and under whatever prefix the packet binds.
-TEST(PhoneXmpText, EditsAttributesAndElementsUnderAnyPrefix) {
-  const std::string element_form =
-      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/"
-      "22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
-      "xmlns:Cam=\"http://ns.google.com/photos/1.0/camera/\" "
-      "xmlns:Dir=\"http://ns.google.com/photos/1.0/container/\" "
-      "xmlns:It=\"http://ns.google.com/photos/1.0/container/item/\">"
-      "<Cam:MotionPhoto>1</Cam:MotionPhoto><Dir:Directory><rdf:Seq>"
-      "<rdf:li rdf:parseType=\"Resource\"><Dir:Item rdf:parseType=\"Resource\">"
-      "<It:Mime>image/jpeg</It:Mime><It:Semantic>Primary</It:Semantic></Dir:Item></rdf:li>"
-      "<rdf:li rdf:parseType=\"Resource\"><Dir:Item rdf:parseType=\"Resource\">"
-      "<It:Mime>video/mp4</It:Mime><It:Semantic>MotionPhoto</It:Semantic>"
-      "<It:Length>4096</It:Length></Dir:Item></rdf:li>"
-      "</rdf:Seq></Dir:Directory></rdf:Description></rdf:RDF></x:xmpmeta>";
-  std::string packet = element_form;
-  PhoneXmp xmp = ReadPhoneXmp(packet);
-  EXPECT_TRUE(xmp.motion_photo);
-  ASSERT_EQ(xmp.items.size(), 2u);
-  ASSERT_NE(xmp.Item("MotionPhoto"), nullptr);
-  EXPECT_EQ(xmp.Item("MotionPhoto")->length, 4096u);
-
-  EXPECT_TRUE(SetContainerItemLength(packet, "MotionPhoto", 123));
-  EXPECT_EQ(ReadPhoneXmp(packet).Item("MotionPhoto")->length, 123u);
-  EXPECT_FALSE(SetContainerItemLength(packet, "GainMap", 1));
-  EXPECT_TRUE(RemoveContainerItem(packet, "MotionPhoto"));
-  EXPECT_TRUE(SetCameraProperty(packet, "MotionPhoto", "0"));
-  xmp = ReadPhoneXmp(packet);
-  EXPECT_FALSE(xmp.motion_photo);
-  ASSERT_EQ(xmp.items.size(), 1u);
-  EXPECT_EQ(xmp.items[0].semantic, "Primary");
-  // Everything else stands as it did.
-  EXPECT_NE(packet.find("<It:Mime>image/jpeg</It:Mime><It:Semantic>Primary</It:Semantic>"),
-            std::string::npos);
-
-  // A packet of our own says the same again.
-  xmp = ReadPhoneXmp(element_form);
-  const PhoneXmp again = ReadPhoneXmp(PhoneXmpPacket(xmp));
-  EXPECT_EQ(again.camera, xmp.camera);
-  ASSERT_EQ(again.items.size(), 2u);
-  EXPECT_EQ(again.items[1].length, 4096u);
-  EXPECT_EQ(again.items[1].mime, "video/mp4");
-}
-
-// A SEFT trailer without its video keeps its other blocks, found again from its new directory.
-TEST(SeftTrailer, WithoutMotionKeepsTheOtherBlocks) {
-  auto block = [](std::uint16_t type, const std::string& name, const Bytes& data) {
-    Bytes b{0, 0, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8)};
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(name.size() >> (8 * i)));
-    b.insert(b.end(), name.begin(), name.end());
-    b.insert(b.end(), data.begin(), data.end());
-    return b;
-  };
-  const Bytes info = block(0x0a01, "Image_UTC_Data", {'1', '7', '0', '0'});
-  const Bytes video = block(0x0a30, "MotionPhoto_Data", testing::FakeMp4(300));
-  Bytes trailer = info;
-  trailer.insert(trailer.end(), video.begin(), video.end());
-  const std::size_t dir = trailer.size();
-  auto put32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) trailer.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  trailer.insert(trailer.end(), {'S', 'E', 'F', 'H'});
-  put32(107), put32(2);
-  for (const auto& [type, begin, size] :
-       {std::tuple{0x0a01u, std::size_t{0}, info.size()},
-        std::tuple{0x0a30u, info.size(), video.size()}}) {
-    trailer.insert(trailer.end(), {0, 0, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8)});
-    put32(static_cast<std::uint32_t>(dir - begin)), put32(static_cast<std::uint32_t>(size));
-  }
-  put32(static_cast<std::uint32_t>(trailer.size() - dir));
-  trailer.insert(trailer.end(), {'S', 'E', 'F', 'T'});
-
-  const auto whole = FindSeftTrailer(trailer, 0);
-  ASSERT_TRUE(whole.has_value());
-  EXPECT_TRUE(whole->motion);
-  EXPECT_EQ(whole->begin, 0u);
-  const Bytes without = SeftWithoutMotion(trailer);
-  const auto rest = FindSeftTrailer(without, 0);
-  ASSERT_TRUE(rest.has_value());
-  EXPECT_FALSE(rest->motion);
-  EXPECT_TRUE(std::equal(info.begin(), info.end(), without.begin()));
-  EXPECT_LT(without.size(), trailer.size() - video.size() + 1);
-}
-
-// A HEIF photo whose auxiliary image has the type `urn` (26 characters): libheif writes
-// an alpha plane as an auxiliary image of type "urn:mpeg:hevc:2015:auxid:1", whose auxC box is
-// given another type of the same length, so that the file stays whole.
-Bytes HeifWithAuxiliary(const std::string& urn) {
-  const std::string alpha = "urn:mpeg:hevc:2015:auxid:1";
-  EXPECT_EQ(urn.size(), alpha.size());
-  const Image pattern = testing::MakePattern(kWidth, kHeight);
-  heif_image* image = nullptr;
-  heif_image_create(kWidth, kHeight, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image);
-  heif_image_add_plane(image, heif_channel_interleaved, kWidth, kHeight, 8);
-  int stride = 0;
-  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      std::copy_n(pattern.Row(y) + x * 4, 3, plane + y * stride + x * 4);
-      plane[y * stride + x * 4 + 3] = static_cast<std::uint8_t>(x);
-    }
-  }
-  heif_context* context = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-  heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-  Bytes file;
-  heif_writer writer{};
-  writer.writer_api_version = 1;
-  writer.write = [](heif_context*, const void* data, size_t size, void* out) {
-    auto* bytes = static_cast<Bytes*>(out);
-    bytes->insert(bytes->end(), static_cast<const std::uint8_t*>(data),
-                  static_cast<const std::uint8_t*>(data) + size);
-    return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-  };
-  heif_context_write(context, &writer, &file);
-  heif_encoder_release(encoder);
-  heif_image_release(image);
-  heif_context_free(context);
-  const auto at = std::search(file.begin(), file.end(), alpha.begin(), alpha.end());
-  EXPECT_NE(at, file.end());
-  if (at != file.end()) std::copy(urn.begin(), urn.end(), at);
-  return file;
-}
-
-struct HeifCase {
-  const char* name;
-  std::string urn;
-  bool over_photo;
-  bool drop_hdr;
-  PhotoStatus status;
-  const char* says;  // in the reason or the note
-};
-
-class HeifAuxiliaries : public ::testing::TestWithParam<HeifCase> {};
-
-TEST_P(HeifAuxiliaries, PassedByOverThePhotoUnlessDropped) {
-  if (!HeifEncoderAvailable(ImageFormat::kHeif)) GTEST_SKIP() << "no HEIF encoder";
-  const HeifCase& c = GetParam();
-  const Bytes photo = HeifWithAuxiliary(c.urn);
-  testing::TempDir dir;
-  const std::string path = dir / "p.heic";
-  testing::WriteBytes(path, photo);
-  ShrinkSettings settings;
-  settings.m_strFolder = dir.path().string();
-  settings.m_strExtensions = ".heic";
-  settings.m_fScale = 0.5f;
-  settings.m_nSideThreshold = 1000;
-  settings.m_bOverwrite = c.over_photo;
-  settings.m_bDropHdr = c.drop_hdr;
-  WrittenFiles written;
-  const PhotoOutcome outcome = ShrinkPhoto(LocatePhoto(path), settings, written);
-  EXPECT_EQ(outcome.status, c.status) << outcome.detail;
-  const std::string said = outcome.status == PhotoStatus::kPassed ? outcome.detail : outcome.note;
-  EXPECT_NE(said.find(c.says), std::string::npos) << said;
-  if (c.status == PhotoStatus::kPassed) {
-    EXPECT_EQ(outcome.pass_reason, PassReason::kCannotCarry);
-    EXPECT_EQ(testing::ReadBytes(path), photo);
-  }
-}
-
-void PrintTo(const HeifCase& c, std::ostream* os) { *os << c.name; }
-
-INSTANTIATE_TEST_SUITE_P(
-    Heif, HeifAuxiliaries,
-    ::testing::Values(
-        HeifCase{"DepthOver", "urn:example:aux:depthmap:1", true, true, PhotoStatus::kPassed,
-                 "urn:example:aux:depthmap:1"},
-        HeifCase{"GainMapOver", "urn:example:aux:hdrgainmap", true, false, PhotoStatus::kPassed,
-                 "--drop-hdr"},
-        HeifCase{"GainMapDropped", "urn:example:aux:hdrgainmap", true, true, PhotoStatus::kDone,
-                 "--drop-hdr"},
-        HeifCase{"Beside", "urn:example:aux:depthmap:1", false, false, PhotoStatus::kDone,
-                 "keeps"},
-        HeifCase{"AlphaIsNoPart", "urn:mpeg:hevc:2015:auxid:1", true, false, PhotoStatus::kDone,
-                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

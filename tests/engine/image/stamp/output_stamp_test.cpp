@@ -30,7 +30,7 @@ OutputStamp SampleStamp() {
 TEST(OutputStampText, HasItsDocumentedForm) {
   EXPECT_EQ(FormatOutputStamp(SampleStamp()),
             "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
-            "out=2000x1500");
+            "metadata=none out=2000x1500");
 }
 
 TEST(OutputStampText, EveryFieldReadsBackExactly) {
@@ -59,21 +59,23 @@ TEST(OutputStampText, SizesAskedForReadBackBetweenScaleAndOut) {
   marker.choices.m_nMaxBytes = 512000;
   marker.choices.m_bMaxSizeShrink = true;
   const std::string text = FormatOutputStamp(marker);
-  EXPECT_NE(text.find(" scale=0.5 long=1920 max=512000+shrink out=2000x1500"), std::string::npos)
+  EXPECT_NE(text.find(" scale=0.5 long=1920 max=512000+shrink metadata=none out=2000x1500"),
+            std::string::npos)
       << text;
   EXPECT_EQ(ParseOutputStamp(text), marker);
   marker = SampleStamp();
   marker.choices.m_nFitWidth = 1920;
   marker.choices.m_nFitHeight = 1080;
   EXPECT_EQ(ParseOutputStamp(FormatOutputStamp(marker)), marker);
-  // The encoder's choices follow the sizes, each only where it is not the default.
+  // The target and the JPEG scans and chroma follow the sizes among the encoding choices,
+  // each only where it is not the default.
   marker = SampleStamp();
   marker.choices.m_nMaxBytes = 512000;
   marker.choices.m_nTargetScore = 85;
   marker.choices.m_bProgressive = false;
   marker.choices.m_eChroma = ChromaChoice::kKeep;
   const std::string encoder_text = FormatOutputStamp(marker);
-  EXPECT_NE(encoder_text.find(" max=512000 target=85 baseline chroma=keep out=2000x1500"),
+  EXPECT_NE(encoder_text.find(" max=512000 metadata=none target=85 baseline chroma=keep out=2000x1500"),
             std::string::npos)
       << encoder_text;
   EXPECT_EQ(ParseOutputStamp(encoder_text), marker);
@@ -84,21 +86,52 @@ TEST(OutputStampText, SizesAskedForReadBackBetweenScaleAndOut) {
         "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
         "max=0 out=2000x1500",
         "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
-        "long=1920+shrink out=2000x1500",
-        "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
-        "chroma=444 baseline out=2000x1500",
-        "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
-        "target=080 out=2000x1500",
-        "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
-        "chroma=420 out=2000x1500"}) {
+        "long=1920+shrink out=2000x1500"}) {
     EXPECT_FALSE(ParseOutputStamp(other).has_value()) << other;
   }
 }
 
+// Each encoding choice away from its default is written after " metadata=", in one order,
+// and reads back; at its default it is not written, and any other spelling is refused.
+TEST(OutputStampText, EncodingChoicesReadBackInTheirOrder) {
+  OutputStamp marker = SampleStamp();
+  marker.choices.m_nQuality = 40;
+  marker.choices.m_eFormat = OutputFormat::kAvif;
+  marker.choices.m_eEffort = EncodeEffort::kMax;
+  marker.choices.m_bKeepMetadata = true;
+  marker.choices.m_bStripGps = true;
+  marker.choices.m_bDropMotion = true;
+  marker.choices.m_bDropHdr = true;
+  const std::string text = FormatOutputStamp(marker);
+  EXPECT_NE(text.find(" scale=0.5 metadata=kept quality=40 format=avif effort=max strip-gps "
+                      "drop-motion drop-hdr out=2000x1500"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(ParseOutputStamp(text), marker);
+  marker.choices.m_eFormat = OutputFormat::kWebp;
+  marker.choices.m_bDropMotion = false;
+  EXPECT_EQ(ParseOutputStamp(FormatOutputStamp(marker)), marker);
+  const std::string head = "shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 ";
+  for (const std::string other :
+       {"scale=0.5 out=2000x1500 metadata=none", "scale=0.5 metadata=none quality=0 out=2000x1500",
+        "scale=0.5 metadata=none format=jpeg out=2000x1500",
+        "scale=0.5 metadata=none format=png out=2000x1500",
+        "scale=0.5 metadata=none drop-hdr drop-motion out=2000x1500",
+        "scale=0.5 metadata=none chroma=444 baseline out=2000x1500",
+        "scale=0.5 metadata=none target=080 out=2000x1500",
+        "scale=0.5 metadata=none target=0 out=2000x1500",
+        "scale=0.5 metadata=none chroma=420 out=2000x1500",
+        "scale=0.5 metadata=none progressive out=2000x1500",
+        "scale=0.5 metadata=some out=2000x1500", "scale=0.5 quality=40 out=2000x1500"}) {
+    EXPECT_FALSE(ParseOutputStamp(head + other).has_value()) << other;
+  }
+}
+
 // Stamps the previous version wrote for one photo (2400x1800, 299304 bytes, modified at
-// 1700000000.123456789) under several option sets, copied from its outputs: the choices of the
-// same options make the same text, the text reads back as them, and a run with them finds
-// the output up to date.
+// 1700000000.123456789) under several option sets, copied from its outputs: the text reads
+// back as the sizes those options asked for, recorded alone, and a run with the same options
+// finds the output up to date whatever encoding choices it adds (the previous version did not
+// record them), so that an upgrade rewrites nothing; a run asking other sizes does not.
 struct WrittenStamp {
   const char* name;
   OutputChoices asked;  // as the command line's options set them
@@ -149,18 +182,44 @@ constexpr WrittenStamp kWrittenStamps[] = {
      "max=1048576 out=640x480"},
 };
 
+void PrintTo(const WrittenStamp& c, std::ostream* os) { *os << c.name; }
+
 class WrittenStampTest : public ::testing::TestWithParam<WrittenStamp> {};
 
-TEST_P(WrittenStampTest, ReadsAndWritesAsThePreviousVersionDid) {
+TEST_P(WrittenStampTest, ReadsAsThePreviousVersionWroteIt) {
   const WrittenStamp& c = GetParam();
-  const OutputStamp stamp{2400,           1800,           299304,
-                          1700000000,     123456789,      c.asked.Recorded(),
-                          c.output_width, c.output_height};
-  EXPECT_EQ(FormatOutputStamp(stamp), c.text);
   const auto read = ParseOutputStamp(c.text);
   ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(*read, stamp);
-  EXPECT_EQ(read->choices.Effective(), c.asked.Effective());
+  const OutputStamp older{2400,           1800,           299304,         1700000000, 123456789,
+                          c.asked.Recorded(), c.output_width, c.output_height, true};
+  EXPECT_EQ(*read, older);
+  EXPECT_EQ(FormatOutputStamp(older), c.text);
+  const std::function<void(OutputChoices&)> encodings[] = {
+      [](OutputChoices&) {},
+      [](OutputChoices& asked) { asked.m_nQuality = 40; },
+      [](OutputChoices& asked) { asked.m_bKeepMetadata = asked.m_bStripGps = true; },
+      [](OutputChoices& asked) {
+        asked.m_eFormat = OutputFormat::kWebp;
+        asked.m_eEffort = EncodeEffort::kMax;
+        asked.m_bDropMotion = asked.m_bDropHdr = true;
+      }};
+  for (const auto& encoding : encodings) {
+    OutputChoices asked = c.asked;
+    encoding(asked);
+    EXPECT_TRUE(MakesSameOutput(read->choices, read->sizes_only, asked))
+        << FormatOutputChoices(asked);
+  }
+  OutputChoices other_scale = c.asked;
+  other_scale.m_fScale = 0.25f;
+  other_scale.m_nLongSide = other_scale.m_nFitWidth = other_scale.m_nFitHeight = 0;
+  EXPECT_FALSE(MakesSameOutput(read->choices, read->sizes_only, other_scale));
+  // The same options today: the same text up to " out=", then what the encoding was.
+  OutputStamp today = older;
+  today.sizes_only = false;
+  const std::string text = FormatOutputStamp(today);
+  const std::string before_out(c.text, std::string_view(c.text).rfind(" out="));
+  EXPECT_EQ(text, before_out + " metadata=none" + std::string(c.text).substr(before_out.size()));
+  EXPECT_EQ(ParseOutputStamp(text), today);
 }
 
 INSTANTIATE_TEST_SUITE_P(PreviousVersion, WrittenStampTest, ::testing::ValuesIn(kWrittenStamps),

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 
@@ -52,6 +53,11 @@ struct SizeCase {
   int new_width, new_height;
 };
 
+// Named by the photo's sides and the scale, "4000x3000At50Percent".
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.width << 'x' << c.height << "At" << std::lround(c.scale * 100) << "Percent";
+}
+
 class ShrinkPhotoSizes : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(ShrinkPhotoSizes, ComputesTheNewSizeAndWritesIt) {
@@ -84,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{2000, 1000, 0.9f, 1000, PhotoStatus::kDone, 1799, 899},
                       SizeCase{4032, 3024, 0.25f, 1000, PhotoStatus::kDone, 1008, 756},
                       SizeCase{1001, 999, 1.0f, 1000, PhotoStatus::kDone, 1001, 999},
-                      SizeCase{2000, 10, 0.05f, 1000, PhotoStatus::kSaveFailed, 0, 0}));  // 100 × 0
+                      SizeCase{2000, 10, 0.05f, 1000, PhotoStatus::kSaveFailed, 0, 0}),  // 100 × 0
+    ::testing::PrintToStringParamName());
 
 TEST(ShrinkPhoto, UnreadableFilesAreReadFailuresAndStayUntouched) {
   TempDir dir;

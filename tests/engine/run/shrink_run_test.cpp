@@ -221,6 +221,43 @@ TEST(ShrinkRun, TallyIsExactWithParallelPhotos) {
   EXPECT_EQ(run.Counts().done, 200);
 }
 
+// A watch meets a photo more than once: half-written it fails, whole it is written, and
+// written again once changed; the counts and the saved total hold its last outcome alone,
+// while every line stays. Without CountEachPhotoOnce every outcome counts, as in a walk.
+TEST(ShrinkRun, AWatchCountsAPhotoOnceByItsLastOutcome) {
+  for (const bool once : {true, false}) {
+    TempDir dir;
+    testing::Touch(dir.path() / "p.jpg");
+    testing::Touch(dir.path() / "q.jpg");
+    RecordingReport report;
+    ShrinkSettings settings;
+    settings.m_strFolder = dir.path();
+    std::map<std::string, int> seen;
+    ShrinkRun run(settings, report, 2, [&](const PhotoLocation& photo) {
+      PhotoOutcome outcome;
+      outcome.path = photo.path;
+      const int time = seen[photo.name]++;
+      outcome.status = photo.name == "q.jpg" || time == 0 ? PhotoStatus::kReadFailed
+                                                          : PhotoStatus::kDone;
+      outcome.old_kb = 100.0;
+      outcome.new_kb = time == 1 ? 40.0 : 70.0;
+      return outcome;
+    });
+    if (once) run.CountEachPhotoOnce();
+    for (int i = 0; i < 3; ++i) {
+      run.HandArrival(dir.path() / "p.jpg");
+      run.WaitForPhotos();
+    }
+    run.HandArrival(dir.path() / "q.jpg");
+    run.WaitForPhotos();
+    EXPECT_EQ(report.lines().size(), 4u);
+    const RunCounts counts = run.Counts();
+    EXPECT_EQ(counts.done, once ? 1 : 2) << once;
+    EXPECT_EQ(counts.read_failed, once ? 1 : 2) << once;
+    EXPECT_DOUBLE_EQ(run.SavedKB(), once ? 30.0 : 90.0) << once;
+  }
+}
+
 // A photo whose step throws (running out of memory may) still gets its failure line and its
 // count, with one job and with several, and the photos around it are handled as usual.
 TEST(ShrinkRun, APhotoWhoseStepThrowsGetsItsLineAndCountsAsFailed) {

@@ -1,5 +1,5 @@
-// The image layer: decoders chosen by content, every JPEG and PNG variant, damaged and
-// hostile headers, EXIF orientation, and the encoders chosen by extension.
+// The decoders chosen by content, every JPEG and PNG variant, damaged and hostile headers.
+// The formats beyond JPEG and PNG are in image_decoder_formats_test.cpp.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -7,13 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fixture_formats.h"
 #include "fixture_images.h"
-#include "fixture_metadata.h"
 #include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
-#include "image/exif_orientation.h"
-#include "image/pixels/orientation.h"
 
 namespace shrinkwell {
 namespace {
@@ -227,159 +223,6 @@ TEST(ImageDecoder, RefusesArithmeticCodedBombs) {
   DiscardingSink discard;
   EXPECT_FALSE(decoder->ReadRows(discard, 0, 0, error));
   EXPECT_EQ(error, "more than 500 scans");
-}
-
-TEST(ExifOrientation, ReadsEveryValueAndIgnoresNonsense) {
-  for (int value = 1; value <= 8; ++value) {
-    const auto jpeg = testing::WithExifOrientation(testing::JpegBytes(MakePattern(8, 6)), value);
-    std::string error;
-    auto decoder = OpenImageDecoder(jpeg, error);
-    ASSERT_NE(decoder, nullptr) << error;
-    EXPECT_EQ(static_cast<int>(decoder->Info().orientation), value);
-    EXPECT_EQ(decoder->Info().UprightWidth(), value >= 5 ? 6 : 8);
-  }
-  const std::vector<std::uint8_t> big_endian = {'M',  'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01,
-                                                0x12, 0,   3, 0,  0, 0, 1, 0, 6, 0, 0};
-  EXPECT_EQ(ParseExifOrientation(big_endian), Orientation::kRotate90);
-  const std::vector<std::uint8_t> truncated(big_endian.begin(), big_endian.begin() + 12);
-  EXPECT_EQ(ParseExifOrientation(truncated), Orientation::kNormal);
-  const std::vector<std::uint8_t> out_of_range = {'I',  'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12,
-                                                  0x01, 3,   0,  1, 0, 0, 0, 9, 0, 0, 0};
-  EXPECT_EQ(ParseExifOrientation(out_of_range), Orientation::kNormal);
-  // One entry of `type` holding `value` (4 bytes, little-endian) in a little-endian block.
-  const auto entry = [](std::uint8_t type, std::uint32_t value) {
-    std::vector<std::uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, type, 0, 1};
-    tiff.resize(26, 0);
-    for (int i = 0; i < 4; ++i) tiff[18 + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return tiff;
-  };
-
-  const struct {
-    std::uint8_t type;
-    std::uint32_t value;
-    Orientation read;
-  } kTypes[] = {{4, 6, Orientation::kRotate90},     {9, 8, Orientation::kRotate270},
-                {1, 3, Orientation::kRotate180},    {8, 5, Orientation::kTranspose},
-                {4, 0x10006, Orientation::kNormal}, {9, 0xFFFFFFFA, Orientation::kNormal},
-                {5, 6, Orientation::kNormal},       {2, 6, Orientation::kNormal}};
-  for (const auto& c : kTypes) {
-    EXPECT_EQ(ParseExifOrientation(entry(c.type, c.value)), c.read)
-        << "type " << int{c.type} << " value " << c.value;
-  }
-}
-
-// A TIFF's own Orientation tag, of any integer type; a value no orientation has is ignored,
-// as readers ignore it, rather than failing the photo.
-TEST(ExifOrientation, TiffTagOfAnyIntegerTypeOutOfRangeIgnored) {
-  const struct {
-    int type, value;
-    Orientation read;
-  } kCases[] = {{4, 6, Orientation::kRotate90},
-                {3, 8, Orientation::kRotate270},
-                {4, 9, Orientation::kNormal},
-                {3, 0, Orientation::kNormal}};
-  for (const auto& c : kCases) {
-    const auto tiff = testing::WithMetadata(
-        testing::TiffBytes(MakePattern(8, 6), testing::TiffKind::kRgb8), 8, 6,
-        {.orientation = c.value, .orientation_type = c.type, .thumbnail = false});
-    std::string error;
-    auto decoder = OpenImageDecoder(tiff, error);
-    ASSERT_NE(decoder, nullptr) << error << " (type " << c.type << ", value " << c.value << ")";
-    EXPECT_EQ(decoder->Info().orientation, c.read) << "type " << c.type << ", value " << c.value;
-    Image decoded;
-    EXPECT_TRUE(Decode(tiff, decoded, error)) << error;
-  }
-}
-
-TEST(Orientation, TurnsTheCornersWhereTheyBelong) {
-  // A 3 × 2 image whose pixels are numbered 0..5 in their first byte.
-  Image stored(3, 2);
-  for (int i = 0; i < 6; ++i) stored.pixels[i * 4] = static_cast<std::uint8_t>(i);
-  struct Expect {
-    Orientation o;
-    std::vector<int> upright;
-  };
-  const std::vector<Expect> cases = {{Orientation::kNormal, {0, 1, 2, 3, 4, 5}},
-                                     {Orientation::kMirrorHorizontal, {2, 1, 0, 5, 4, 3}},
-                                     {Orientation::kRotate180, {5, 4, 3, 2, 1, 0}},
-                                     {Orientation::kMirrorVertical, {3, 4, 5, 0, 1, 2}},
-                                     {Orientation::kTranspose, {0, 3, 1, 4, 2, 5}},
-                                     {Orientation::kRotate90, {3, 0, 4, 1, 5, 2}},
-                                     {Orientation::kTransverse, {5, 2, 4, 1, 3, 0}},
-                                     {Orientation::kRotate270, {2, 5, 1, 4, 0, 3}}};
-  for (const auto& c : cases) {
-    const Image upright = ApplyOrientation(stored, c.o);
-    std::vector<int> got;
-    for (std::size_t i = 0; i < upright.pixels.size(); i += 4) got.push_back(upright.pixels[i]);
-    EXPECT_EQ(got, c.upright) << "orientation " << static_cast<int>(c.o);
-  }
-}
-
-TEST(ImageEncoder, ChoosesTheEncoderByTheNamesExtension) {
-  const std::vector<std::pair<const char*, ImageFormat>> cases = {
-      {"/p/a.jpg", ImageFormat::kJpeg},    {"/p/B.JPG", ImageFormat::kJpeg},
-      {"/p/a.jpeg", ImageFormat::kJpeg},   {"/p/a.Jpe", ImageFormat::kJpeg},
-      {"/p/a.jfif", ImageFormat::kJpeg},   {"/p/a.png.small.jpg", ImageFormat::kJpeg},
-      {"/p/c.PNG", ImageFormat::kPng},     {"/p/a.gif", ImageFormat::kUnknown},
-      {"/p/a.Webp", ImageFormat::kWebp},   {"/p/a.tif", ImageFormat::kTiff},
-      {"/p/a.TIFF", ImageFormat::kTiff},   {"/p/a.bmp", ImageFormat::kBmp},
-      {"/p/a.heic", ImageFormat::kHeif},   {"/p/a.HEIF", ImageFormat::kHeif},
-      {"/p/a.avif", ImageFormat::kAvif},   {"/p/a.webp.txt", ImageFormat::kUnknown},
-      {"/p/a.jp2", ImageFormat::kUnknown}, {"/p.jpg/photo", ImageFormat::kUnknown},
-      {"/p/jpg", ImageFormat::kUnknown}};
-  for (const auto& [path, format] : cases) EXPECT_EQ(EncoderForPath(path), format) << path;
-}
-
-TEST(ImageEncoder, RoundTripsThroughJpegAndPng) {
-  const Image pattern = MakePattern(41, 35);
-  for (ImageFormat format : {ImageFormat::kJpeg, ImageFormat::kPng}) {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(EncodeImage(pattern, format, bytes, error)) << error;
-    EXPECT_EQ(SniffFormat(bytes), format);
-    Image decoded;
-    ASSERT_TRUE(Decode(bytes, decoded, error)) << error;
-    EXPECT_LT(MeanDifference(decoded, pattern), format == ImageFormat::kPng ? 0.01 : 3.0);
-  }
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  EXPECT_FALSE(EncodeImage(pattern, ImageFormat::kUnknown, bytes, error));
-}
-
-// A stop raised once the encode has begun abandons it with nothing produced; a stop never
-// raised leaves every byte as an encode without one gives.
-TEST(ImageEncoder, AStopAbandonsWebpAndJpegEncodesUnderWay) {
-  const Image pattern = MakePattern(131, 97);
-  struct Case {
-    const char* name;
-    ImageFormat format;
-    bool max_effort;
-  };
-  for (const Case& c :
-       {Case{"jpeg", ImageFormat::kJpeg, false}, Case{"jpeg max effort", ImageFormat::kJpeg, true},
-        Case{"webp", ImageFormat::kWebp, false}}) {
-    std::string error;
-    std::vector<std::uint8_t> plain;
-    ASSERT_TRUE(EncodeImage(pattern, c.format, plain, error, {.max_effort = c.max_effort}))
-        << c.name << ": " << error;
-
-    int asked = 0;
-    std::vector<std::uint8_t> unstopped;
-    ASSERT_TRUE(EncodeImage(pattern, c.format, unstopped, error,
-                            {.max_effort = c.max_effort, .stop = [&] { return ++asked < 0; }}))
-        << c.name << ": " << error;
-    EXPECT_EQ(unstopped, plain) << c.name;
-    EXPECT_GT(asked, 1) << c.name << ": the encoder itself asks";
-
-    // Not raised when the encode begins, raised at the encoder's first question.
-    asked = 0;
-    std::vector<std::uint8_t> stopped;
-    EXPECT_FALSE(EncodeImage(pattern, c.format, stopped, error,
-                             {.max_effort = c.max_effort, .stop = [&] { return ++asked > 1; }}))
-        << c.name;
-    EXPECT_TRUE(stopped.empty()) << c.name;
-    EXPECT_EQ(asked, 2) << c.name << ": abandoned at the first question";
-  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // XMP carried whole under --keep-metadata: packets the XMP toolkit refuses, carried as text
-// with only what the output changes edited; Extended XMP read from and written into JPEGs;
-// the whole XMP in every other format. Outputs are read back by exiftool, a reader we did
-// not write, as well as by our own code.
+// with only what the output changes edited (see xmp_text_test.cpp); Extended XMP written into
+// JPEGs (its reading is in jpeg_xmp_test.cpp); the whole XMP in every other format. Outputs
+// are read back by exiftool, a reader we did not write, as well as by our own code.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -13,7 +13,6 @@
 #include "image/codec/image_encoder.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/metadata/photo_metadata.h"
-#include "image/metadata/xmp_text.h"
 #include "recording_report.h"
 #include "run/shrink_run.h"
 
@@ -132,103 +131,6 @@ TEST(WholeXmp, AJpegOutputCarriesTheExtensionNamedByItsDigest) {
   EXPECT_NE((xmp.main + xmp.extension).find("GDepth:Data"), std::string::npos);
   EXPECT_NE((xmp.main + xmp.extension).find("GImage:Data"), std::string::npos);
 }
-
-struct ChunkCase {
-  const char* name;
-  std::vector<int> order;  // of 30000-byte chunks of a 90 KB extension
-  bool whole;
-};
-
-class ExtensionChunks : public ::testing::TestWithParam<ChunkCase> {};
-
-TEST_P(ExtensionChunks, AreJoinedWhenEveryByteIsGiven) {
-  const ChunkCase& c = GetParam();
-  const testing::XmpPacket packet = testing::PixelPortraitXmp();
-  const Bytes photo =
-      testing::JpegWithXmp(testing::JpegBytes(testing::MakePattern(8, 8)), packet, 30000, c.order);
-  EXPECT_EQ(ReadJpegXmp(photo).extension, c.whole ? packet.extension : std::string());
-}
-
-INSTANTIATE_TEST_SUITE_P(Orders, ExtensionChunks,
-                         ::testing::Values(ChunkCase{"InOrder", {0, 1, 2, 3}, true},
-                                           ChunkCase{"Shuffled", {2, 0, 3, 1}, true},
-                                           ChunkCase{"Repeated", {0, 1, 1, 2, 3}, true},
-                                           ChunkCase{"OneMissing", {0, 1, 3}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct TextCase {
-  const char* name;
-  const char* properties;  // inside one rdf:Description
-  bool strip_gps;
-  bool refused;
-  std::vector<const char*> kept;  // texts the result must hold
-  std::vector<const char*> gone;  // and must not
-};
-
-class XmpTextEdits : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(XmpTextEdits, ChangeOnlyWhatTheOutputChanges) {
-  const TextCase& c = GetParam();
-  std::string packet =
-      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
-      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
-      "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' xmlns:T='http://ns.adobe.com/tiff/1.0/' "
-      "xmlns:exif='http://ns.adobe.com/exif/1.0/' "
-      "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' "
-      "xmlns:xmp='http://ns.adobe.com/xap/1.0/'";
-  packet += std::string(c.properties) + "</rdf:Description></rdf:RDF></x:xmpmeta>";
-  std::string note;
-  const XmpTextFit fit = FitXmpText(packet, {20, 15, c.strip_gps}, note);
-  ASSERT_EQ(fit == XmpTextFit::kRefused, c.refused) << note;
-  if (c.refused) return;
-  for (const char* text : c.kept) EXPECT_NE(packet.find(text), std::string::npos) << text;
-  for (const char* text : c.gone) EXPECT_EQ(packet.find(text), std::string::npos) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XmpTextEdits,
-    ::testing::Values(
-        TextCase{"Attribute",
-                 " tiff:Orientation=\"6\" xmp:Rating='5'>",
-                 false,
-                 false,
-                 {"tiff:Orientation=\"1\"", "xmp:Rating='5'"},
-                 {"\"6\""}},
-        TextCase{"Element",
-                 "><tiff:Orientation>8</tiff:Orientation><exif:PixelXDimension>40"
-                 "</exif:PixelXDimension><xmp:Rating>5</xmp:Rating><xmp:Rating>2</xmp:Rating>",
-                 false,
-                 false,
-                 {"<tiff:Orientation>1<", "<exif:PixelXDimension>20<", ">5<", ">2<"},
-                 {">8<"}},
-        TextCase{
-            "OtherPrefix", " T:Orientation='3'>", false, false, {"T:Orientation='1'"}, {"'3'"}},
-        TextCase{"LocationLeaves",
-                 " photoshop:City='Brest'><exif:GPSLatitude>48,20.1N</exif:GPSLatitude>"
-                 "<xmp:Rating>5</xmp:Rating>",
-                 true,
-                 false,
-                 {"<xmp:Rating>5<"},
-                 {"Brest", "GPS"}},
-        TextCase{"LocationKeptWithoutTheChoice",
-                 " photoshop:City='Brest'>",
-                 false,
-                 false,
-                 {"Brest"},
-                 {}},
-        TextCase{"UnreadableTextWithALocation",
-                 "><!-- x --><exif:GPSLatitude>1</exif:GPSLatitude>",
-                 true,
-                 true,
-                 {},
-                 {}},
-        TextCase{"UnreadableTextWithoutALocation",
-                 "><!-- x --><xmp:Rating>5</xmp:Rating>",
-                 true,
-                 false,
-                 {"<!-- x -->", "<xmp:Rating>5<"},
-                 {}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // A photo that binds a known prefix to a namespace of its own keeps its property in that
 // namespace, and changes nothing for the photos handled after it or beside it: the

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "fixture_images.h"
+#include "image/stamp/output_stamp.h"
 #include "recording_report.h"
 #include "run/shrink_run.h"
 
@@ -164,10 +165,19 @@ TEST_P(SecondRun, ChangesNothing) {
   EXPECT_EQ(second.counts.Errors(), 0);
   EXPECT_TRUE(Starting(second.lines, "[DONE]").empty());
   EXPECT_TRUE(Starting(second.lines, "[ERROR]").empty());
+  // The three photos shrunk the first time are earlier work, told apart from the outputs
+  // beside them that the walk meets (the photo under the threshold is neither).
+  const bool over_photo = where == Where::kOverwrite;
+  const bool beside = where == Where::kBeside || where == Where::kBesideWebp;
+  // In an output folder the photo under the threshold has its copy, up to date as well.
+  const bool folder = where == Where::kOutputFolder || where == Where::kOutputInside;
+  EXPECT_EQ(second.counts.up_to_date, over_photo ? 0 : (folder ? 4 : 3));
+  EXPECT_EQ(second.counts.shrunk_before, over_photo ? 3 : 0);
+  EXPECT_EQ(second.counts.earlier_outputs, beside ? 3 : 0);
+  EXPECT_EQ(second.counts.PassedPhotos(), 4);
   const std::vector<std::string> passed = Starting(second.lines, "[PASS]");
   for (const std::string& line : Starting(first.lines, "[DONE]")) {
     const DoneLine done = ParseDone(line);
-    const bool over_photo = where == Where::kOverwrite;
     const std::string expected =
         "[PASS] " + done.path + (over_photo ? done.new_sides : done.old_sides);
     EXPECT_TRUE(std::binary_search(passed.begin(), passed.end(), expected)) << expected;
@@ -179,8 +189,128 @@ INSTANTIATE_TEST_SUITE_P(Places, SecondRun,
                                            Where::kOutputFolder, Where::kOutputInside),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
+// An output folder holds the whole tree: a photo under the threshold is put there with its
+// pixels as they were and its camera information removed without re-encoding (JPEG, PNG),
+// or its own bytes with --keep-metadata, stamped so that the next run passes it by; with
+// --reduced-only it is not put there.
+TEST(OutputFolderCopies, HoldTheWholeTree) {
+  for (const int mode : {0, 1, 2}) {  // camera information removed, kept, reduced only
+    PhotoTree tree;
+    const auto exif = testing::WithExifOrientation(
+        testing::JpegBytes(testing::MakePattern(800, 600, 3)), 1);
+    testing::WriteBytes(tree.root + "/small.jpg", exif);
+    const auto png = testing::PngBytes(testing::MakePattern(640, 480, 5), {PNG_COLOR_TYPE_RGB, 8});
+    testing::WriteBytes(tree.root + "/sub/tiny.png", png);
+    ShrinkSettings settings = tree.Settings(Where::kOutputFolder);
+    settings.m_bKeepMetadata = mode == 1;
+    settings.m_bReducedOnly = mode == 2;
+    const RunResult first = RunOver(settings, 2);
+    EXPECT_EQ(first.counts.done, 3);
+    EXPECT_EQ(first.counts.Errors(), 0) << ::testing::PrintToString(first.lines);
+    const std::string out = tree.OutputFolder(Where::kOutputFolder);
+    if (mode == 2) {
+      EXPECT_FALSE(fs::exists(out + "/small.jpg"));
+      EXPECT_FALSE(fs::exists(out + "/sub/tiny.png"));
+      continue;
+    }
+    const auto copy = testing::ReadBytes(out + "/small.jpg");
+    ASSERT_TRUE(ReadOutputStamp(copy).has_value());
+    std::string error;
+    const Image photo_pixels = testing::DecodeBytes(exif, error);
+    EXPECT_EQ(testing::DecodeBytes(copy, error).pixels, photo_pixels.pixels) << error;
+    const bool has_exif =
+        std::search(copy.begin(), copy.end(), exif.begin() + 4, exif.begin() + 10) != copy.end();
+    EXPECT_EQ(has_exif, mode == 1);  // "Exif\0\0" follows APP1's length
+    const auto png_copy = testing::ReadBytes(out + "/sub/tiny.png");
+    ASSERT_TRUE(ReadOutputStamp(png_copy).has_value());
+    EXPECT_EQ(testing::DecodeBytes(png_copy, error).pixels,
+              testing::DecodeBytes(png, error).pixels);
+    // The [PASS] line is the described one; the next run writes nothing.
+    const std::vector<std::string> passed = Starting(first.lines, "[PASS]");
+    EXPECT_TRUE(std::binary_search(passed.begin(), passed.end(),
+                                   "[PASS] " + tree.root + "/small.jpg, 800, 600"));
+    const TreeState before = SnapshotAll(tree, Where::kOutputFolder);
+    const RunResult second = RunOver(settings, 2);
+    EXPECT_EQ(SnapshotAll(tree, Where::kOutputFolder), before);
+    EXPECT_EQ(second.counts.up_to_date, 5);
+  }
+}
+
 // What changes between two runs, and the photos (relative to the tree) the second redoes.
-enum class Change { kEditedPhoto, kTouchedPhoto, kScale, kReshrink, kTarget, kBaseline, kChroma };
+// Beyond the photo and the scale: every option that changes an output's bytes, and some
+// that ask for what was made already.
+enum class Change {
+  kEditedPhoto,
+  kTouchedPhoto,
+  kScale,
+  kReshrink,
+  kQuality,
+  kDefaultQualityAsked,
+  kEffort,
+  kKeepMetadata,
+  kStripGpsAlone,  // without keeping the camera information it plays no part
+  kDropMotion,
+  kDropHdr,
+  kSizeLimit,
+  kShrinkAlone,  // stepping down without a size limit plays no part
+  kSkipLarger,   // decides whether to write, not what is written
+  kTarget,
+  kBaseline,
+  kChroma,
+};
+
+void Ask(Change change, ShrinkSettings& settings) {
+  switch (change) {
+    case Change::kScale:
+      settings.m_fScale = 0.4f;
+      break;
+    case Change::kReshrink:
+      settings.m_bReshrink = true;
+      break;
+    case Change::kQuality:
+      settings.m_nQuality = 40;
+      break;
+    case Change::kDefaultQualityAsked:
+      settings.m_nQuality = 75;
+      break;
+    case Change::kEffort:
+      settings.m_eEffort = EncodeEffort::kMax;
+      break;
+    case Change::kKeepMetadata:
+      settings.m_bKeepMetadata = true;
+      break;
+    case Change::kStripGpsAlone:
+      settings.m_bStripGps = true;
+      break;
+    case Change::kDropMotion:
+      settings.m_bDropMotion = true;
+      break;
+    case Change::kDropHdr:
+      settings.m_bDropHdr = true;
+      break;
+    case Change::kSizeLimit:
+      settings.m_nMaxBytes = 4 << 20;
+      break;
+    case Change::kShrinkAlone:
+      settings.m_bMaxSizeShrink = true;
+      break;
+    case Change::kSkipLarger:
+      settings.m_bSkipLarger = true;
+      break;
+    case Change::kTarget:
+      settings.m_nTargetScore = 60;
+      break;
+    case Change::kBaseline:
+      settings.m_bProgressive = false;
+      break;
+    case Change::kChroma:
+      settings.m_eChroma = ChromaChoice::k444;
+      break;
+    case Change::kEditedPhoto:
+    case Change::kTouchedPhoto:
+      break;
+  }
+}
 struct RedoCase {
   const char* name;
   Where where;
@@ -202,11 +332,7 @@ TEST_P(RedoneRun, RedoesExactlyWhatChanged) {
     const struct timespec times[2] = {{1500000000, 0}, {1500000000, 1}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (tree.root + "/a.jpg").c_str(), times, 0), 0);
   }
-  settings.m_fScale = c.change == Change::kScale ? 0.4f : settings.m_fScale;
-  settings.m_bReshrink = c.change == Change::kReshrink;
-  if (c.change == Change::kTarget) settings.m_nTargetScore = 60;
-  if (c.change == Change::kBaseline) settings.m_bProgressive = false;
-  if (c.change == Change::kChroma) settings.m_eChroma = ChromaChoice::k444;
+  Ask(c.change, settings);
   const RunResult second = RunOver(settings, 1);
   std::set<std::string> redone;
   for (const std::string& line : Starting(second.lines, "[DONE]")) {
@@ -244,6 +370,39 @@ INSTANTIATE_TEST_SUITE_P(
         // (here: replaced by a new picture) is a new photo.
         RedoCase{"OverwriteScale", Where::kOverwrite, Change::kScale, {}},
         RedoCase{"OverwriteEditedPhoto", Where::kOverwrite, Change::kEditedPhoto, {"a.jpg"}},
+        RedoCase{"OverwriteQuality", Where::kOverwrite, Change::kQuality, {}},
+        RedoCase{"OverwriteKeepMetadata", Where::kOverwrite, Change::kKeepMetadata, {}},
+        RedoCase{"BesideQuality", Where::kBeside, Change::kQuality, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideDefaultQualityAsked", Where::kBeside, Change::kDefaultQualityAsked, {}},
+        RedoCase{"BesideEffort", Where::kBeside, Change::kEffort, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideKeepMetadata",
+                 Where::kBeside,
+                 Change::kKeepMetadata,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideStripGpsAlone", Where::kBeside, Change::kStripGpsAlone, {}},
+        RedoCase{"BesideDropMotion",
+                 Where::kBeside,
+                 Change::kDropMotion,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideDropHdr", Where::kBeside, Change::kDropHdr, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideSizeLimit",
+                 Where::kBeside,
+                 Change::kSizeLimit,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideShrinkAlone", Where::kBeside, Change::kShrinkAlone, {}},
+        RedoCase{"BesideSkipLarger", Where::kBeside, Change::kSkipLarger, {}},
+        RedoCase{"BesideWebpQuality",
+                 Where::kBesideWebp,
+                 Change::kQuality,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"OutputFolderQuality",
+                 Where::kOutputFolder,
+                 Change::kQuality,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"OutputFolderKeepMetadata",
+                 Where::kOutputFolder,
+                 Change::kKeepMetadata,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
         RedoCase{
             "OverwriteReshrink", Where::kOverwrite, Change::kReshrink, {"a.jpg", "sub/c.jpg"}}),
     [](const auto& info) { return std::string(info.param.name); });
