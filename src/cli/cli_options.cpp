@@ -138,6 +138,13 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                     std::to_string(kAvifDefaultQuality) + " for AVIF, " +
                     std::to_string(kJxlDefaultQuality) + " for JPEG XL")
       ->transform(WholeNumber(1, 100));
+  app.add_option("--target", s.m_nTargetScore,
+                 "each photo at the lowest quality whose output scores at least SCORE in "
+                 "SSIMULACRA2 against the reduced photo (90: no visible loss, 70: high, 50: "
+                 "medium); not with --quality; with --max-size the limit wins")
+      ->type_name("SCORE")
+      ->default_str("none, one quality for every photo")
+      ->transform(WholeNumber(kMinTargetScore, 100));
   app.add_option("--max-size", s.m_nMaxBytes,
                  "every written file at most SIZE: bytes, or K or M of 1024 bytes (500K, "
                  "1.5M); the quality is lowered from the one it would be, down to " +
@@ -174,6 +181,20 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
       ->default_str("default")
       ->transform(NamedChoice<EncodeEffort>(
           {{"default", EncodeEffort::kDefault}, {"max", EncodeEffort::kMax}}));
+  app.add_option("--progressive", s.m_bProgressive,
+                 "JPEG outputs in progressive scans, or (no) in one baseline scan, which every "
+                 "decoder reads")
+      ->type_name("yes|no")
+      ->default_str("yes")
+      ->transform(NamedChoice<bool>({{"yes", true}, {"no", false}}));
+  app.add_option("--chroma", s.m_eChroma,
+                 "colour resolution of JPEG outputs: halved both ways (420), whole (444, for "
+                 "drawings and text), or as the photo has it (keep)")
+      ->type_name("420|444|keep")
+      ->default_str("420")
+      ->transform(NamedChoice<ChromaChoice>({{"420", ChromaChoice::k420},
+                                             {"444", ChromaChoice::k444},
+                                             {"keep", ChromaChoice::kKeep}}));
   app.add_flag("--keep-metadata", raw.keep_metadata,
                "carry EXIF, XMP and IPTC over to the output, orientation set upright")
       ->default_str("off, nothing kept");
@@ -396,6 +417,9 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   // A watch runs unattended over a folder that others fill: it follows no link at all, so
   // that a link planted there can never lead it out.
   if (s.m_bFollowLinks && options.watch) return "--follow-links does not go with --watch";
+  if (app.count("--target") > 0 && app.count("--quality") > 0) {
+    return "--target and --quality cannot be used together: both set the quality";
+  }
   if (const std::string error = ApplySides(app, raw, s); !error.empty()) return error;
   const auto conflict = CheckOutputChoices(s);
   return conflict ? ConflictWords(*conflict) : std::string();

@@ -26,6 +26,14 @@ std::string ConflictWords(ChoiceConflict conflict) {
     case ChoiceConflict::kSizeLimitOverLossless:
       return "a size limit needs outputs with a quality to search, and overwritten PNG, TIFF, "
              "BMP and GIF photos keep their lossless format; leave them out of the extensions";
+    case ChoiceConflict::kTargetOutOfRange:
+      return "the target score must be from " + std::to_string(kMinTargetScore) + " to 100";
+    case ChoiceConflict::kTargetWithQuality:
+      return "--target and --quality cannot be used together: both set the quality";
+    case ChoiceConflict::kTargetOverLossless:
+      return "a target score needs outputs with a quality to search, and overwritten PNG, "
+             "TIFF, BMP and GIF photos keep their lossless format; leave them out of the "
+             "extensions";
     case ChoiceConflict::kShardOutOfRange:
       return "a shard I/N needs 0 <= I < N";
     case ChoiceConflict::kLosslessWithPixelChoices:

@@ -34,6 +34,8 @@ std::string PassNoteReason(const PhotoOutcome& outcome) {
       return outcome.detail.empty() ? "no output within the size limit" : outcome.detail;
     case PassReason::kNotReversible:
       return outcome.detail.empty() ? "it cannot be kept exactly in JPEG XL" : outcome.detail;
+    case PassReason::kUnderTarget:
+      return outcome.detail.empty() ? "no output reaches the target score" : outcome.detail;
     default:
       return {};
   }

@@ -26,6 +26,8 @@ enum class PassReason {
                     // user did not ask to drop it: the photo stays as it was
   kOverSizeLimit,   // with a size limit: no output within it at this scale (the smallest
                     // result in `detail`), and the scale was not allowed to step down
+  kUnderTarget,     // with a target score: even quality 100 falls short of it (the score
+                    // reached in `detail`)
   kHeldElsewhere,   // another process (a second run or watch over the folder) is shrinking
                     // it right now; its sides are not known (0)
   kCopied,          // not reduced (as kUnderThreshold), and put into the output folder as it
@@ -45,6 +47,7 @@ enum class UncarriedPart {
 };
 
 inline constexpr double kSizeUnknown = -1.0;
+inline constexpr double kNoScore = -1000.0;
 
 struct PhotoOutcome {
   PhotoStatus status = PhotoStatus::kReadFailed;
@@ -70,6 +73,11 @@ struct PhotoOutcome {
   // down to fit, the scale they came to against the photo (else 0).
   int quality = 0;
   double stepped_scale = 0.0;
+  // With a target score: the written file's SSIMULACRA2 score against the reduced image (a
+  // size limit may hold it under the target), and the files made to find it; else
+  // kNoScore and 0.
+  double score = kNoScore;
+  int encodes = 0;
   // The run was stopped while the photo was encoded and its encode was abandoned: nothing
   // was written, and the run treats it as a photo it never began (no line, not counted).
   bool abandoned = false;

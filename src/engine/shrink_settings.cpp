@@ -77,6 +77,17 @@ std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings)
       NamesLosslessFormat(settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions)) {
     return ChoiceConflict::kSizeLimitOverLossless;
   }
+  if (settings.m_nTargetScore != 0 &&
+      (settings.m_nTargetScore < kMinTargetScore || settings.m_nTargetScore > 100)) {
+    return ChoiceConflict::kTargetOutOfRange;
+  }
+  if (settings.m_nTargetScore != 0 && settings.m_nQuality != 0) {
+    return ChoiceConflict::kTargetWithQuality;
+  }
+  if (settings.m_nTargetScore != 0 && settings.m_bOverwrite &&
+      NamesLosslessFormat(settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions)) {
+    return ChoiceConflict::kTargetOverLossless;
+  }
   if (settings.m_nShardCount < 1 || settings.m_nShardIndex < 0 ||
       settings.m_nShardIndex >= settings.m_nShardCount) {
     return ChoiceConflict::kShardOutOfRange;
@@ -129,6 +140,9 @@ bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
   if (settings.m_nMaxBytes > 0) {
     log.AddRow(LogRow::Check("文件大小上限: " + ByteSize(settings.m_nMaxBytes) +
                              (settings.m_bMaxSizeShrink ? ", 达不到时缩小尺寸" : "")));
+  }
+  if (settings.m_nTargetScore > 0) {
+    log.AddRow(LogRow::Check("目标画质 (SSIMULACRA2): " + std::to_string(settings.m_nTargetScore)));
   }
   if (scale < kMinScale || scale > kMaxScale) {
     log.AddRow(LogRow::Check("比例为: " + FormatFixed(scale, 6) +

@@ -62,6 +62,8 @@ inline constexpr std::int32_t kMinSideThreshold = 1000;
 // The lowest quality a size limit may take a photo to: below it JPEG, WebP and AVIF outputs
 // look broken rather than small.
 inline constexpr int kMinLimitQuality = 40;
+// The lowest target score: below it a photo looks broken rather than small.
+inline constexpr int kMinTargetScore = 30;
 // With m_bMaxSizeShrink, each step takes the sides to this share of the last, until the file
 // fits or a side would fall under kMinLimitSide.
 inline constexpr double kLimitShrinkStep = 0.85;
@@ -84,6 +86,9 @@ enum class ChoiceConflict {
   kLosslessWithPixelChoices,  // m_bLosslessJxl with a scale, sizes, a size limit, a quality
                               // or an output format: no pixel is touched
   kRestoreWithOutputChoices,  // m_bRestoreJpeg with any choice of how outputs are made
+  kTargetOutOfRange,          // m_nTargetScore not 0 or kMinTargetScore to 100
+  kTargetWithQuality,         // both m_nTargetScore and m_nQuality
+  kTargetOverLossless,        // a target score, overwriting photos of a lossless format
 };
 
 // The first reason the choices beyond the six cannot go together, or nothing when they can.

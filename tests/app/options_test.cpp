@@ -38,6 +38,12 @@ QString OptionsOf(const shrinkwell::ShrinkSettings& s) {
   if (s.m_bMaxSizeShrink) sizes += QStringLiteral(" shrink=1");
   if (s.m_bFollowLinks) sizes += QStringLiteral(" links=1");
   if (s.m_bDropTrailing) sizes += QStringLiteral(" trailing=1");
+  if (s.m_nTargetScore != 0) sizes += QStringLiteral(" target=%1").arg(s.m_nTargetScore);
+  if (!s.m_bProgressive) sizes += QStringLiteral(" baseline=1");
+  const char* chromas[] = {"420", "444", "keep"};
+  if (s.m_eChroma != shrinkwell::ChromaChoice::k420) {
+    sizes += QStringLiteral(" chroma=%1").arg(chromas[static_cast<int>(s.m_eChroma)]);
+  }
   return QStringLiteral(
              "quality=%1 format=%2 effort=%3 out=%4 keep=%5 gps=%6 trash=%7 "
              "reshrink=%8 skip=%9 motion=%10 hdr=%11")
@@ -170,6 +176,13 @@ class OptionsTest : public QObject {
                                     << kDefaults + " links=1" << false;
     QTest::newRow("long side") << false << QStringList{"longSide=1600"} << true
                                << kDefaults + " long=1600" << false;
+    QTest::newRow("target score") << false << QStringList{"target=85"} << true
+                                  << kDefaults + " target=85" << false;
+    QTest::newRow("baseline JPEG, whole chroma")
+        << true << QStringList{"baseline=1", "chroma=1"} << true
+        << kDefaults + " baseline=1 chroma=444" << true;
+    QTest::newRow("chroma as the photo has it")
+        << false << QStringList{"chroma=2"} << true << kDefaults + " chroma=keep" << false;
     QTest::newRow("box to fit in")
         << true << QStringList{"fit=1920×1080"} << true << kDefaults + " fit=1920x1080" << true;
     QTest::newRow("size limit, the sides may step down")
@@ -212,10 +225,11 @@ class OptionsTest : public QObject {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QStringList>("enabled");
     // The step-down choice waits for a size limit; the problem line is hidden.
-    const QStringList common{"dropHdr",      "dropMotion",  "dropTrailing", "effort",
-                             "fit",          "followLinks", "keepMetadata", "longSide",
-                             "losslessJxl",  "maxSize",     "quality",      "reshrink",
-                             "sizeProblem",  "skipLarger"};
+    const QStringList common{"baseline",     "chroma",      "dropHdr",      "dropMotion",
+                             "dropTrailing", "effort",      "fit",          "followLinks",
+                             "keepMetadata", "longSide",    "losslessJxl",  "maxSize",
+                             "quality",      "reshrink",    "sizeProblem",  "skipLarger",
+                             "target"};
     QTest::newRow("beside the photo")
         << false
         << QStringList(common + QStringList{"browse", "format", "outputFolder", "reducedOnly"});
@@ -283,6 +297,9 @@ class OptionsTest : public QObject {
     QTest::newRow("output folder") << QStringList{"outputFolder=/tmp/small"} << formatOrFolder;
     QTest::newRow("size limit") << QStringList{"maxSize=500K"}
                                 << QStringLiteral("覆盖原来文件时,PNG、TIFF、BMP、GIF 照片");
+    QTest::newRow("target score")
+        << QStringList{"target=80"}
+        << QStringLiteral("覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设目标画质");
   }
   void startRefusesChoicesThatCannotGoWithOverwriting() {
     QFETCH(QStringList, choices);
@@ -367,6 +384,33 @@ class OptionsTest : public QObject {
     QCOMPARE(settings.m_nQuality, to);
   }
 
+  // The target box: a step up from 不设 goes to 70, a step down from the lowest score that
+  // can be asked goes back to 不设, never to a score the engine refuses.
+  void targetStepsOverTheScoresRefused_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("up from off") << 0 << int(Qt::Key_Up) << 70;
+    QTest::newRow("down from the lowest") << 30 << int(Qt::Key_Down) << 0;
+    QTest::newRow("page down near the lowest") << 35 << int(Qt::Key_PageDown) << 0;
+    QTest::newRow("down from 70") << 70 << int(Qt::Key_Down) << 69;
+    QTest::newRow("down from off") << 0 << int(Qt::Key_Down) << 0;
+  }
+  void targetStepsOverTheScoresRefused() {
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    shrinkwell::ShrinkSettings settings;
+    settings.m_nTargetScore = from;
+    COptionsDlg options(settings, false, nullptr);
+    auto* target = options.findChild<QSpinBox*>("target");
+    QCOMPARE(target->value(), from);
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(target->value(), to);
+    options.ApplyTo(settings);
+    QCOMPARE(settings.m_nTargetScore, to);
+  }
+
   // The dialog opens on the choices held, so that a second opening shows what the first
   // chose, and gives them back unchanged.
   void dropChoicesShowAsHeld_data() {
@@ -385,6 +429,31 @@ class OptionsTest : public QObject {
     COptionsDlg options(settings, false, nullptr);
     QCOMPARE(options.findChild<QCheckBox*>("dropMotion")->isChecked(), motion);
     QCOMPARE(options.findChild<QCheckBox*>("dropHdr")->isChecked(), hdr);
+    shrinkwell::ShrinkSettings applied;
+    options.ApplyTo(applied);
+    QCOMPARE(OptionsOf(applied), OptionsOf(settings));
+  }
+
+  // The target score, the JPEG scans and the chroma open as held, and come back unchanged.
+  void encodingChoicesShowAsHeld_data() {
+    using shrinkwell::ChromaChoice;
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<ChromaChoice>("chroma");
+    QTest::newRow("target") << 85 << true << ChromaChoice::k420;
+    QTest::newRow("baseline, whole chroma") << 0 << false << ChromaChoice::k444;
+    QTest::newRow("chroma as the photo has it") << 0 << true << ChromaChoice::kKeep;
+  }
+  void encodingChoicesShowAsHeld() {
+    QFETCH(int, target);
+    QFETCH(bool, progressive);
+    QFETCH(shrinkwell::ChromaChoice, chroma);
+    shrinkwell::ShrinkSettings settings;
+    settings.m_nTargetScore = target;
+    settings.m_bProgressive = progressive;
+    settings.m_eChroma = chroma;
+    COptionsDlg options(settings, false, nullptr);
+    QCOMPARE(options.findChild<QCheckBox*>("baseline")->isChecked(), !progressive);
     shrinkwell::ShrinkSettings applied;
     options.ApplyTo(applied);
     QCOMPARE(OptionsOf(applied), OptionsOf(settings));
@@ -441,6 +510,9 @@ class OptionsTest : public QObject {
     QTest::newRow("both ways") << QStringList{"longSide=1600", "fit=800x600", "maxSize=1M"}
                                << "长边不超过和放入" << true;
     QTest::newRow("blanks only") << QStringList{"fit= ", "maxSize= "} << "" << false;
+    QTest::newRow("target under the lowest") << QStringList{"target=20"} << "目标画质须在" << false;
+    QTest::newRow("target with a quality")
+        << QStringList{"target=80", "quality=60"} << "目标画质和质量" << false;
   }
   void sizeFieldsThatCannotBeReadKeepTheDialogOpen() {
     QFETCH(QStringList, choices);

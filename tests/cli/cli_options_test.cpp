@@ -123,6 +123,26 @@ INSTANTIATE_TEST_SUITE_P(Cli, FlagTest,
                                           [](CliOptions& o) { o.settings.m_bDropHdr = true; }},
                                  FlagCase{"DropTrailing", V{"--drop-trailing", "photos"},
                                           [](CliOptions& o) { o.settings.m_bDropTrailing = true; }},
+                                 FlagCase{"Target", V{"--target", "80", "photos"},
+                                          [](CliOptions& o) { o.settings.m_nTargetScore = 80; }},
+                                 FlagCase{"TargetAndMaxSize",
+                                          V{"--target=90", "--max-size", "1M", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_nTargetScore = 90;
+                                            o.settings.m_nMaxBytes = 1 << 20;
+                                          }},
+                                 FlagCase{"Baseline", V{"--progressive", "no", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bProgressive = false; }},
+                                 FlagCase{"ProgressiveYes", V{"--progressive=yes", "photos"},
+                                          [](CliOptions&) {}},
+                                 FlagCase{"Chroma444", V{"--chroma", "444", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_eChroma = ChromaChoice::k444;
+                                          }},
+                                 FlagCase{"ChromaKeep", V{"--chroma=keep", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_eChroma = ChromaChoice::kKeep;
+                                          }},
                                  FlagCase{
                                      "MaxSize", V{"--max-size", "500K", "photos"},
                                      [](CliOptions& o) { o.settings.m_nMaxBytes = 500 * 1024; }},
@@ -347,6 +367,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "--max-size: '2G' is not a size: bytes, or a number with K or M (500K, 1.5M)"},
         UsageCase{"MaxSizeZero", V{"--max-size=0K", "p"},
                   "--max-size: '0K' is not a size above 0 bytes"},
+        UsageCase{"TargetLow", V{"--target", "29", "p"}, "--target: '29' is not from 30 to 100"},
+        UsageCase{"TargetHigh", V{"--target=101", "p"}, "--target: '101' is not from 30 to 100"},
+        UsageCase{"TargetWithQuality", V{"--target", "80", "--quality", "70", "p"},
+                  "--target and --quality cannot be used together: both set the quality"},
+        UsageCase{"TargetOverPng", V{"--target", "80", "--overwrite", "-e", "png", "p"},
+                  "a target score needs outputs with a quality to search, and overwritten PNG, "
+                  "TIFF, BMP and GIF photos keep their lossless format; leave them out of the "
+                  "extensions"},
+        UsageCase{"ProgressiveMaybe", V{"--progressive", "maybe", "p"},
+                  "--progressive: 'maybe' is not one of yes, no"},
+        UsageCase{"Chroma422", V{"--chroma", "422", "p"},
+                  "--chroma: '422' is not one of 420, 444, keep"},
         UsageCase{"MaxSizeShrinkAlone", V{"--max-size-shrink", "p"},
                   "--max-size-shrink goes only with --max-size"},
         UsageCase{"LongSideZero", V{"--long-side", "0", "p"},

@@ -22,6 +22,7 @@
 namespace shrinkwell::app {
 namespace {
 
+using shrinkwell::ChromaChoice;
 using shrinkwell::EncodeEffort;
 using shrinkwell::OutputFormat;
 
@@ -29,6 +30,7 @@ using shrinkwell::OutputFormat;
 constexpr OutputFormat kFormats[] = {OutputFormat::kJpeg, OutputFormat::kWebp, OutputFormat::kAvif,
                                      OutputFormat::kJxl};
 constexpr EncodeEffort kEfforts[] = {EncodeEffort::kDefault, EncodeEffort::kMax};
+constexpr ChromaChoice kChromas[] = {ChromaChoice::k420, ChromaChoice::k444, ChromaChoice::kKeep};
 
 template <typename Value, std::size_t N>
 int IndexOf(const Value (&values)[N], Value value) {
@@ -48,10 +50,12 @@ std::string AbsoluteFolder(const QString& typed) {
 
 // A box whose 0 stands for a default or for "not asked", shown as a text. A step up from it
 // goes to `first`, where a person would start, not to 1: for the quality the value its
-// default stands for, JPEG's 75, rather than the worst quality there is.
+// default stands for, JPEG's 75, rather than the worst quality there is. A step down from
+// `lowest`, the least value that can be asked, goes back to 0.
 class CFromDefaultSpinBox final : public QSpinBox {
  public:
-  CFromDefaultSpinBox(int first, QWidget* owner) : QSpinBox(owner), m_nFirst(first) {}
+  CFromDefaultSpinBox(int first, QWidget* owner, int lowest = 1)
+      : QSpinBox(owner), m_nFirst(first), m_nLowest(lowest) {}
 
   void stepBy(int steps) override {
     if (value() == minimum() && steps > 0) {
@@ -59,12 +63,20 @@ class CFromDefaultSpinBox final : public QSpinBox {
       selectAll();
       return;
     }
+    if (steps < 0 && value() > minimum() && value() + steps < m_nLowest) {
+      setValue(minimum());
+      return;
+    }
     QSpinBox::stepBy(steps);
   }
 
  private:
   int m_nFirst;
+  int m_nLowest;
 };
+
+// A target score a step up from "not asked" starts at: high quality.
+constexpr int kFirstTargetScore = 70;
 
 // A long side a step up from "not asked" starts at: the long side of a full-HD screen.
 constexpr int kFirstLongSide = 1920;
@@ -150,7 +162,34 @@ void COptionsDlg::CreateControls() {
   m_comboEffort = new QComboBox(this);
   m_comboEffort->setObjectName(QStringLiteral("effort"));
   m_comboEffort->addItems({QStringLiteral("默认"), QStringLiteral("最大（更慢，文件更小）")});
+  CreateEncodingControls();
   CreateSizeControls();
+}
+
+// The target score instead of one quality for every photo, and the JPEG scans and chroma.
+void COptionsDlg::CreateEncodingControls() {
+  m_spinTarget = new CFromDefaultSpinBox(kFirstTargetScore, this, shrinkwell::kMinTargetScore);
+  m_spinTarget->setObjectName(QStringLiteral("target"));
+  m_spinTarget->setRange(0, 100);
+  m_spinTarget->setSpecialValueText(QStringLiteral("不设（每张照片用同一质量）"));
+  m_spinTarget->setToolTip(
+      QStringLiteral("每张照片用新图片 SSIMULACRA2 分数不低于这个值的最低质量（%1 到 100；90："
+                     "看不出差别，70：高，50：中）。不能和质量同时设；设了文件大小上限时以上限"
+                     "为准。")
+          .arg(shrinkwell::kMinTargetScore));
+  m_comboChroma = new QComboBox(this);
+  m_comboChroma->setObjectName(QStringLiteral("chroma"));
+  m_comboChroma->addItems({QStringLiteral("4:2:0（默认）"),
+                           QStringLiteral("4:4:4（适合图画和文字）"),
+                           QStringLiteral("与照片相同")});
+  m_comboChroma->setToolTip(
+      QStringLiteral("JPEG 新图片的颜色分辨率：宽高各减半（4:2:0），完整（4:4:4），或与照片"
+                     "相同（照片是 4:4:4 的 JPEG 时为 4:4:4，否则 4:2:0）。"));
+  m_checkBaseline = new QCheckBox(QStringLiteral("JPEG 不用渐进式（基线）"), this);
+  m_checkBaseline->setObjectName(QStringLiteral("baseline"));
+  m_checkBaseline->setToolTip(
+      QStringLiteral("不勾选时 JPEG 新图片是渐进式的；勾选后只有一遍扫描，"
+                     "只认基线 JPEG 的电视和播放器也能显示。"));
 }
 
 // The sides asked for instead of the main dialog's scale, and the size limit.
@@ -202,7 +241,10 @@ void COptionsDlg::LayOutControls() {
   form->addRow(QStringLiteral("输出格式"), m_comboFormat);
   form->addRow(QStringLiteral("输出文件夹"), folderRow);
   form->addRow(QString(), m_checkReducedOnly);
+  form->addRow(QStringLiteral("目标画质 (SSIMULACRA2)"), m_spinTarget);
   form->addRow(QStringLiteral("JPEG 压缩力度"), m_comboEffort);
+  form->addRow(QStringLiteral("JPEG 色度"), m_comboChroma);
+  form->addRow(QString(), m_checkBaseline);
   form->addRow(QStringLiteral("长边不超过"), m_spinLongSide);
   form->addRow(QStringLiteral("放入 宽×高"), m_editFit);
   form->addRow(QStringLiteral("文件大小上限"), m_editMaxSize);
@@ -240,6 +282,8 @@ void COptionsDlg::LayOutControls() {
   connect(m_editMaxSize, &QLineEdit::textChanged, this, &COptionsDlg::OnSizeFieldsChanged);
   connect(m_editFit, &QLineEdit::textChanged, this, &COptionsDlg::OnSizeFieldsChanged);
   connect(m_spinLongSide, &QSpinBox::valueChanged, this, &COptionsDlg::OnSizeFieldsChanged);
+  connect(m_spinTarget, &QSpinBox::valueChanged, this, &COptionsDlg::OnSizeFieldsChanged);
+  connect(m_spinQuality, &QSpinBox::valueChanged, this, &COptionsDlg::OnSizeFieldsChanged);
 }
 
 void COptionsDlg::LimitToOverwriting() {
@@ -273,6 +317,9 @@ void COptionsDlg::ShowValues(const shrinkwell::ShrinkSettings& settings) {
   m_checkDropTrailing->setChecked(settings.m_bDropTrailing);
   m_checkFollowLinks->setChecked(settings.m_bFollowLinks);
   m_comboEffort->setCurrentIndex(IndexOf(kEfforts, settings.m_eEffort));
+  m_spinTarget->setValue(settings.m_nTargetScore);
+  m_comboChroma->setCurrentIndex(IndexOf(kChromas, settings.m_eChroma));
+  m_checkBaseline->setChecked(!settings.m_bProgressive);
   m_spinLongSide->setValue(settings.m_nLongSide);
   m_editFit->setText(
       settings.m_nFitWidth > 0 && settings.m_nFitHeight > 0
@@ -302,6 +349,9 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_bFollowLinks = m_checkFollowLinks->isChecked();
   settings.m_bLosslessJxl = m_checkLosslessJxl->isChecked();
   settings.m_eEffort = kEfforts[m_comboEffort->currentIndex()];
+  settings.m_nTargetScore = m_spinTarget->value();
+  settings.m_eChroma = kChromas[m_comboChroma->currentIndex()];
+  settings.m_bProgressive = !m_checkBaseline->isChecked();
   // Fields that cannot be read ask for nothing; accept() lets no such dialog close with OK.
   settings.m_nLongSide = m_spinLongSide->value();
   const auto box = ParseSidesBox(FieldText(m_editFit));
@@ -321,9 +371,11 @@ QString COptionsDlg::SizeFieldsProblem() const {
   if (!fit.empty() && !ParseSidesBox(fit)) {
     return QStringLiteral("放入 宽×高 请写成 1920x1080 这样的两个正整数，或者空着。");
   }
-  // What the sizes ask for together, the engine judges.
+  // What the sizes, and the target with the quality, ask for together, the engine judges.
   shrinkwell::ShrinkSettings sizes;
   sizes.m_nLongSide = m_spinLongSide->value();
+  sizes.m_nTargetScore = m_spinTarget->value();
+  sizes.m_nQuality = m_spinQuality->value();
   if (const auto box = ParseSidesBox(fit)) std::tie(sizes.m_nFitWidth, sizes.m_nFitHeight) = *box;
   if (const auto conflict = shrinkwell::CheckOutputChoices(sizes)) return ConflictText(*conflict);
   const std::string size = FieldText(m_editMaxSize);

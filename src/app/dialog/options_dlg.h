@@ -1,5 +1,5 @@
-// COptionsDlg: the run's choices beyond the six fields of the main dialog: quality, output
-// format, output folder, camera information (and its location), the Trash when overwriting,
+// COptionsDlg: the run's choices beyond the six fields of the main dialog: quality or a
+// target score, the JPEG scans and chroma, output format, output folder, camera information (and its location), the Trash when overwriting,
 // shrinking outputs of earlier runs again, skipping results that are not smaller, dropping a
 // Motion Photo's video or an Ultra HDR photo's gain map, the sides asked for instead of the
 // scale (a long side, or a box to fit in) and a size limit for every file. It starts from
@@ -33,21 +33,23 @@ class COptionsDlg final : public QDialog {
   // main dialog are left alone.
   void ApplyTo(shrinkwell::ShrinkSettings& settings) const;
 
-  // Closes with OK only when the size fields can be read and ask for one way to size.
+  // Closes with OK only when the size fields can be read and ask for one way to size, and the
+  // target score can go with the quality.
   void accept() override;
 
  private:
   void CreateControls();
   void CreateSizeControls();
+  void CreateEncodingControls();
   void LayOutControls();
   // The choices that depend on the overwrite box: enabled or not, with the reason.
   void LimitToOverwriting();
   void ShowValues(const shrinkwell::ShrinkSettings& settings);
   void OnBrowse();
-  // What is wrong with the size fields, or "" when nothing is.
+  // What is wrong with the size fields or the target score, or "" when nothing is.
   QString SizeFieldsProblem() const;
-  // After a size field changed: the step-down choice enabled only with a limit, and OK only
-  // when the fields can be read, the problem said under them.
+  // After a size field, the quality or the target changed: the step-down choice enabled only
+  // with a limit, and OK only when the fields can be read, the problem said under them.
   void OnSizeFieldsChanged();
 
   bool m_bOverwrite;
@@ -67,6 +69,9 @@ class COptionsDlg final : public QDialog {
   QCheckBox* m_checkFollowLinks = nullptr;
   QCheckBox* m_checkLosslessJxl = nullptr;
   QComboBox* m_comboEffort = nullptr;
+  QSpinBox* m_spinTarget = nullptr;
+  QComboBox* m_comboChroma = nullptr;
+  QCheckBox* m_checkBaseline = nullptr;
   QSpinBox* m_spinLongSide = nullptr;
   QLineEdit* m_editFit = nullptr;
   QLineEdit* m_editMaxSize = nullptr;

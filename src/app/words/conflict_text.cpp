@@ -29,6 +29,14 @@ QString ConflictText(shrinkwell::ChoiceConflict conflict) {
       return QStringLiteral(
           "覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设文件大小上限。\n"
           "请从扩展名中去掉它们,或在\"选项...\"中清空文件大小上限,或者不勾选\"覆盖原来文件\"。");
+    case ChoiceConflict::kTargetOutOfRange:
+      return QStringLiteral("目标画质须在 30 到 100 之间。");
+    case ChoiceConflict::kTargetWithQuality:
+      return QStringLiteral("目标画质和质量不能同时设置,请只设其中一个。");
+    case ChoiceConflict::kTargetOverLossless:
+      return QStringLiteral(
+          "覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设目标画质。\n"
+          "请从扩展名中去掉它们,或在\"选项...\"中清空目标画质,或者不勾选\"覆盖原来文件\"。");
     case ChoiceConflict::kShardOutOfRange:
       return QStringLiteral("分片 I/N 需要 0 <= I < N。");
     case ChoiceConflict::kLosslessWithPixelChoices:

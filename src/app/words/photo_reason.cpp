@@ -98,6 +98,10 @@ QString PhotoReasonText(const shrinkwell::PhotoOutcome& outcome,
       if (outcome.pass_reason == shrinkwell::PassReason::kNotReversible) {
         return QStringLiteral("跳过，照片保持原样：") + Words(outcome.detail);
       }
+      if (outcome.pass_reason == shrinkwell::PassReason::kUnderTarget) {
+        return QStringLiteral("跳过，照片保持原样：") + Words(outcome.detail) +
+               QStringLiteral("\n可在“选项...”中降低目标画质。");
+      }
       return {};
     case shrinkwell::PhotoStatus::kDone:
       return {};

@@ -32,6 +32,8 @@ struct OutputTarget {
   // The folder the output goes into, opened once when the target is planned; null while it
   // is still to be made (in an output folder) or cannot be opened.
   std::shared_ptr<const DirHandle> folder;
+  // A JPEG output keeps whole chroma (4:4:4); set once the photo is read (chroma_choice.h).
+  bool full_chroma = false;
 };
 
 // The format `photo_name`'s output is written in: its own extension's over the photo, the

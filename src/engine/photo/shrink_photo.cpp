@@ -16,6 +16,7 @@
 #include "image/metadata/photo_metadata.h"
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
+#include "photo/chroma_choice.h"
 #include "photo/earlier_work.h"
 #include "photo/jpeg_restore.h"
 #include "photo/jxl_recompress.h"
@@ -26,6 +27,7 @@
 #include "photo/photo_file.h"
 #include "photo/reduced_sides.h"
 #include "photo/size_limit.h"
+#include "photo/target_score.h"
 #include "text_format.h"
 
 namespace shrinkwell {
@@ -50,11 +52,12 @@ struct Reduction {
   std::string extras_unasked;
   // A photo passed by for not being reduced, when the run copies such photos: its bytes.
   ByteBuffer unreduced;
+  bool full_chroma = false;  // for a JPEG output (chroma_choice.h)
 };
 
 Reduction Ended(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
   return Reduction{Finish(std::move(outcome), status, std::move(detail)), std::nullopt,
-                   std::nullopt, std::nullopt, {}, {}};
+                   std::nullopt, std::nullopt, {}, {}, {}};
 }
 
 // Reads and decodes the photo and reduces it by the scale, upright; when metadata is kept,
@@ -114,7 +117,8 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
     return Ended(outcome, PhotoStatus::kPassed, extras.cannot_carry);
   }
   Reduction reduction{outcome, std::nullopt, std::nullopt, std::move(extras.carried),
-                      std::move(extras.dropped), std::move(extras.unasked), {}};
+                      std::move(extras.dropped), std::move(extras.unasked), {},
+                      WholeChroma(settings.m_eChroma, bytes)};
   if (settings.m_bKeepMetadata) {
     reduction.metadata.emplace();
     if (!reduction.metadata->Read(bytes, error) ||
@@ -153,7 +157,9 @@ bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
   EncodeSettings encode{.quality = quality > 0 ? quality : settings.m_nQuality,
                         .max_effort = settings.m_eEffort == EncodeEffort::kMax,
                         .chosen_format = !target.over_photo,
-                        .stop = stop};
+                        .stop = stop,
+                        .progressive = settings.m_bProgressive,
+                        .full_chroma = target.full_chroma};
   if (metadata != nullptr) encode.metadata = metadata->Embedded();
   if (!EncodeImage(reduced, target.format, encoded, error, encode)) return false;
   if (metadata != nullptr && !metadata->WriteInto(encoded, error)) return false;
@@ -180,9 +186,8 @@ OutputStamp StampFor(const PhotoOutcome& outcome, const PhotoFile& file,
 // final when the photo ends here (passed by, or failed).
 bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSettings& settings,
                      const PhotoFile& file, PhotoMetadata* metadata, const CarriedExtras* extras,
-                     const std::function<bool()>& stop, PhotoOutcome& outcome,
+                     const std::function<bool()>& stop, int ceiling, PhotoOutcome& outcome,
                      std::vector<std::uint8_t>& encoded) {
-  const int ceiling = CeilingQuality(target.format, settings, !target.over_photo);
   const auto limit = static_cast<std::uint64_t>(settings.m_nMaxBytes);
   for (;;) {
     std::string error;
@@ -233,6 +238,69 @@ bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSetti
   }
 }
 
+// With a target score: the file at the lowest quality whose output meets it. Under a size
+// limit the limit wins: when that file is larger, the largest quality below it that fits
+// (with the sides stepping down as MakeWithinLimit lets them), and the outcome's score is
+// the one that file reaches (kNoScore once the sides stepped down: there is nothing of that
+// size to score against). `metadata` as for MakeWithinLimit.
+bool MakeAtTarget(Image& image, const OutputTarget& target, const ShrinkSettings& settings,
+                  const PhotoFile& file, PhotoMetadata* metadata, const CarriedExtras* extras,
+                  const std::function<bool()>& stop, PhotoOutcome& outcome,
+                  std::vector<std::uint8_t>& encoded) {
+  std::string error;
+  std::optional<PhotoMetadata> fitted;
+  if (metadata != nullptr) fitted = metadata->Copy();
+  if (!FitMetadata(fitted ? &*fitted : nullptr, image, target, settings, error)) {
+    outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return false;
+  }
+  const OutputStamp stamp = StampFor(outcome, file, settings);
+  const FileAtQuality make = [&](int quality, std::vector<std::uint8_t>& out, std::string& why) {
+    return MakeOutputBytes(image, target, settings, stamp, fitted ? &*fitted : nullptr, extras,
+                           quality, stop, out, why);
+  };
+  const ScoredFileAtQuality scored = ScoredAgainst(image, make);
+  TargetedFile found;
+  if (!SearchTargetQuality(settings.m_nTargetScore, scored, found, error)) {
+    outcome.abandoned = stop && stop();
+    outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return false;
+  }
+  outcome.encodes = found.encodes;
+  const auto limit = static_cast<std::uint64_t>(settings.m_nMaxBytes);
+  if (found.met && (limit == 0 || found.bytes.size() <= limit)) {
+    outcome.quality = found.quality;
+    outcome.score = found.score;
+    encoded = std::move(found.bytes);
+    if (fitted) *metadata = std::move(*fitted);
+    return true;
+  }
+  if (limit == 0) {
+    outcome.pass_reason = PassReason::kUnderTarget;
+    outcome = Finish(outcome, PhotoStatus::kPassed,
+                     "even quality " + std::to_string(found.quality) + " scores only " +
+                         FormatFixed(found.score, 1) + ", under the target " +
+                         std::to_string(settings.m_nTargetScore));
+    outcome.new_width = outcome.new_height = 0;
+    return false;
+  }
+  const int sides = image.width;
+  if (!MakeWithinLimit(image, target, settings, file, metadata, extras, stop,
+                       std::max(kMinLimitQuality, found.quality - 1), outcome, encoded)) {
+    return false;
+  }
+  outcome.score = kNoScore;
+  if (image.width == sides) {
+    const ScoredFileAtQuality rescore = ScoredAgainst(image, [&encoded](int, auto& out, auto&) {
+      out = encoded;
+      return true;
+    });
+    std::vector<std::uint8_t> copy;
+    if (!rescore(outcome.quality, copy, outcome.score, error)) outcome.score = kNoScore;
+  }
+  return true;
+}
+
 // What an undo of the run needs to know of this write.
 WriteRecord RecordOfWrite(const ShrinkSettings& settings, const OutputTarget& target,
                           const WriteResult& write, const TrashStep* trash,
@@ -266,8 +334,14 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
   PhotoMetadata* kept = reduction.metadata ? &*reduction.metadata : nullptr;
   const CarriedExtras* extras = reduction.extras ? &*reduction.extras : nullptr;
   std::vector<std::uint8_t> encoded;
-  if (settings.m_nMaxBytes > 0) {
-    if (!MakeWithinLimit(*reduction.image, target, settings, file, kept, extras, stop, outcome,
+  if (settings.m_nTargetScore > 0) {
+    if (!MakeAtTarget(*reduction.image, target, settings, file, kept, extras, stop, outcome,
+                      encoded)) {
+      return outcome;
+    }
+  } else if (settings.m_nMaxBytes > 0) {
+    if (!MakeWithinLimit(*reduction.image, target, settings, file, kept, extras, stop,
+                         CeilingQuality(target.format, settings, !target.over_photo), outcome,
                          encoded)) {
       return outcome;
     }
@@ -378,6 +452,7 @@ PhotoOutcome HandlePhoto(const PhotoLocation& photo, const ShrinkSettings& setti
     failing = PhotoStatus::kSaveFailed;
     outcome = reduction.outcome;
     if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
+    target.full_chroma = reduction.full_chroma;
     return WriteReduced(photo, settings, file, target, std::move(reduction), written, stop,
                         preview);
   } catch (...) {

@@ -254,6 +254,9 @@ enum class Change {
   kSizeLimit,
   kShrinkAlone,  // stepping down without a size limit plays no part
   kSkipLarger,   // decides whether to write, not what is written
+  kTarget,
+  kBaseline,
+  kChroma,
 };
 
 void Ask(Change change, ShrinkSettings& settings) {
@@ -293,6 +296,15 @@ void Ask(Change change, ShrinkSettings& settings) {
       break;
     case Change::kSkipLarger:
       settings.m_bSkipLarger = true;
+      break;
+    case Change::kTarget:
+      settings.m_nTargetScore = 60;
+      break;
+    case Change::kBaseline:
+      settings.m_bProgressive = false;
+      break;
+    case Change::kChroma:
+      settings.m_eChroma = ChromaChoice::k444;
       break;
     case Change::kEditedPhoto:
     case Change::kTouchedPhoto:
@@ -338,6 +350,13 @@ INSTANTIATE_TEST_SUITE_P(
         RedoCase{"BesideEditedPhoto", Where::kBeside, Change::kEditedPhoto, {"a.jpg"}},
         RedoCase{"BesideTouchedPhoto", Where::kBeside, Change::kTouchedPhoto, {"a.jpg"}},
         RedoCase{"BesideScale", Where::kBeside, Change::kScale, {"a.jpg", "b.png", "sub/c.jpg"}},
+        // The encoder's choices are recorded as the sizes are: another one redoes every output.
+        RedoCase{"BesideTarget", Where::kBeside, Change::kTarget, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideBaseline", Where::kBeside, Change::kBaseline, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"OutputFolderChroma",
+                 Where::kOutputFolder,
+                 Change::kChroma,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
         RedoCase{"OutputFolderReshrink",
                  Where::kOutputFolder,
                  Change::kReshrink,

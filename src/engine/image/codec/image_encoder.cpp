@@ -70,11 +70,16 @@ bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_
     return false;
   }
   switch (format) {
-    case ImageFormat::kJpeg:
-      return EncodeJpeg(
-          image,
-          PlanJpeg(settings.quality > 0 ? settings.quality : kJpegQuality, settings.max_effort),
-          out, error, settings.stop);
+    case ImageFormat::kJpeg: {
+      JpegPlan plan =
+          PlanJpeg(settings.quality > 0 ? settings.quality : kJpegQuality, settings.max_effort);
+      if (!settings.progressive) plan.scan_layouts = {ScanLayout::kSequential};
+      if (settings.full_chroma) {
+        plan.sampling = ChromaSampling::k444;
+        plan.chroma_sharpening = 0;  // it corrects what 2×2 means take away
+      }
+      return EncodeJpeg(image, plan, out, error, settings.stop);
+    }
     case ImageFormat::kPng:
       return EncodePng(image, out, error);
     case ImageFormat::kWebp:

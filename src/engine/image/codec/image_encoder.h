@@ -38,6 +38,10 @@ struct EncodeSettings {
   // interrupt an encode, so HEIF and AVIF are asked only before they begin. It is called
   // from the encoding thread.
   std::function<bool()> stop;
+  // JPEG: false writes one sequential (baseline) scan instead of progressive ones; true
+  // writes 4:4:4 instead of 4:2:0.
+  bool progressive = true;
+  bool full_chroma = false;
 };
 
 // The format the extension of the path's file name names, ASCII letters in any case: ".jpg",

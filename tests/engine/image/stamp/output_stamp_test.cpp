@@ -67,6 +67,18 @@ TEST(OutputStampText, SizesAskedForReadBackBetweenScaleAndOut) {
   marker.choices.m_nFitWidth = 1920;
   marker.choices.m_nFitHeight = 1080;
   EXPECT_EQ(ParseOutputStamp(FormatOutputStamp(marker)), marker);
+  // The target and the JPEG scans and chroma follow the sizes among the encoding choices,
+  // each only where it is not the default.
+  marker = SampleStamp();
+  marker.choices.m_nMaxBytes = 512000;
+  marker.choices.m_nTargetScore = 85;
+  marker.choices.m_bProgressive = false;
+  marker.choices.m_eChroma = ChromaChoice::kKeep;
+  const std::string encoder_text = FormatOutputStamp(marker);
+  EXPECT_NE(encoder_text.find(" max=512000 metadata=none target=85 baseline chroma=keep out=2000x1500"),
+            std::string::npos)
+      << encoder_text;
+  EXPECT_EQ(ParseOutputStamp(encoder_text), marker);
   // Only the one order and spelling, and no field at 0.
   for (const std::string other :
        {"shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
@@ -105,6 +117,11 @@ TEST(OutputStampText, EncodingChoicesReadBackInTheirOrder) {
         "scale=0.5 metadata=none format=jpeg out=2000x1500",
         "scale=0.5 metadata=none format=png out=2000x1500",
         "scale=0.5 metadata=none drop-hdr drop-motion out=2000x1500",
+        "scale=0.5 metadata=none chroma=444 baseline out=2000x1500",
+        "scale=0.5 metadata=none target=080 out=2000x1500",
+        "scale=0.5 metadata=none target=0 out=2000x1500",
+        "scale=0.5 metadata=none chroma=420 out=2000x1500",
+        "scale=0.5 metadata=none progressive out=2000x1500",
         "scale=0.5 metadata=some out=2000x1500", "scale=0.5 quality=40 out=2000x1500"}) {
     EXPECT_FALSE(ParseOutputStamp(head + other).has_value()) << other;
   }
@@ -218,7 +235,10 @@ TEST(OutputChoicesEffective, IgnoresOnlyWhatPlaysNoPart) {
   for (const OutputChoices other :
        {OutputChoices{.m_fScale = 0.5f}, OutputChoices{.m_nLongSide = 700},
         OutputChoices{.m_nFitWidth = 800, .m_nFitHeight = 600}, OutputChoices{.m_nMaxBytes = 1},
-        OutputChoices{.m_nMaxBytes = 1, .m_bMaxSizeShrink = true}}) {
+        OutputChoices{.m_nMaxBytes = 1, .m_bMaxSizeShrink = true},
+        OutputChoices{.m_nTargetScore = 80}, OutputChoices{.m_bProgressive = false},
+        OutputChoices{.m_eChroma = ChromaChoice::k444},
+        OutputChoices{.m_eChroma = ChromaChoice::kKeep}}) {
     EXPECT_NE(other.Effective(), OutputChoices{}.Effective()) << FormatOutputChoices(other);
   }
 }
