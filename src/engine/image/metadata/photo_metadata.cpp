@@ -8,6 +8,7 @@
 #include "image/metadata/exiv2_library.h"
 #include "image/metadata/heif_metadata.h"
 #include "image/metadata/iptc_times.h"
+#include "image/metadata/jpeg_comments.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/metadata/maker_note.h"
 #include "image/metadata/metadata_fit.h"
@@ -153,6 +154,22 @@ Exiv2::Blob EncodedForHeif(Exiv2::ExifData& exif, std::string& note) {
   return blob;
 }
 
+// For an output other than JPEG: a JPEG's comments become the XMP's dc:description when the
+// photo has none; where the XMP is carried as text (RawXmp), they are left out with a note.
+void CommentsIntoXmp(std::vector<std::string>& comments, Exiv2::XmpData& xmp, const RawXmp& raw,
+                     std::string& note) {
+  if (comments.empty()) return;
+  const Exiv2::XmpKey description("Xmp.dc.description");
+  if (!raw.packet.empty()) {
+    note += std::string(note.empty() ? "" : "; ") +
+            "its comments were left out: its XMP is carried as it was written";
+  } else if (xmp.findKey(description) == xmp.end()) {
+    const Exiv2::LangAltValue value("lang=x-default " + CommentsAsXmpText(comments));
+    xmp.add(description, &value);
+  }
+  comments.clear();
+}
+
 }  // namespace
 
 struct PhotoMetadata::Data {
@@ -160,6 +177,7 @@ struct PhotoMetadata::Data {
   Exiv2::XmpData xmp;
   Exiv2::IptcData iptc;
   RawXmp raw;                                  // XMP the toolkit refused, carried as text
+  std::vector<std::string> comments;           // a JPEG's COM segments (jpeg_comments.h)
   ImageFormat format = ImageFormat::kUnknown;  // of the output, once fitted
   EmbeddedMetadata embedded;
   // Said once by whichever step left something out, writing too (see WriteInto).
@@ -179,7 +197,7 @@ PhotoMetadata PhotoMetadata::Copy() const {
 
 bool PhotoMetadata::empty() const {
   return data_->exif.empty() && data_->xmp.empty() && data_->iptc.empty() &&
-         data_->raw.packet.empty();
+         data_->raw.packet.empty() && data_->comments.empty();
 }
 
 const std::string& PhotoMetadata::note() const { return data_->note; }
@@ -222,6 +240,8 @@ bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error
   if (format == ImageFormat::kBmp || format == ImageFormat::kGif) return true;
   EnsureExiv2Started();
   Data& data = *data_;
+  std::vector<std::string> comments;
+  if (format == ImageFormat::kJpeg) comments = ReadJpegComments(photo);
   const ReadBlocks blocks{data.exif, data.xmp, data.iptc, data.raw};
   if (!CatchExiv2("reading metadata", error, [&] { ReadInto(photo, format, blocks); })) {
     // exiv2 refuses the whole EXIF for a maker note it cannot take: the rest is read
@@ -238,8 +258,10 @@ bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error
     data.note = "the maker note was left out: exiv2 could not read it (" +
                 error.substr(error.find(": ") + 2) + ")";
     error.clear();
+    data.comments = std::move(comments);
     return true;
   }
+  data.comments = std::move(comments);
   return CatchExiv2("reading metadata", error, [&] {
     if (const auto why = WhyMakerNoteCannotGo(data.exif, photo)) {
       DropMakerNote(data.exif);
@@ -274,6 +296,7 @@ bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
   return CatchExiv2("preparing metadata", error, [&] {
     FitExif(data.exif, target.width, target.height, target.strip_gps);
     FitXmp(data.xmp, target.width, target.height, target.strip_gps);
+    if (target.format != ImageFormat::kJpeg) CommentsIntoXmp(data.comments, data.xmp, data.raw, data.note);
     FitIptc(data.iptc, target.strip_gps);
     if (!data.raw.packet.empty()) {
       const bool fold = !data.iptc.empty() && !HasIptcRoom(target.format);
@@ -335,6 +358,9 @@ bool PhotoMetadata::WriteInto(std::vector<std::uint8_t>& encoded, std::string& e
     std::string failure;
     if (own && !InsertJpegXmp(written, own->main, own->guid, own->extension, failure)) {
       throw std::runtime_error(failure);
+    }
+    if (data.format == ImageFormat::kJpeg && !InsertJpegComments(written, data.comments)) {
+      throw std::runtime_error("its comments found no place");
     }
     if (png && !exif.empty()) {
       Exiv2::Blob tiff;
