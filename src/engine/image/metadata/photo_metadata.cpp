@@ -1,5 +1,7 @@
 #include "image/metadata/photo_metadata.h"
 
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -284,6 +286,29 @@ bool PhotoMetadata::AddIptc(std::span<const std::uint8_t> iim, std::string& erro
       if (own.findId(datum.tag(), datum.record()) == own.end()) lacking.add(datum);
     }
     for (const Exiv2::Iptcdatum& datum : lacking) own.add(datum);
+    return true;
+  });
+}
+
+bool PhotoMetadata::AddCaptureTime(std::int64_t utc_millis, std::string& error) {
+  Data& data = *data_;
+  if (!data.raw.packet.empty()) return true;
+  EnsureExiv2Started();
+  return CatchExiv2("adding the capture time", error, [&] {
+    for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated"}) {
+      if (data.xmp.findKey(Exiv2::XmpKey(key)) != data.xmp.end()) return true;
+    }
+    if (data.exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal")) != data.exif.end()) {
+      return true;
+    }
+    const std::time_t seconds = static_cast<std::time_t>(utc_millis / 1000);
+    std::tm utc{};
+    if (gmtime_r(&seconds, &utc) == nullptr) return true;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(utc_millis % 1000));
+    data.xmp["Xmp.exif.DateTimeOriginal"] = std::string(text);
     return true;
   });
 }
