@@ -160,11 +160,13 @@ int Encode(const std::string& in, const std::string& out, const std::string& var
             bench::ReferenceJpeg(image.Row(0), image.width, image.height, image.Stride());
         return std::vector<std::uint8_t>(out.begin(), out.end());
       }();
-    } else if (variant == "webp" || variant == "avif") {
+    } else if (variant == "webp" || variant == "avif" || variant == "jxl") {
       const int quality =
           argc > 0 && std::strncmp(argv[0], "q=", 2) == 0 ? std::atoi(argv[0] + 2) : 0;
-      ok = EncodeImage(image, variant == "webp" ? ImageFormat::kWebp : ImageFormat::kAvif, bytes,
-                       error, {quality, false});
+      const ImageFormat format = variant == "webp"   ? ImageFormat::kWebp
+                                 : variant == "avif" ? ImageFormat::kAvif
+                                                     : ImageFormat::kJxl;
+      ok = EncodeImage(image, format, bytes, error, {quality, false});
     } else if (variant == "default" || variant == "max") {
       ok = EncodeImage(image, ImageFormat::kJpeg, bytes, error, {0, variant == "max"});
     } else {

@@ -17,7 +17,7 @@ _shrinkwell_cli()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W 'jpeg webp avif' -- "$cur"))
+            COMPREPLY=($(compgen -W 'jpeg webp avif jxl' -- "$cur"))
             return
             ;;
         --effort)
@@ -50,8 +50,9 @@ _shrinkwell_cli()
             --overwrite -r --recursive --follow-links -j --jobs --memory -q --quiet -n --dry-run
             -o --output --reduced-only --quality --max-size --max-size-shrink --format --effort
             --keep-metadata --strip-gps
-            --trash --reshrink --skip-larger --drop-motion --drop-hdr --drop-trailing --report --shard
-            --watch --settle --undo --since --until -h --help
+            --trash --reshrink --skip-larger --drop-motion --drop-hdr --drop-trailing
+            --lossless-jxl --restore-jpeg --report --shard --watch --settle --undo --since --until
+            -h --help
             -V --version --' -- "$cur"))
         return
     fi

@@ -28,6 +28,12 @@ std::string ConflictWords(ChoiceConflict conflict) {
              "BMP and GIF photos keep their lossless format; leave them out of the extensions";
     case ChoiceConflict::kShardOutOfRange:
       return "a shard I/N needs 0 <= I < N";
+    case ChoiceConflict::kLosslessWithPixelChoices:
+      return "--lossless-jxl keeps every pixel: --scale, --long-side, --fit, --max-size, "
+             "--quality, --format and --effort do not apply";
+    case ChoiceConflict::kRestoreWithOutputChoices:
+      return "--restore-jpeg gives back the JPEGs as they were: it goes with no option of how "
+             "outputs are made or where they go";
   }
   return "these choices do not go together";
 }

@@ -43,6 +43,8 @@ const char* PassReasonName(PassReason reason) {
       return "held_elsewhere";
     case PassReason::kCopied:
       return "copied";
+    case PassReason::kNotReversible:
+      return "not_reversible";
     case PassReason::kNone:
       break;
   }
@@ -55,6 +57,8 @@ const char* FormatName(OutputFormat format) {
       return "webp";
     case OutputFormat::kAvif:
       return "avif";
+    case OutputFormat::kJxl:
+      return "jxl";
     case OutputFormat::kJpeg:
       break;
   }
@@ -149,7 +153,8 @@ nlohmann::ordered_json PhotoRecord(const PhotoOutcome& outcome) {
     // Only these reasons have words of their own: what the output cannot carry, and the
     // smallest result a size limit left.
     const bool worded = outcome.pass_reason == PassReason::kCannotCarry ||
-                        outcome.pass_reason == PassReason::kOverSizeLimit;
+                        outcome.pass_reason == PassReason::kOverSizeLimit ||
+                        outcome.pass_reason == PassReason::kNotReversible;
     if (worded && !outcome.detail.empty()) record["detail"] = outcome.detail;
   }
   PutSides(record, outcome);

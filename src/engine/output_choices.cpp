@@ -20,7 +20,7 @@ std::string FloatText(float value) {
 }
 
 // The words an enumerated choice is written as, in the order of its values.
-constexpr std::array<std::string_view, 3> kFormatWords{"jpeg", "webp", "avif"};
+constexpr std::array<std::string_view, 4> kFormatWords{"jpeg", "webp", "avif", "jxl"};
 constexpr std::array<std::string_view, 2> kEffortWords{"default", "max"};
 
 constexpr const auto& Words(OutputFormat) { return kFormatWords; }
@@ -37,6 +37,7 @@ void VisitEncodingChoices(A& a, B& b, Visit&& visit) {
   visit("strip-gps", a.m_bStripGps, b.m_bStripGps);
   visit("drop-motion", a.m_bDropMotion, b.m_bDropMotion);
   visit("drop-hdr", a.m_bDropHdr, b.m_bDropHdr);
+  visit("lossless-jxl", a.m_bLosslessJxl, b.m_bLosslessJxl);
 }
 
 int DefaultQuality(OutputFormat format) {
@@ -47,6 +48,8 @@ int DefaultQuality(OutputFormat format) {
       return kWebpDefaultQuality;
     case OutputFormat::kAvif:
       return kAvifDefaultQuality;
+    case OutputFormat::kJxl:
+      return kJxlDefaultQuality;
   }
   return 0;
 }
@@ -56,7 +59,7 @@ int DefaultQuality(OutputFormat format) {
 OutputChoices OutputChoices::Recorded() const {
   OutputChoices recorded = *this;
   recorded.m_bMaxSizeShrink = m_nMaxBytes > 0 && m_bMaxSizeShrink;
-  recorded.m_bStripGps = m_bKeepMetadata && m_bStripGps;
+  recorded.m_bStripGps = (m_bKeepMetadata || m_bLosslessJxl) && m_bStripGps;
   return recorded;
 }
 

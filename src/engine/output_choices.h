@@ -16,9 +16,9 @@ namespace shrinkwell {
 
 // The format of outputs written beside the photo or into an output folder. Over the photo,
 // the photo keeps the format its own extension names.
-enum class OutputFormat { kJpeg, kWebp, kAvif };
+enum class OutputFormat { kJpeg, kWebp, kAvif, kJxl };
 
-// How hard the JPEG encoder works for fewer bytes at the same look.
+// How hard the JPEG and JPEG XL encoders work for fewer bytes at the same look.
 enum class EncodeEffort { kDefault, kMax };
 
 struct OutputChoices {
@@ -37,24 +37,29 @@ struct OutputChoices {
 
   // How the output is encoded and what it carries; every default keeps the behaviour
   // without them.
-  // 1 to 100 for JPEG, WebP, AVIF and HEIC outputs; 0: each format's default (JPEG 75).
+  // 1 to 100 for JPEG, WebP, AVIF, HEIC and JPEG XL outputs; 0: each format's default
+  // (JPEG 75).
   int m_nQuality = 0;
   OutputFormat m_eFormat = OutputFormat::kJpeg;
   EncodeEffort m_eEffort = EncodeEffort::kDefault;
   bool m_bKeepMetadata = false;  // EXIF, XMP and IPTC carried over to the output
-  bool m_bStripGps = false;      // with m_bKeepMetadata: the location is dropped
+  bool m_bStripGps = false;      // with m_bKeepMetadata or m_bLosslessJxl: the location goes
   // A phone photo's parts beyond its picture are carried by default; these drop them for
   // the space they take: a Motion Photo's video, and an Ultra HDR photo's gain map (the
   // photo then shows as plain SDR).
   bool m_bDropMotion = false;
   bool m_bDropHdr = false;
+  // JPEGs recompressed into JPEG XL files that hold their exact bytes (jxl_transcode.h), the
+  // metadata with them: no pixel is touched, so the scale, sizes, quality, format and effort
+  // above stay at their defaults.
+  bool m_bLosslessJxl = false;
 
   bool operator==(const OutputChoices&) const = default;
 
   // Whether sides are asked for instead of the scale.
   bool AsksSides() const { return m_nLongSide > 0 || m_nFitWidth > 0 || m_nFitHeight > 0; }
   // The choices as a stamp records them: stepping down only under a size limit, dropping
-  // the location only when the camera information is kept.
+  // the location only when the camera information is kept (or the JPEG kept whole).
   OutputChoices Recorded() const;
   // The choices that shape the output, those that play no part at their defaults: the scale
   // when sides are asked for, stepping down without a size limit, a quality that is the
@@ -76,7 +81,7 @@ bool MakesSameOutput(const OutputChoices& recorded, bool sizes_only, const Outpu
 // sides may step down); then, unless `sizes_only` (the form older versions wrote),
 // " metadata=kept" or " metadata=none", and the other encoding choices that are not at their
 // defaults (" quality=N", " format=webp", " effort=max", " strip-gps", " drop-motion",
-// " drop-hdr"). Recorded() choices read back equal.
+// " drop-hdr", " lossless-jxl"). Recorded() choices read back equal.
 std::string FormatOutputChoices(const OutputChoices& choices, bool sizes_only = false);
 // The choices `text` is, when it is exactly a form FormatOutputChoices gives; `sizes_only`
 // (when not null) tells whether it is the older form.

@@ -30,6 +30,9 @@ enum class PassReason {
                     // it right now; its sides are not known (0)
   kCopied,          // not reduced (as kUnderThreshold), and put into the output folder as it
                     // is, at output_path (photo/photo_copy.h)
+  kNotReversible,   // with --lossless-jxl: JPEG XL cannot keep its exact bytes, or the file
+                    // did not rebuild them (why in `detail`); with --restore-jpeg: the file
+                    // holds no JPEG that this program kept. Left as it was either way.
 };
 
 // With PassReason::kCannotCarry: what the output could not carry, so that a front can say

@@ -12,13 +12,13 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "conflict_text.h"
+#include "words/conflict_text.h"
 #include "fake_message_boxes.h"
-#include "folder_tree.h"
-#include "options_dlg.h"
+#include "widgets/folder_tree.h"
+#include "dialog/options_dlg.h"
 #include "photo/photo_location.h"
-#include "resource_ids.h"
-#include "shrinkwell_dlg.h"
+#include "identity/resource_ids.h"
+#include "dialog/shrinkwell_dlg.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::app::testing::CFakeMessageBoxes;
@@ -212,9 +212,10 @@ class OptionsTest : public QObject {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QStringList>("enabled");
     // The step-down choice waits for a size limit; the problem line is hidden.
-    const QStringList common{"dropHdr",  "dropMotion",   "dropTrailing", "effort",   "fit",
-                             "followLinks", "keepMetadata", "longSide", "maxSize",
-                             "quality",  "reshrink",     "sizeProblem", "skipLarger"};
+    const QStringList common{"dropHdr",      "dropMotion",  "dropTrailing", "effort",
+                             "fit",          "followLinks", "keepMetadata", "longSide",
+                             "losslessJxl",  "maxSize",     "quality",      "reshrink",
+                             "sizeProblem",  "skipLarger"};
     QTest::newRow("beside the photo")
         << false
         << QStringList(common + QStringList{"browse", "format", "outputFolder", "reducedOnly"});
@@ -259,6 +260,12 @@ class OptionsTest : public QObject {
                "覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设文件大小上限。\n"
                "请从扩展名中去掉它们,或在\"选项...\"中清空文件大小上限,或者不勾选\"覆盖原来文件\"。");
     QTest::newRow("shard") << ChoiceConflict::kShardOutOfRange << "分片 I/N 需要 0 <= I < N。";
+    QTest::newRow("lossless jxl")
+        << ChoiceConflict::kLosslessWithPixelChoices
+        << QStringLiteral("JPEG 无损转为 JPEG XL 时不改动任何像素:缩放比例须为 1.0,不能设尺寸、"
+                          "文件大小上限、质量或输出格式。");
+    QTest::newRow("restore") << ChoiceConflict::kRestoreWithOutputChoices
+                             << QStringLiteral("还原 JPEG 时不能同时设置输出方式。");
   }
   void everyConflictHasTheWindowsWords() {
     QFETCH(shrinkwell::ChoiceConflict, conflict);
@@ -501,9 +508,45 @@ class OptionsTest : public QObject {
       }
     });
     dlg.OnSysCommand(ID_SYS_OPTIONS);
+    QVERIFY(!dlg.GetDlgItem(IDC_OPTIONS)->isEnabled());
     release = true;
     QVERIFY(ended.wait());
     QVERIFY(!opened);
+    QVERIFY(dlg.GetDlgItem(IDC_OPTIONS)->isEnabled());
+  }
+
+  // The bottom row's button opens the same dialog as Alt+O, and what is chosen there holds;
+  // it sits left of 停止 on the buttons' line at every size of the window.
+  void buttonOpensTheOptions_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("first size") << QSize();
+    QTest::newRow("smallest") << QSize(200, 100);
+    QTest::newRow("wide") << QSize(1600, 900);
+  }
+  void buttonOpensTheOptions() {
+    QFETCH(QSize, size);
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    Prepare(dlg, false);
+    if (size.isValid()) dlg.resize(size);
+    auto* button = qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_OPTIONS));
+    QVERIFY(button != nullptr && button->isVisible() && button->isEnabled());
+    QCOMPARE(button->text(), "选项(O)…");
+    const QWidget* stop = dlg.GetDlgItem(IDC_STOP);
+    QCOMPARE(button->y(), stop->y());
+    QCOMPARE(button->geometry().right() + 1 + 10, stop->x());
+    QVERIFY(button->x() > dlg.GetDlgItem(IDC_SAVED)->geometry().right());
+    bool opened = false;
+    QTimer::singleShot(0, &dlg, [&] {
+      auto* options = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+      if (options == nullptr) return;
+      opened = true;
+      SetControls(options, {"quality=60"});
+      options->accept();
+    });
+    button->click();
+    QVERIFY(opened);
+    QCOMPARE(dlg.Settings().m_nQuality, 60);
   }
 };
 

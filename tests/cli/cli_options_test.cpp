@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--memory: '99999999999999999999' is not from 0 to 16777216"},
         UsageCase{"QualityZero", V{"--quality", "0", "p"}, "--quality: '0' is not from 1 to 100"},
         UsageCase{"FormatUnknown", V{"--format", "png", "p"},
-                  "--format: 'png' is not one of jpeg, webp, avif"},
+                  "--format: 'png' is not one of jpeg, webp, avif, jxl"},
         UsageCase{"FlagGivenValue", V{"--overwrite=maybe", "p"},
                   "--overwrite: 'maybe' is not a value it takes"},
         UsageCase{"ExtensionsNone", V{"-e", "*", "p"}, "--extensions: '*' names no extension"},
@@ -384,6 +384,12 @@ const std::pair<ChoiceConflict, const char*> kConflictWords[] = {
      "a size limit needs outputs with a quality to search, and overwritten PNG, TIFF, BMP and "
      "GIF photos keep their lossless format; leave them out of the extensions"},
     {ChoiceConflict::kShardOutOfRange, "a shard I/N needs 0 <= I < N"},
+    {ChoiceConflict::kLosslessWithPixelChoices,
+     "--lossless-jxl keeps every pixel: --scale, --long-side, --fit, --max-size, --quality, "
+     "--format and --effort do not apply"},
+    {ChoiceConflict::kRestoreWithOutputChoices,
+     "--restore-jpeg gives back the JPEGs as they were: it goes with no option of how outputs "
+     "are made or where they go"},
 };
 
 TEST(ConflictWords, EveryConflictHasTheToolsWords) {

@@ -14,6 +14,7 @@ const char* FormatName(ImageFormat format) {
     case ImageFormat::kWebp: return "WebP";
     case ImageFormat::kAvif: return "AVIF";
     case ImageFormat::kHeif: return "HEIF";
+    case ImageFormat::kJxl: return "JPEG XL";
     case ImageFormat::kPng: return "PNG";
     case ImageFormat::kTiff: return "TIFF";
     case ImageFormat::kBmp: return "BMP";

@@ -17,6 +17,8 @@
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
 #include "photo/earlier_work.h"
+#include "photo/jpeg_restore.h"
+#include "photo/jxl_recompress.h"
 #include "photo/output_target.h"
 #include "photo/photo_claim.h"
 #include "photo/photo_copy.h"
@@ -127,23 +129,6 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
   reduction.outcome.new_width = reduction.image->width;
   reduction.outcome.new_height = reduction.image->height;
   return reduction;
-}
-
-// Beside the photo and in an output folder, a file already at the target is replaced only
-// when this program wrote it (a link there is never ours). Where there is none,
-// `create_only` asks the write to make sure that none has appeared when ours is put in place.
-bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& error) {
-  create_only = false;
-  if (target.over_photo) return true;
-  struct stat existing {};
-  if (!target.folder ||
-      ::fstatat(target.folder->fd(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-    create_only = true;
-    return true;
-  }
-  if (ReadOutputStamp(*target.folder, target.name)) return true;
-  error = "a file this program did not write is in the way";
-  return false;
 }
 
 // The metadata made true of the output, once, before any encode: for HEIF and AVIF what
@@ -267,10 +252,12 @@ WriteRecord RecordOfWrite(const ShrinkSettings& settings, const OutputTarget& ta
 }
 
 // The photo's way once it is reduced: encode, then write (or, in a dry run, judge whether
-// the write could succeed).
+// the write could succeed). With `preview`, the bytes that would be written end there and
+// nothing is judged or written.
 PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& settings,
                           const PhotoFile& file, const OutputTarget& target, Reduction reduction,
-                          WrittenFiles& written, const std::function<bool()>& stop) {
+                          WrittenFiles& written, const std::function<bool()>& stop,
+                          std::vector<std::uint8_t>* preview) {
   PhotoOutcome& outcome = reduction.outcome;
   std::string error;
   outcome.output_path = target.path;
@@ -308,6 +295,11 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
     outcome.output_path.clear();  // nothing is written
     return Finish(outcome, PhotoStatus::kPassed);
   }
+  if (preview != nullptr) {
+    outcome.new_kb = static_cast<double>(encoded.size()) / 1024.0;
+    *preview = std::move(encoded);
+    return Finish(outcome, PhotoStatus::kDone);
+  }
   if (settings.m_bDryRun) {
     if (!TargetLooksWritable(photo, settings, target, error)) {
       return Finish(outcome, PhotoStatus::kSaveFailed, error);
@@ -343,10 +335,10 @@ const char* WhyThrown() {
   }
 }
 
-}  // namespace
-
-PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
-                         WrittenFiles& written, const std::function<bool()>& stop) {
+// One photo's way, for a run (`preview` null) or for a look before it.
+PhotoOutcome HandlePhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                         WrittenFiles& written, const std::function<bool()>& stop,
+                         std::vector<std::uint8_t>* preview) {
   PhotoOutcome outcome;
   outcome.path = photo.path;
   // What throws (running out of memory may) fails the photo where it was: until it is
@@ -362,13 +354,21 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
       outcome.pass_reason = PassReason::kHeldElsewhere;
       return Finish(outcome, PhotoStatus::kPassed);
     }
+    if (settings.m_bRestoreJpeg) return RestoreJpeg(photo, file, settings, written, outcome);
     OutputTarget target;
     std::string target_error;
     const bool has_target = PlanOutputTarget(photo, settings, target, target_error);
+    // Over the photo, a JPEG XL file beside a JPEG that is still there was left by a run
+    // stopped before the JPEG went: the photo is done again, not passed by as up to date.
+    const bool judge_target = has_target && !target.replaces_photo;
     if (!settings.m_bReshrink) {
-      if (auto passed = PassByEarlierWork(photo, file, settings, has_target ? &target : nullptr)) {
+      if (auto passed = PassByEarlierWork(photo, file, settings, judge_target ? &target : nullptr)) {
         return *passed;
       }
+    }
+    if (settings.m_bLosslessJxl) {
+      if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
+      return RecompressJpeg(photo, file, settings, target, written, outcome);
     }
     Reduction reduction = DecodeAndReduce(file, settings, target, outcome);
     if (!reduction.image && !reduction.unreduced.empty() && has_target) {
@@ -380,10 +380,26 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
     failing = PhotoStatus::kSaveFailed;
     outcome = reduction.outcome;
     if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
-    return WriteReduced(photo, settings, file, target, std::move(reduction), written, stop);
+    return WriteReduced(photo, settings, file, target, std::move(reduction), written, stop,
+                        preview);
   } catch (...) {
     return Finish(outcome, failing, WhyThrown());
   }
+}
+
+}  // namespace
+
+PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                         WrittenFiles& written, const std::function<bool()>& stop) {
+  return HandlePhoto(photo, settings, written, stop, nullptr);
+}
+
+PhotoPreview PreviewPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                          const std::function<bool()>& stop) {
+  PhotoPreview preview;
+  WrittenFiles written;  // nothing is written
+  preview.outcome = HandlePhoto(photo, settings, written, stop, &preview.output);
+  return preview;
 }
 
 }  // namespace shrinkwell

@@ -11,6 +11,7 @@
 #include "image/metadata/heif_metadata.h"
 #include "image/metadata/iptc_times.h"
 #include "image/metadata/jpeg_comments.h"
+#include "image/metadata/jxl_metadata.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/metadata/maker_note.h"
 #include "image/metadata/metadata_fit.h"
@@ -35,6 +36,12 @@ bool IsHeif(ImageFormat format) {
   return format == ImageFormat::kHeif || format == ImageFormat::kAvif;
 }
 
+// The formats whose encoder takes the metadata (EmbeddedMetadata): exiv2 0.27 writes none of
+// them. JPEG XL's goes into plain 'Exif' and 'xml ' boxes.
+bool EmbedsWhileEncoding(ImageFormat format) {
+  return IsHeif(format) || format == ImageFormat::kJxl;
+}
+
 // exiv2's own class for the format, over the bytes in memory. The class is chosen from our
 // reading of the leading bytes rather than exiv2's guess, so that only the parsers of the
 // formats we decode ever see a file (none of exiv2's raw or video parsers). Null for the
@@ -54,6 +61,7 @@ Exiv2::Image::AutoPtr OpenExiv2Image(ImageFormat format, Exiv2::BasicIo::AutoPtr
     case ImageFormat::kAvif:
     case ImageFormat::kBmp:
     case ImageFormat::kGif:
+    case ImageFormat::kJxl:
     case ImageFormat::kUnknown:
       break;
   }
@@ -104,13 +112,16 @@ std::string JpegXmpText(std::span<const std::uint8_t> jpeg) {
   return xmp.main + xmp.extension;
 }
 
-// Reads what exiv2 reads for the other formats: the EXIF and XMP blocks are decoded, and a
-// block that does not decode is set aside.
+// HEIF, AVIF and JPEG XL: reads what exiv2 reads for the other formats: the EXIF and XMP
+// blocks are decoded, and a block that does not decode is set aside.
 void ReadHeifItems(std::span<const std::uint8_t> photo, Exiv2::ExifData& exif, Exiv2::XmpData& xmp,
                    RawXmp& raw) {
   EmbeddedMetadata blocks;
   std::string error;
-  if (!ReadHeifMetadata(photo, blocks, error)) throw std::runtime_error(error);
+  const bool read = SniffFormat(photo) == ImageFormat::kJxl
+                        ? ReadJxlMetadata(photo, blocks, error)
+                        : ReadHeifMetadata(photo, blocks, error);
+  if (!read) throw std::runtime_error(error);
   if (!blocks.exif.empty() &&
       Exiv2::ExifParser::decode(exif, blocks.exif.data(),
                                 static_cast<std::uint32_t>(blocks.exif.size())) ==
@@ -215,7 +226,7 @@ struct ReadBlocks {
 };
 
 void ReadInto(std::span<const std::uint8_t> photo, ImageFormat format, ReadBlocks data) {
-  if (IsHeif(format)) return ReadHeifItems(photo, data.exif, data.xmp, data.raw);
+  if (EmbedsWhileEncoding(format)) return ReadHeifItems(photo, data.exif, data.xmp, data.raw);
   const Exiv2::Image::AutoPtr image = OpenExiv2Image(format, MemoryOver(photo.data(), photo.size()));
   if (image.get() == nullptr) throw std::runtime_error("not a photo");
   // What exiv2 registers while decoding the XMP is taken back however the read ends.
@@ -321,17 +332,20 @@ bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
   return CatchExiv2("preparing metadata", error, [&] {
     FitExif(data.exif, target.width, target.height, target.strip_gps);
     FitXmp(data.xmp, target.width, target.height, target.strip_gps);
-    if (target.format != ImageFormat::kJpeg) CommentsIntoXmp(data.comments, data.xmp, data.raw, data.note);
     FitIptc(data.iptc, target.strip_gps);
     if (!data.raw.packet.empty()) {
       const bool fold = !data.iptc.empty() && !HasIptcRoom(target.format);
       FitRawXmp(data.raw, target, fold ? &data.iptc : nullptr, data.note);
-      if (IsHeif(target.format)) data.embedded.xmp = data.raw.packet;
+      if (EmbedsWhileEncoding(target.format)) data.embedded.xmp = data.raw.packet;
     } else if (!HasIptcRoom(target.format)) {
       FoldIptcIntoXmp(data.iptc, data.xmp);
     }
+    // After the IPTC caption, which as the photo's own description wins over its comments.
+    if (target.format != ImageFormat::kJpeg) {
+      CommentsIntoXmp(data.comments, data.xmp, data.raw, data.note);
+    }
     if (!HasIptcRoom(target.format)) data.iptc.clear();
-    if (!IsHeif(target.format)) return;
+    if (!EmbedsWhileEncoding(target.format)) return;
     if (!data.exif.empty()) {
       const Exiv2::Blob blob = EncodedForHeif(data.exif, data.note);
       data.embedded.exif.assign(blob.begin(), blob.end());
@@ -344,13 +358,15 @@ bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
 
 const EmbeddedMetadata* PhotoMetadata::Embedded() const {
   const EmbeddedMetadata& embedded = data_->embedded;
-  if (!IsHeif(data_->format) || (embedded.exif.empty() && embedded.xmp.empty())) return nullptr;
+  if (!EmbedsWhileEncoding(data_->format) || (embedded.exif.empty() && embedded.xmp.empty())) {
+    return nullptr;
+  }
   return &embedded;
 }
 
 bool PhotoMetadata::WriteInto(std::vector<std::uint8_t>& encoded, std::string& error) const {
   const Data& data = *data_;
-  if (empty() || IsHeif(data.format) || data.format == ImageFormat::kBmp) return true;
+  if (empty() || EmbedsWhileEncoding(data.format) || data.format == ImageFormat::kBmp) return true;
   EnsureExiv2Started();
   std::vector<std::uint8_t> written;
   const auto write = [&](const Exiv2::ExifData& exif) {

@@ -5,6 +5,7 @@
 //   JPEG, PNG, TIFF   EXIF, XMP and IPTC (in a PNG, EXIF in its eXIf chunk)
 //   WebP              EXIF and XMP; IPTC goes into the XMP (IPTC Core)
 //   HEIF, AVIF        EXIF and XMP, embedded by the encoder; IPTC goes into the XMP
+//   JPEG XL           the same, in plain 'Exif' and 'xml ' boxes (read by jxl_metadata.h)
 //   BMP               nothing (no room)
 //
 // No colour profile is carried: outputs are sRGB. Nothing exiv2 throws leaves this class;

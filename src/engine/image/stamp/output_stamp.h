@@ -38,6 +38,8 @@
 //              without losing its image data, and a box inside 'meta' would move every
 //              offset into 'mdat'; a box after 'mdat' moves nothing. Found by hopping over
 //              the top-level box headers: the first bytes and one small pread.
+//   JPEG XL    the same 'uuid' box after the last box of the container (its boxes are ISO
+//              BMFF's), every box size made explicit first; found the same way.
 #pragma once
 
 #include <cstdint>
