@@ -204,26 +204,38 @@ Bytes MicroVideoPhoto(const Bytes& jpeg, const Bytes& video) {
   return WithTrailer(WithSegments(jpeg, {XmpSegment(xmp)}), video);
 }
 
-Bytes SeftMotionPhoto(const Bytes& jpeg, const Bytes& video) {
+Bytes SeftPhoto(const Bytes& jpeg, const std::vector<SeftBlock>& blocks) {
   // Little-endian throughout. A data block begins with the same four bytes as its directory
-  // entry (0, 0, then the type 0x0a30), then the name's length and the name.
-  const std::string name = "MotionPhoto_Data";
-  const Bytes type = {0x00, 0x00, 0x30, 0x0A};
-  Bytes block = type;
-  AppendLe32(block, Size32(name.size()));
-  Append(block, name);
-  Append(block, video);
+  // entry (0, 0, then the type), then the name's length and the name.
+  Bytes trailer;
+  std::vector<std::pair<std::size_t, std::size_t>> placed;  // begin, size
+  for (const SeftBlock& block : blocks) {
+    placed.emplace_back(trailer.size(), 0);
+    trailer.insert(trailer.end(), {0x00, 0x00, static_cast<std::uint8_t>(block.type),
+                                   static_cast<std::uint8_t>(block.type >> 8)});
+    AppendLe32(trailer, Size32(block.name.size()));
+    Append(trailer, block.name);
+    Append(trailer, block.data);
+    placed.back().second = trailer.size() - placed.back().first;
+  }
   Bytes directory = {'S', 'E', 'F', 'H'};
   AppendLe32(directory, 106);  // version
-  AppendLe32(directory, 1);    // entries
-  Append(directory, type);
-  AppendLe32(directory, Size32(block.size()));  // from the directory back to the block
-  AppendLe32(directory, Size32(block.size()));
-  Bytes trailer = block;
+  AppendLe32(directory, Size32(blocks.size()));
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    directory.insert(directory.end(), {0x00, 0x00, static_cast<std::uint8_t>(blocks[i].type),
+                                       static_cast<std::uint8_t>(blocks[i].type >> 8)});
+    // from the directory back to the block, then its size
+    AppendLe32(directory, Size32(trailer.size() - placed[i].first));
+    AppendLe32(directory, Size32(placed[i].second));
+  }
   Append(trailer, directory);
   AppendLe32(trailer, Size32(directory.size()));
   Append(trailer, std::string("SEFT"));
   return WithTrailer(jpeg, trailer);
+}
+
+Bytes SeftMotionPhoto(const Bytes& jpeg, const Bytes& video) {
+  return SeftPhoto(jpeg, {{"MotionPhoto_Data", 0x0A30, video}});
 }
 
 GainMap MakeGainMap(int primary_width, int primary_height) {

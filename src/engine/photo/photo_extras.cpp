@@ -128,6 +128,15 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
     } else {
       carried.tail = std::move(extras.tail);
     }
+    if (!carried.tail.empty() && output != ImageFormat::kJpeg && extras.seft_metadata_only) {
+      carried.tail.clear();
+      const std::string note = "the phone maker's trailer dropped (" + into +
+                               " cannot carry it, and it holds only metadata such as the "
+                               "time of capture)";
+      Add(verdict.unasked, note);
+      Add(verdict.dropped, note);
+      verdict.dropped_capture_millis = extras.seft_utc_millis;
+    }
     if (!carried.tail.empty() && output != ImageFormat::kJpeg) {
       const bool video = extras.motion && !carried.motion_dropped;
       verdict.cannot_carry =

@@ -29,6 +29,9 @@ struct ExtrasVerdict {
   // A photo manager's IPTC record after the picture (IIM datasets), for the output's IPTC
   // when metadata is kept.
   std::vector<std::uint8_t> trailer_iptc;
+  // The capture time (milliseconds since 1970, UTC) of a phone maker's trailer dropped as
+  // metadata only, for the output's XMP when metadata is kept and its EXIF lacks one.
+  std::optional<std::int64_t> dropped_capture_millis;
 };
 
 // `photo` is the whole file; `scale` what its sides are reduced by, `orientation` its EXIF

@@ -122,7 +122,9 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
   if (settings.m_bKeepMetadata) {
     reduction.metadata.emplace();
     if (!reduction.metadata->Read(bytes, error) ||
-        !reduction.metadata->AddIptc(extras.trailer_iptc, error)) {
+        !reduction.metadata->AddIptc(extras.trailer_iptc, error) ||
+        (extras.dropped_capture_millis &&
+         !reduction.metadata->AddCaptureTime(*extras.dropped_capture_millis, error))) {
       return Ended(outcome, PhotoStatus::kSaveFailed, error);
     }
   }

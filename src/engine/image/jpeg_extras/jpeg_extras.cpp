@@ -196,6 +196,8 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
     tail = std::min(tail.value_or(seft->begin), seft->begin);
     extras.seft = true;
     extras.motion = extras.motion || seft->motion;
+    extras.seft_metadata_only = seft->metadata_only && *tail == seft->begin;
+    extras.seft_utc_millis = seft->utc_millis;
   }
 
   // A preview the photo's maker note places after the picture, and a photo manager's

@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ struct JpegExtras {
   std::vector<std::uint8_t> tail;
   bool motion = false;  // `tail` holds a Motion Photo's video
   bool seft = false;    // `tail` is (or ends in) a SEFT trailer
+  // `tail` is a SEFT trailer alone whose blocks are all metadata (seft_trailer.h), and the
+  // capture time its "Image_UTC_Data" block gives.
+  bool seft_metadata_only = false;
+  std::optional<std::int64_t> seft_utc_millis;
   // A photo manager's IPTC record (IIM datasets), for the output's IPTC; and how many of its
   // crop or rotation records there were, dropped.
   std::vector<std::uint8_t> trailer_iptc;

@@ -1,5 +1,7 @@
 #include "image/metadata/photo_metadata.h"
 
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "image/metadata/exiv2_library.h"
 #include "image/metadata/heif_metadata.h"
 #include "image/metadata/iptc_times.h"
+#include "image/metadata/jpeg_comments.h"
 #include "image/metadata/jxl_metadata.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/metadata/maker_note.h"
@@ -164,6 +167,22 @@ Exiv2::Blob EncodedForHeif(Exiv2::ExifData& exif, std::string& note) {
   return blob;
 }
 
+// For an output other than JPEG: a JPEG's comments become the XMP's dc:description when the
+// photo has none; where the XMP is carried as text (RawXmp), they are left out with a note.
+void CommentsIntoXmp(std::vector<std::string>& comments, Exiv2::XmpData& xmp, const RawXmp& raw,
+                     std::string& note) {
+  if (comments.empty()) return;
+  const Exiv2::XmpKey description("Xmp.dc.description");
+  if (!raw.packet.empty()) {
+    note += std::string(note.empty() ? "" : "; ") +
+            "its comments were left out: its XMP is carried as it was written";
+  } else if (xmp.findKey(description) == xmp.end()) {
+    const Exiv2::LangAltValue value("lang=x-default " + CommentsAsXmpText(comments));
+    xmp.add(description, &value);
+  }
+  comments.clear();
+}
+
 }  // namespace
 
 struct PhotoMetadata::Data {
@@ -171,6 +190,7 @@ struct PhotoMetadata::Data {
   Exiv2::XmpData xmp;
   Exiv2::IptcData iptc;
   RawXmp raw;                                  // XMP the toolkit refused, carried as text
+  std::vector<std::string> comments;           // a JPEG's COM segments (jpeg_comments.h)
   ImageFormat format = ImageFormat::kUnknown;  // of the output, once fitted
   EmbeddedMetadata embedded;
   // Said once by whichever step left something out, writing too (see WriteInto).
@@ -190,7 +210,7 @@ PhotoMetadata PhotoMetadata::Copy() const {
 
 bool PhotoMetadata::empty() const {
   return data_->exif.empty() && data_->xmp.empty() && data_->iptc.empty() &&
-         data_->raw.packet.empty();
+         data_->raw.packet.empty() && data_->comments.empty();
 }
 
 const std::string& PhotoMetadata::note() const { return data_->note; }
@@ -233,6 +253,8 @@ bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error
   if (format == ImageFormat::kBmp || format == ImageFormat::kGif) return true;
   EnsureExiv2Started();
   Data& data = *data_;
+  std::vector<std::string> comments;
+  if (format == ImageFormat::kJpeg) comments = ReadJpegComments(photo);
   const ReadBlocks blocks{data.exif, data.xmp, data.iptc, data.raw};
   if (!CatchExiv2("reading metadata", error, [&] { ReadInto(photo, format, blocks); })) {
     // exiv2 refuses the whole EXIF for a maker note it cannot take: the rest is read
@@ -249,8 +271,10 @@ bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error
     data.note = "the maker note was left out: exiv2 could not read it (" +
                 error.substr(error.find(": ") + 2) + ")";
     error.clear();
+    data.comments = std::move(comments);
     return true;
   }
+  data.comments = std::move(comments);
   return CatchExiv2("reading metadata", error, [&] {
     if (const auto why = WhyMakerNoteCannotGo(data.exif, photo)) {
       DropMakerNote(data.exif);
@@ -277,6 +301,29 @@ bool PhotoMetadata::AddIptc(std::span<const std::uint8_t> iim, std::string& erro
   });
 }
 
+bool PhotoMetadata::AddCaptureTime(std::int64_t utc_millis, std::string& error) {
+  Data& data = *data_;
+  if (!data.raw.packet.empty()) return true;
+  EnsureExiv2Started();
+  return CatchExiv2("adding the capture time", error, [&] {
+    for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated"}) {
+      if (data.xmp.findKey(Exiv2::XmpKey(key)) != data.xmp.end()) return true;
+    }
+    if (data.exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal")) != data.exif.end()) {
+      return true;
+    }
+    const std::time_t seconds = static_cast<std::time_t>(utc_millis / 1000);
+    std::tm utc{};
+    if (gmtime_r(&seconds, &utc) == nullptr) return true;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(utc_millis % 1000));
+    data.xmp["Xmp.exif.DateTimeOriginal"] = std::string(text);
+    return true;
+  });
+}
+
 bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
   Data& data = *data_;
   data.format = target.format;
@@ -292,6 +339,10 @@ bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
       if (EmbedsWhileEncoding(target.format)) data.embedded.xmp = data.raw.packet;
     } else if (!HasIptcRoom(target.format)) {
       FoldIptcIntoXmp(data.iptc, data.xmp);
+    }
+    // After the IPTC caption, which as the photo's own description wins over its comments.
+    if (target.format != ImageFormat::kJpeg) {
+      CommentsIntoXmp(data.comments, data.xmp, data.raw, data.note);
     }
     if (!HasIptcRoom(target.format)) data.iptc.clear();
     if (!EmbedsWhileEncoding(target.format)) return;
@@ -348,6 +399,9 @@ bool PhotoMetadata::WriteInto(std::vector<std::uint8_t>& encoded, std::string& e
     std::string failure;
     if (own && !InsertJpegXmp(written, own->main, own->guid, own->extension, failure)) {
       throw std::runtime_error(failure);
+    }
+    if (data.format == ImageFormat::kJpeg && !InsertJpegComments(written, data.comments)) {
+      throw std::runtime_error("its comments found no place");
     }
     if (png && !exif.empty()) {
       Exiv2::Blob tiff;

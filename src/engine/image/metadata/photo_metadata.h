@@ -50,6 +50,12 @@ class PhotoMetadata {
   // stay as they are. Nothing for an empty block; false with a reason when it cannot be read.
   bool AddIptc(std::span<const std::uint8_t> iim, std::string& error);
 
+  // Adds `utc_millis` (milliseconds since 1970, UTC) as XMP exif:DateTimeOriginal when the
+  // photo states no time of capture (EXIF DateTimeOriginal, XMP exif:DateTimeOriginal or
+  // photoshop:DateCreated); nothing where its XMP is carried as text. False with a reason
+  // when exiv2 fails.
+  bool AddCaptureTime(std::int64_t utc_millis, std::string& error);
+
   // A copy as it stands, for fitting to another target (Fit changes what it fits).
   PhotoMetadata Copy() const;
 
