@@ -23,7 +23,7 @@ The wall-time part runs whole shrinks the way bench/compare.py does, in alternat
 the limit probe, shrinkwell-cli, and shrinkwell-cli --effort max; it prints medians and the
 ratio to the limit.
 
---formats adds WebP and AVIF: for each, the lowest quality whose butteraugli and SSIMULACRA medians are no higher
+--formats adds WebP, AVIF and JPEG XL: for each, the lowest quality whose butteraugli and SSIMULACRA medians are no higher
 than the JPEG default's, found by halving the range of qualities, beside the chosen-format
 default quality (src/engine/output_quality.h).
 
@@ -141,7 +141,8 @@ def bench_formats(names, work, jpeg, pool_size):
     default qualities (output_quality.h)."""
     defaults = {}
     header = open(os.path.join(ROOT, "src", "engine", "output_quality.h")).read()
-    for fmt, const in (("webp", "kWebpDefaultQuality"), ("avif", "kAvifDefaultQuality")):
+    for fmt, const in (("webp", "kWebpDefaultQuality"), ("avif", "kAvifDefaultQuality"),
+                       ("jxl", "kJxlDefaultQuality")):
         defaults[fmt] = int(header.split(const + " = ")[1].split(";")[0])
     target_b = statistics.median(x[2] for x in jpeg)
     target_s = statistics.median(x[3] for x in jpeg)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/codec/image_encoder.h"
+#include "image/codec/jxl_transcode.h"
 #include "image/jpeg_extras/extras_output.h"
 #include "image/metadata/jpeg_xmp.h"
 #include "image/stamp/output_stamp.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
       {"jpeg", shrinkwell::ImageFormat::kJpeg}, {"png", shrinkwell::ImageFormat::kPng},
       {"webp", shrinkwell::ImageFormat::kWebp}, {"tiff", shrinkwell::ImageFormat::kTiff},
       {"bmp", shrinkwell::ImageFormat::kBmp},   {"heif", shrinkwell::ImageFormat::kHeif},
-      {"heif", shrinkwell::ImageFormat::kAvif}};
+      {"heif", shrinkwell::ImageFormat::kAvif}, {"jxl", shrinkwell::ImageFormat::kJxl}};
   for (const auto& [name, format] : formats) {
     std::vector<std::uint8_t> bytes;
     std::string error;
@@ -100,7 +101,13 @@ int main(int argc, char** argv) {
       continue;
     }
     Write(root / name, std::to_string(static_cast<int>(format)), bytes);
-    if (format == shrinkwell::ImageFormat::kJpeg) WritePhoneSeeds(root / "phone", bytes);
+    if (format == shrinkwell::ImageFormat::kJpeg) {
+      WritePhoneSeeds(root / "phone", bytes);
+      std::vector<std::uint8_t> kept;  // a JPEG kept whole, which rebuilds
+      if (shrinkwell::TranscodeJpegToJxl(bytes, kept, error) == shrinkwell::TranscodeResult::kDone) {
+        Write(root / "jxl", "kept-jpeg", kept);
+      }
+    }
     // The stamp's target starts from every written format, with and without a stamp.
     Write(root / "stamp", std::to_string(static_cast<int>(format)), bytes);
     const shrinkwell::OutputStamp stamp{13, 11, 1000, 1700000000, 5, {.m_fScale = 0.5f}, 6, 5};

@@ -6,9 +6,15 @@ packages=(
   build-essential cmake pkg-config
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libheif-dev libwebp-dev libtiff-dev libgif-dev liblcms2-dev libexiv2-dev nettle-dev
+  # JPEG XL (libjxl 0.7): outputs, inputs and the reversible recompression of JPEGs; Brotli
+  # for the metadata boxes libjxl 0.7 compresses, which we write back plain
+  libjxl-dev libbrotli-dev
   libgtest-dev
   # an independent reader of the metadata written, for the tests; the terminal test's python
   libimage-exiftool-perl python3
+  # djxl and cjxl: an independent rebuild of the JPEGs that --lossless-jxl keeps, for the
+  # tests and the bench
+  libjxl-tools
   # the command-line tool: option parsing, the JSON Lines report
   libcli11-dev nlohmann-json3-dev
   # real files the tests read: colour profiles, a WebP picture, one picture in many formats

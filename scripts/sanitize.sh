@@ -33,9 +33,11 @@ for kind in "${kinds[@]}"; do
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-  for folder in "${folders[@]}"; do cmake --build "build-$kind/$folder" -j"$jobs"; done
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # The build runs the test binaries too (to list their tests, some of which encode their
+  # fixtures then), so it gets the same suppressions as the run.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp" \
-    ctest --test-dir "build-$kind" --output-on-failure -j"$jobs" -R "$filter"
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+  for folder in "${folders[@]}"; do cmake --build "build-$kind/$folder" -j"$jobs"; done
+  ctest --test-dir "build-$kind" --output-on-failure -j"$jobs" -R "$filter"
 done

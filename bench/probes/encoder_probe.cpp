@@ -6,7 +6,8 @@
 //                                              OUT.ref.ppm (the exact area average, rounded)
 //   encoder_probe encode IN.ppm OUT VARIANT [key=value...]
 //       VARIANT: libjpeg (quality 75, 4:2:0, optimised Huffman tables: the engine's encoder
-//       before this one), default, max, or plan (the default plan changed by the keys).
+//       before this one; q=Q for another quality), libjpeg-progressive (the same in libjpeg's
+//       simple progression), default, max, or plan (the default plan changed by the keys).
 //       Writes OUT.jpg and its decode OUT.ppm; prints "bytes milliseconds" (processor time, best of
 //       3).
 //   encoder_probe decode IN OUT                writes OUT.ppm, IN decoded as the engine
@@ -154,17 +155,24 @@ int Encode(const std::string& in, const std::string& out, const std::string& var
     const double start = CpuMilliseconds();
     std::string error;
     bool ok = true;
-    if (variant == "libjpeg") {
-      bytes = [&image] {
+    if (variant == "libjpeg" || variant == "libjpeg-progressive") {
+      // Keys: q=Q (default 75).
+      int quality = 75;
+      for (int i = 0; i < argc; ++i)
+        if (std::strncmp(argv[i], "q=", 2) == 0) quality = std::atoi(argv[i] + 2);
+      bytes = [&image, quality, &variant] {
         const std::vector<unsigned char> out =
-            bench::ReferenceJpeg(image.Row(0), image.width, image.height, image.Stride());
+            bench::ReferenceJpeg(image.Row(0), image.width, image.height, image.Stride(), quality,
+                                 variant == "libjpeg-progressive");
         return std::vector<std::uint8_t>(out.begin(), out.end());
       }();
-    } else if (variant == "webp" || variant == "avif") {
+    } else if (variant == "webp" || variant == "avif" || variant == "jxl") {
       const int quality =
           argc > 0 && std::strncmp(argv[0], "q=", 2) == 0 ? std::atoi(argv[0] + 2) : 0;
-      ok = EncodeImage(image, variant == "webp" ? ImageFormat::kWebp : ImageFormat::kAvif, bytes,
-                       error, {quality, false});
+      const ImageFormat format = variant == "webp"   ? ImageFormat::kWebp
+                                 : variant == "avif" ? ImageFormat::kAvif
+                                                     : ImageFormat::kJxl;
+      ok = EncodeImage(image, format, bytes, error, {quality, false});
     } else if (variant == "default" || variant == "max") {
       ok = EncodeImage(image, ImageFormat::kJpeg, bytes, error, {0, variant == "max"});
     } else {

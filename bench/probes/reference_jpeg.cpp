@@ -9,7 +9,8 @@
 namespace shrinkwell::bench {
 
 std::vector<unsigned char> ReferenceJpeg(const unsigned char* rgbx, int width, int height,
-                                         std::size_t stride) {
+                                         std::size_t stride, int quality,
+                                         bool progressive) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -22,8 +23,9 @@ std::vector<unsigned char> ReferenceJpeg(const unsigned char* rgbx, int width, i
   c.input_components = 4;
   c.in_color_space = JCS_EXT_RGBX;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 75, TRUE);
+  jpeg_set_quality(&c, quality, TRUE);
   c.optimize_coding = TRUE;
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(rgbx + c.next_scanline * stride);

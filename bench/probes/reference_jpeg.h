@@ -9,7 +9,10 @@ namespace shrinkwell::bench {
 
 // Encodes `height` rows of `width` RGBX pixels, each row `stride` bytes after the one
 // before. A bench helper: libjpeg's default error handler ends the process on a fault.
+// `quality` and `progressive` (libjpeg's simple progression) for comparing encoders at
+// other settings.
 std::vector<unsigned char> ReferenceJpeg(const unsigned char* rgbx, int width, int height,
-                                         std::size_t stride);
+                                         std::size_t stride, int quality = 75,
+                                         bool progressive = false);
 
 }  // namespace shrinkwell::bench

@@ -17,15 +17,23 @@ _shrinkwell_cli()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W 'jpeg webp avif' -- "$cur"))
+            COMPREPLY=($(compgen -W 'jpeg webp avif jxl' -- "$cur"))
             return
             ;;
         --effort)
             COMPREPLY=($(compgen -W 'default max' -- "$cur"))
             return
             ;;
+        --progressive)
+            COMPREPLY=($(compgen -W 'yes no' -- "$cur"))
+            return
+            ;;
+        --chroma)
+            COMPREPLY=($(compgen -W '420 444 keep' -- "$cur"))
+            return
+            ;;
         -s | --scale | -t | --threshold | -e | --extensions | -j | --jobs | \
-            --memory | --quality | --shard | --long-side | --fit | --max-size | --settle | \
+            --memory | --quality | --target | --shard | --long-side | --fit | --max-size | --settle | \
             --since | --until)
             return
             ;;
@@ -48,10 +56,12 @@ _shrinkwell_cli()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-s --scale -t --threshold --long-side --fit -e --extensions
             --overwrite -r --recursive --follow-links -j --jobs --memory -q --quiet -n --dry-run
-            -o --output --reduced-only --quality --max-size --max-size-shrink --format --effort
+            -o --output --reduced-only --quality --target --max-size --max-size-shrink --format --effort
+            --progressive --chroma
             --keep-metadata --strip-gps
-            --trash --reshrink --skip-larger --drop-motion --drop-hdr --report --shard
-            --watch --settle --undo --since --until -h --help
+            --trash --reshrink --skip-larger --drop-motion --drop-hdr --drop-trailing
+            --lossless-jxl --restore-jpeg --report --shard --watch --settle --undo --since --until
+            -h --help
             -V --version --' -- "$cur"))
         return
     fi

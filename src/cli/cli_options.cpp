@@ -31,6 +31,9 @@ struct RawValues {
   bool skip_larger = false;
   bool drop_motion = false;
   bool drop_hdr = false;
+  bool drop_trailing = false;
+  bool lossless_jxl = false;
+  bool restore_jpeg = false;
   bool max_size_shrink = false;
   bool dry_run = false;
   bool follow_links = false;
@@ -127,12 +130,21 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                "with -o: only the photos reduced go under DIR")
       ->default_str("off, every matching photo does, one not reduced copied as it is");
   app.add_option("--quality", s.m_nQuality,
-                 "quality of JPEG, WebP, AVIF and HEIC outputs, 1 to 100")
+                 "quality of JPEG, WebP, AVIF, HEIC and JPEG XL outputs, 1 to 100 (JPEG XL: "
+                 "the distance cjxl gives it, 0.1 + (100 - Q) * 0.09 from 30 up)")
       ->type_name("Q")
       ->default_str(std::to_string(kJpegQuality) + " for JPEG, " +
                     std::to_string(kWebpDefaultQuality) + " for WebP, " +
-                    std::to_string(kAvifDefaultQuality) + " for AVIF")
+                    std::to_string(kAvifDefaultQuality) + " for AVIF, " +
+                    std::to_string(kJxlDefaultQuality) + " for JPEG XL")
       ->transform(WholeNumber(1, 100));
+  app.add_option("--target", s.m_nTargetScore,
+                 "each photo at the lowest quality whose output scores at least SCORE in "
+                 "SSIMULACRA2 against the reduced photo (90: no visible loss, 70: high, 50: "
+                 "medium); not with --quality; with --max-size the limit wins")
+      ->type_name("SCORE")
+      ->default_str("none, one quality for every photo")
+      ->transform(WholeNumber(kMinTargetScore, 100));
   app.add_option("--max-size", s.m_nMaxBytes,
                  "every written file at most SIZE: bytes, or K or M of 1024 bytes (500K, "
                  "1.5M); the quality is lowered from the one it would be, down to " +
@@ -148,11 +160,12 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
       ->default_str("off, the photo is passed by");
   app.add_option("--format", s.m_eFormat,
                  "format of outputs beside the photo or under --output; not with --overwrite")
-      ->type_name("jpeg|webp|avif")
+      ->type_name("jpeg|webp|avif|jxl")
       ->default_str("jpeg")
       ->transform(NamedChoice<OutputFormat>({{"jpeg", OutputFormat::kJpeg},
                                              {"webp", OutputFormat::kWebp},
-                                             {"avif", OutputFormat::kAvif}}))
+                                             {"avif", OutputFormat::kAvif},
+                                             {"jxl", OutputFormat::kJxl}}))
       // jpg, as the extension list spells it, stands for jpeg. CLI11 runs a transform added
       // later before those added earlier.
       ->transform(CLI::Validator(
@@ -161,17 +174,45 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
             return std::string();
           },
           ""));
-  app.add_option("--effort", s.m_eEffort, "how hard the JPEG encoder works for fewer bytes")
+  app.add_option("--effort", s.m_eEffort,
+                 "how hard the JPEG and JPEG XL encoders work for fewer bytes (JPEG XL: "
+                 "libjxl's effort 7 or 9)")
       ->type_name("default|max")
       ->default_str("default")
       ->transform(NamedChoice<EncodeEffort>(
           {{"default", EncodeEffort::kDefault}, {"max", EncodeEffort::kMax}}));
+  app.add_option("--progressive", s.m_bProgressive,
+                 "JPEG outputs in progressive scans, or (no) in one baseline scan, which every "
+                 "decoder reads")
+      ->type_name("yes|no")
+      ->default_str("yes")
+      ->transform(NamedChoice<bool>({{"yes", true}, {"no", false}}));
+  app.add_option("--chroma", s.m_eChroma,
+                 "colour resolution of JPEG outputs: halved both ways (420), whole (444, for "
+                 "drawings and text), or as the photo has it (keep)")
+      ->type_name("420|444|keep")
+      ->default_str("420")
+      ->transform(NamedChoice<ChromaChoice>({{"420", ChromaChoice::k420},
+                                             {"444", ChromaChoice::k444},
+                                             {"keep", ChromaChoice::kKeep}}));
   app.add_flag("--keep-metadata", raw.keep_metadata,
                "carry EXIF, XMP and IPTC over to the output, orientation set upright")
       ->default_str("off, nothing kept");
   app.add_flag("--strip-gps", raw.strip_gps,
-               "with --keep-metadata: drop every location: GPS, and the city, state and "
-               "country in IPTC and XMP")
+               "with --keep-metadata or --lossless-jxl: drop every location: GPS, and the "
+               "city, state and country in IPTC and XMP")
+      ->default_str("off");
+  app.add_flag("--lossless-jxl", raw.lossless_jxl,
+               "instead of shrinking: every JPEG becomes <photo>.jxl, a JPEG XL file holding "
+               "its exact bytes and metadata (about a fifth smaller), written only once it "
+               "has been rebuilt in memory and found byte for byte the same; with "
+               "--overwrite it takes the photo's place as <name>.jxl. No pixel is touched: "
+               "not with --scale, -t and the sizes")
+      ->default_str("off");
+  app.add_flag("--restore-jpeg", raw.restore_jpeg,
+               "turn the .jxl files --lossless-jxl wrote back into their JPEGs, byte for "
+               "byte, times kept; each .jxl is removed once its JPEG is on disk (djxl "
+               "FILE.jxl FILE.jpg does the same for one file)")
       ->default_str("off");
   app.add_flag("--trash", raw.trash, "with --overwrite: the original goes to the Trash, restorable")
       ->default_str("off, the original is replaced");
@@ -188,6 +229,10 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                "drop an Ultra HDR photo's gain map, for the space it takes; the output then "
                "shows as plain SDR")
       ->default_str("off, carried where the output can hold it, else the photo is passed by");
+  app.add_flag("--drop-trailing", raw.drop_trailing,
+               "drop data after a JPEG's picture that this program does not know, beyond the "
+               "few stray bytes always dropped")
+      ->default_str("off, the photo is passed by");
 }
 
 void AddScriptingOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
@@ -342,6 +387,9 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   s.m_bSkipLarger = raw.skip_larger;
   s.m_bDropMotion = raw.drop_motion;
   s.m_bDropHdr = raw.drop_hdr;
+  s.m_bDropTrailing = raw.drop_trailing;
+  s.m_bLosslessJxl = raw.lossless_jxl;
+  s.m_bRestoreJpeg = raw.restore_jpeg;
   s.m_bMaxSizeShrink = raw.max_size_shrink;
   s.m_bDryRun = raw.dry_run;
   s.m_bFollowLinks = raw.follow_links;
@@ -356,10 +404,22 @@ std::string ApplyRawValues(const CLI::App& app, const RawValues& raw, const std:
   // An overwritten photo keeps the format its extension names, so any --format is a
   // contradiction there, even the default one.
   if (s.m_bOverwrite && app.count("--format") > 0) return "--format does not go with --overwrite";
+  // Between JPEG and JPEG XL no pixel is touched: a threshold given is a contradiction, as
+  // is a list of extensions where only ".jxl" files are restored.
+  if ((s.m_bLosslessJxl || s.m_bRestoreJpeg) && app.count("--threshold") > 0) {
+    return std::string(s.m_bLosslessJxl ? "--lossless-jxl" : "--restore-jpeg") +
+           " keeps every pixel: -t does not apply";
+  }
+  if (s.m_bRestoreJpeg && app.count("--extensions") > 0) {
+    return "--restore-jpeg takes the .jxl files: -e does not apply";
+  }
   if (app.count("--settle") > 0 && !options.watch) return "--settle goes only with --watch";
   // A watch runs unattended over a folder that others fill: it follows no link at all, so
   // that a link planted there can never lead it out.
   if (s.m_bFollowLinks && options.watch) return "--follow-links does not go with --watch";
+  if (app.count("--target") > 0 && app.count("--quality") > 0) {
+    return "--target and --quality cannot be used together: both set the quality";
+  }
   if (const std::string error = ApplySides(app, raw, s); !error.empty()) return error;
   const auto conflict = CheckOutputChoices(s);
   return conflict ? ConflictWords(*conflict) : std::string();

@@ -26,8 +26,22 @@ std::string ConflictWords(ChoiceConflict conflict) {
     case ChoiceConflict::kSizeLimitOverLossless:
       return "a size limit needs outputs with a quality to search, and overwritten PNG, TIFF, "
              "BMP and GIF photos keep their lossless format; leave them out of the extensions";
+    case ChoiceConflict::kTargetOutOfRange:
+      return "the target score must be from " + std::to_string(kMinTargetScore) + " to 100";
+    case ChoiceConflict::kTargetWithQuality:
+      return "--target and --quality cannot be used together: both set the quality";
+    case ChoiceConflict::kTargetOverLossless:
+      return "a target score needs outputs with a quality to search, and overwritten PNG, "
+             "TIFF, BMP and GIF photos keep their lossless format; leave them out of the "
+             "extensions";
     case ChoiceConflict::kShardOutOfRange:
       return "a shard I/N needs 0 <= I < N";
+    case ChoiceConflict::kLosslessWithPixelChoices:
+      return "--lossless-jxl keeps every pixel: --scale, --long-side, --fit, --max-size, "
+             "--quality, --format and --effort do not apply";
+    case ChoiceConflict::kRestoreWithOutputChoices:
+      return "--restore-jpeg gives back the JPEGs as they were: it goes with no option of how "
+             "outputs are made or where they go";
   }
   return "these choices do not go together";
 }

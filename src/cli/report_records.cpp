@@ -39,10 +39,14 @@ const char* PassReasonName(PassReason reason) {
       return "cannot_carry";
     case PassReason::kOverSizeLimit:
       return "over_size_limit";
+    case PassReason::kUnderTarget:
+      return "under_target";
     case PassReason::kHeldElsewhere:
       return "held_elsewhere";
     case PassReason::kCopied:
       return "copied";
+    case PassReason::kNotReversible:
+      return "not_reversible";
     case PassReason::kNone:
       break;
   }
@@ -55,6 +59,8 @@ const char* FormatName(OutputFormat format) {
       return "webp";
     case OutputFormat::kAvif:
       return "avif";
+    case OutputFormat::kJxl:
+      return "jxl";
     case OutputFormat::kJpeg:
       break;
   }
@@ -119,8 +125,13 @@ nlohmann::ordered_json SettingsRecord(const RunSummary& summary) {
   // Named only when chosen, so that the summaries of runs without them stay as they were.
   if (s.m_bDropMotion) settings["drop_motion"] = true;
   if (s.m_bDropHdr) settings["drop_hdr"] = true;
+  if (s.m_bDropTrailing) settings["drop_trailing"] = true;
   if (s.m_nMaxBytes > 0) settings["max_bytes"] = s.m_nMaxBytes;
   if (s.m_bMaxSizeShrink) settings["max_size_shrink"] = true;
+  if (s.m_nTargetScore > 0) settings["target"] = s.m_nTargetScore;
+  if (!s.m_bProgressive) settings["progressive"] = false;
+  if (s.m_eChroma != ChromaChoice::k420)
+    settings["chroma"] = s.m_eChroma == ChromaChoice::k444 ? "444" : "keep";
   if (s.m_bFollowLinks) settings["follow_links"] = true;
   if (s.m_nLongSide > 0) settings["long_side"] = s.m_nLongSide;
   if (s.m_nFitWidth > 0 || s.m_nFitHeight > 0) {
@@ -148,13 +159,18 @@ nlohmann::ordered_json PhotoRecord(const PhotoOutcome& outcome) {
     // Only these reasons have words of their own: what the output cannot carry, and the
     // smallest result a size limit left.
     const bool worded = outcome.pass_reason == PassReason::kCannotCarry ||
-                        outcome.pass_reason == PassReason::kOverSizeLimit;
+                        outcome.pass_reason == PassReason::kOverSizeLimit ||
+                        outcome.pass_reason == PassReason::kNotReversible ||
+                        outcome.pass_reason == PassReason::kUnderTarget;
     if (worded && !outcome.detail.empty()) record["detail"] = outcome.detail;
   }
   PutSides(record, outcome);
   PutSizes(record, outcome);
-  // What a size limit chose, only where it chose something.
+  // What a size limit or a target chose, only where it chose something: the quality, the
+  // score the written file reaches and the files made to find it.
   if (outcome.quality > 0) record["quality"] = outcome.quality;
+  if (outcome.score > kNoScore) record["score"] = std::round(outcome.score * 100.0) / 100.0;
+  if (outcome.encodes > 0) record["encodes"] = outcome.encodes;
   if (outcome.stepped_scale > 0.0) record["scale"] = std::round(outcome.stepped_scale * 1e6) / 1e6;
   if (!outcome.output_path.empty()) PutFileText(record, "output_path", outcome.output_path);
   if (!outcome.note.empty()) record["note"] = outcome.note;

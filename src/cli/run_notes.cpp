@@ -32,6 +32,10 @@ std::string PassNoteReason(const PhotoOutcome& outcome) {
       return outcome.detail.empty() ? "its output cannot carry a part of it" : outcome.detail;
     case PassReason::kOverSizeLimit:
       return outcome.detail.empty() ? "no output within the size limit" : outcome.detail;
+    case PassReason::kNotReversible:
+      return outcome.detail.empty() ? "it cannot be kept exactly in JPEG XL" : outcome.detail;
+    case PassReason::kUnderTarget:
+      return outcome.detail.empty() ? "no output reaches the target score" : outcome.detail;
     default:
       return {};
   }
@@ -49,7 +53,7 @@ std::string NoteReason(const PhotoOutcome& outcome) {
       if (const std::string why = PassNoteReason(outcome); !why.empty()) return "passed by: " + why;
       return {};
     case PhotoStatus::kDone:
-      break;
+      return outcome.unasked;
   }
   return {};
 }
@@ -120,7 +124,7 @@ std::string RefusalNote(const ShrinkSettings& settings) {
 }
 
 std::string MetadataDroppedNote(const ShrinkSettings& settings) {
-  if (!settings.m_bOverwrite || settings.m_bKeepMetadata) return {};
+  if (!settings.m_bOverwrite || settings.m_bKeepMetadata || settings.m_bLosslessJxl) return {};
   return kPrefix + std::string("the replaced photos keep no camera information (EXIF, XMP and "
                                "IPTC: the date taken, the camera, the place, the keywords); "
                                "--keep-metadata keeps it");

@@ -24,8 +24,9 @@ inline constexpr int kNotesPerReason = 10;
 class FailureNotes {
  public:
   // "shrinkwell-cli: PATH: REASON" for a photo that failed, "shrinkwell-cli: PATH: passed
-  // by: DETAIL" for a photo passed by with PassReason::kCannotCarry or kOverSizeLimit, or ""
-  // for any other photo and for one whose reason (the text after the path) had
+  // by: DETAIL" for a photo passed by with PassReason::kCannotCarry or kOverSizeLimit,
+  // "shrinkwell-cli: PATH: UNASKED" for a written photo whose output left out data no
+  // option asked to drop (PhotoOutcome::unasked), or "" for any other photo and for one whose reason (the text after the path) had
   // kNotesPerReason notes already.
   std::string Note(const PhotoOutcome& outcome);
   // "shrinkwell-cli: PATH: passed over: WHY" for an entry the walk passed over, or "" when

@@ -20,23 +20,30 @@ std::string FloatText(float value) {
 }
 
 // The words an enumerated choice is written as, in the order of its values.
-constexpr std::array<std::string_view, 3> kFormatWords{"jpeg", "webp", "avif"};
+constexpr std::array<std::string_view, 4> kFormatWords{"jpeg", "webp", "avif", "jxl"};
 constexpr std::array<std::string_view, 2> kEffortWords{"default", "max"};
+constexpr std::array<std::string_view, 3> kChromaWords{"420", "444", "keep"};
 
 constexpr const auto& Words(OutputFormat) { return kFormatWords; }
 constexpr const auto& Words(EncodeEffort) { return kEffortWords; }
+constexpr const auto& Words(ChromaChoice) { return kChromaWords; }
 
 // The encoding choices after " metadata=", in the order the text holds them, each visited
-// with its field in `a` and in `b`: each is written as " key=VALUE" (a flag as " key") when
-// it is not at its default. A new choice that changes an output's bytes is one more line.
+// with its field in `a` and in `b`: each is written when it is not at its default, as
+// " key=VALUE", a flag as " key" alone (" baseline" is the progressive flag turned off). A new
+// choice that changes an output's bytes is one more line.
 template <typename A, typename B, typename Visit>
 void VisitEncodingChoices(A& a, B& b, Visit&& visit) {
   visit("quality", a.m_nQuality, b.m_nQuality);
   visit("format", a.m_eFormat, b.m_eFormat);
   visit("effort", a.m_eEffort, b.m_eEffort);
+  visit("target", a.m_nTargetScore, b.m_nTargetScore);
+  visit("baseline", a.m_bProgressive, b.m_bProgressive);
+  visit("chroma", a.m_eChroma, b.m_eChroma);
   visit("strip-gps", a.m_bStripGps, b.m_bStripGps);
   visit("drop-motion", a.m_bDropMotion, b.m_bDropMotion);
   visit("drop-hdr", a.m_bDropHdr, b.m_bDropHdr);
+  visit("lossless-jxl", a.m_bLosslessJxl, b.m_bLosslessJxl);
 }
 
 int DefaultQuality(OutputFormat format) {
@@ -47,6 +54,8 @@ int DefaultQuality(OutputFormat format) {
       return kWebpDefaultQuality;
     case OutputFormat::kAvif:
       return kAvifDefaultQuality;
+    case OutputFormat::kJxl:
+      return kJxlDefaultQuality;
   }
   return 0;
 }
@@ -56,7 +65,7 @@ int DefaultQuality(OutputFormat format) {
 OutputChoices OutputChoices::Recorded() const {
   OutputChoices recorded = *this;
   recorded.m_bMaxSizeShrink = m_nMaxBytes > 0 && m_bMaxSizeShrink;
-  recorded.m_bStripGps = m_bKeepMetadata && m_bStripGps;
+  recorded.m_bStripGps = (m_bKeepMetadata || m_bLosslessJxl) && m_bStripGps;
   return recorded;
 }
 
@@ -127,11 +136,13 @@ std::optional<OutputChoices> ParseOutputChoices(std::string_view text, bool* siz
   if (!older) {
     c.m_bKeepMetadata = cursor.Has(" metadata=kept");
     if (!c.m_bKeepMetadata) cursor.Literal(" metadata=none");
-    VisitEncodingChoices(c, c, [&](std::string_view key, auto& value, auto&) {
+    const OutputChoices defaults;
+    VisitEncodingChoices(c, defaults, [&](std::string_view key, auto& value,
+                                          const auto& fallback) {
       using Value = std::remove_cvref_t<decltype(value)>;
       if (!cursor.Has(" " + std::string(key))) return;
       if constexpr (std::is_same_v<Value, bool>) {
-        value = true;
+        value = !fallback;
       } else if constexpr (std::is_enum_v<Value>) {
         cursor.Literal("=");
         const auto& words = Words(value);
@@ -147,7 +158,8 @@ std::optional<OutputChoices> ParseOutputChoices(std::string_view text, bool* siz
     });
   }
   if (!cursor.Done() || !std::isfinite(c.m_fScale) || c.m_fScale <= 0.0f || c.m_nLongSide < 0 ||
-      c.m_nFitWidth < 0 || c.m_nFitHeight < 0 || c.m_nMaxBytes < 0 || c.m_nQuality < 0) {
+      c.m_nFitWidth < 0 || c.m_nFitHeight < 0 || c.m_nMaxBytes < 0 || c.m_nQuality < 0 ||
+      c.m_nTargetScore < 0) {
     return std::nullopt;
   }
   // Only the forms this program writes: no signs, no leading zeros, no other spelling or

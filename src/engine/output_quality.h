@@ -13,5 +13,8 @@ inline constexpr int kJpegQuality = 75;
 // figures).
 inline constexpr int kWebpDefaultQuality = 84;
 inline constexpr int kAvifDefaultQuality = 65;
+// JPEG XL's: quality 72 matches the JPEG default's medians at scale 0.5; 75 keeps a margin
+// for 0.25, which was not measured (docs/formats.md, "JPEG XL").
+inline constexpr int kJxlDefaultQuality = 75;
 
 }  // namespace shrinkwell

@@ -24,9 +24,29 @@ std::string ByteSize(std::int64_t bytes) {
   return std::to_string(bytes) + " 字节";
 }
 
+// Any choice of how a reduced output is made, away from its default.
+bool ShapesPixels(const ShrinkSettings& settings) {
+  return settings.m_fScale != 1.0f || settings.AsksSides() || settings.m_nMaxBytes > 0 ||
+         settings.m_bMaxSizeShrink || settings.m_nQuality != 0 ||
+         settings.m_eFormat != OutputFormat::kJpeg || settings.m_eEffort != EncodeEffort::kDefault;
+}
+
 }  // namespace
 
+std::string WalkedExtensions(const ShrinkSettings& settings) {
+  return settings.m_bRestoreJpeg ? ".jxl" : settings.m_strExtensions;
+}
+
 std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings) {
+  if (settings.m_bRestoreJpeg &&
+      (ShapesPixels(settings) || settings.m_bLosslessJxl || settings.m_bOverwrite ||
+       !settings.m_strOutputFolder.empty() || settings.m_bTrash || settings.m_bKeepMetadata ||
+       settings.m_bStripGps || settings.m_bSkipLarger)) {
+    return ChoiceConflict::kRestoreWithOutputChoices;
+  }
+  if (settings.m_bLosslessJxl && ShapesPixels(settings)) {
+    return ChoiceConflict::kLosslessWithPixelChoices;
+  }
   if (settings.m_nQuality < 0 || settings.m_nQuality > 100) {
     return ChoiceConflict::kQualityOutOfRange;
   }
@@ -37,7 +57,7 @@ std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings)
     return ChoiceConflict::kOutputFolderWithOverwrite;
   }
   if (settings.m_bTrash && !settings.m_bOverwrite) return ChoiceConflict::kTrashWithoutOverwrite;
-  if (settings.m_bStripGps && !settings.m_bKeepMetadata) {
+  if (settings.m_bStripGps && !settings.m_bKeepMetadata && !settings.m_bLosslessJxl) {
     return ChoiceConflict::kStripGpsWithoutMetadata;
   }
   if (settings.m_nLongSide < 0 || settings.m_nFitWidth < 0 || settings.m_nFitHeight < 0 ||
@@ -57,6 +77,17 @@ std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings)
       NamesLosslessFormat(settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions)) {
     return ChoiceConflict::kSizeLimitOverLossless;
   }
+  if (settings.m_nTargetScore != 0 &&
+      (settings.m_nTargetScore < kMinTargetScore || settings.m_nTargetScore > 100)) {
+    return ChoiceConflict::kTargetOutOfRange;
+  }
+  if (settings.m_nTargetScore != 0 && settings.m_nQuality != 0) {
+    return ChoiceConflict::kTargetWithQuality;
+  }
+  if (settings.m_nTargetScore != 0 && settings.m_bOverwrite &&
+      NamesLosslessFormat(settings.m_strExtensions.empty() ? ".jpg" : settings.m_strExtensions)) {
+    return ChoiceConflict::kTargetOverLossless;
+  }
   if (settings.m_nShardCount < 1 || settings.m_nShardIndex < 0 ||
       settings.m_nShardIndex >= settings.m_nShardCount) {
     return ChoiceConflict::kShardOutOfRange;
@@ -66,7 +97,8 @@ std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings)
 
 void DropIdleChoices(ShrinkSettings& settings) {
   settings.m_bTrash = settings.m_bTrash && settings.m_bOverwrite != 0;
-  settings.m_bStripGps = settings.m_bStripGps && settings.m_bKeepMetadata;
+  settings.m_bStripGps =
+      settings.m_bStripGps && (settings.m_bKeepMetadata || settings.m_bLosslessJxl);
   settings.m_bMaxSizeShrink = settings.m_bMaxSizeShrink && settings.m_nMaxBytes > 0;
 }
 
@@ -77,7 +109,19 @@ bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
   }
   log.AddRow(LogRow::Check(
       EscapeControls(settings.m_strFolder)));  // a name's control bytes would split it
-  log.AddRow(LogRow::Check(settings.m_strExtensions));
+  log.AddRow(LogRow::Check(WalkedExtensions(settings)));
+  // Neither way between JPEG and JPEG XL touches a pixel: no scale, sizes or threshold.
+  if (settings.m_bRestoreJpeg) {
+    log.AddRow(LogRow::Check("本程序无损转成的 JPEG XL 文件还原为原来的 JPEG, 逐字节相同."));
+    return true;
+  }
+  if (settings.m_bLosslessJxl) {
+    log.AddRow(LogRow::Check(
+        "JPEG 无损转为 JPEG XL, 覆盖: " + std::to_string(settings.m_bOverwrite != 0 ? 1 : 0) +
+        ", 递归处理子目录: " + std::to_string(settings.m_bRecursive != 0 ? 1 : 0)));
+    log.AddRow(LogRow::Check("每个 JPEG XL 文件先还原比对, 与原图逐字节相同才写入."));
+    return true;
+  }
 
   // The scale is held as a float and widened for every use; the float nearest 0.05 lies
   // just above the double 0.05, so an entered 0.05 passes.
@@ -96,6 +140,9 @@ bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
   if (settings.m_nMaxBytes > 0) {
     log.AddRow(LogRow::Check("文件大小上限: " + ByteSize(settings.m_nMaxBytes) +
                              (settings.m_bMaxSizeShrink ? ", 达不到时缩小尺寸" : "")));
+  }
+  if (settings.m_nTargetScore > 0) {
+    log.AddRow(LogRow::Check("目标画质 (SSIMULACRA2): " + std::to_string(settings.m_nTargetScore)));
   }
   if (scale < kMinScale || scale > kMaxScale) {
     log.AddRow(LogRow::Check("比例为: " + FormatFixed(scale, 6) +

@@ -41,6 +41,15 @@ struct ShrinkSettings : OutputChoices {
   // Symbolic links in the folder are followed (to folders and photos, anywhere but into a
   // Trash, each folder entered once); by default they are passed over with a note.
   bool m_bFollowLinks = false;
+  // Data after a JPEG's picture that forms nothing this program knows (beyond the few stray
+  // bytes always dropped as padding) is dropped rather than the photo passed by.
+  bool m_bDropTrailing = false;
+  // With m_bLosslessJxl (OutputChoices) over the photo, the JPEG XL file takes its place as
+  // <name>.jxl; m_bStripGps then drops the location from the JPEG first (without
+  // m_bKeepMetadata: the JPEG's metadata is kept whole otherwise). m_bRestoreJpeg turns this
+  // program's reversible JPEG XL files (".jxl") back into their JPEGs instead, byte for byte,
+  // and goes with none of the output choices.
+  bool m_bRestoreJpeg = false;
   // The run handles only the photos whose path relative to m_strFolder falls into shard
   // m_nShardIndex of m_nShardCount.
   int m_nShardIndex = 0;
@@ -53,6 +62,8 @@ inline constexpr std::int32_t kMinSideThreshold = 1000;
 // The lowest quality a size limit may take a photo to: below it JPEG, WebP and AVIF outputs
 // look broken rather than small.
 inline constexpr int kMinLimitQuality = 40;
+// The lowest target score: below it a photo looks broken rather than small.
+inline constexpr int kMinTargetScore = 30;
 // With m_bMaxSizeShrink, each step takes the sides to this share of the last, until the file
 // fits or a side would fall under kMinLimitSide.
 inline constexpr double kLimitShrinkStep = 0.85;
@@ -72,6 +83,12 @@ enum class ChoiceConflict {
   kShrinkWithoutSizeLimit,    // m_bMaxSizeShrink without m_nMaxBytes
   kSizeLimitOverLossless,     // a size limit, overwriting photos of a lossless format
   kShardOutOfRange,           // not 0 <= m_nShardIndex < m_nShardCount
+  kLosslessWithPixelChoices,  // m_bLosslessJxl with a scale, sizes, a size limit, a quality
+                              // or an output format: no pixel is touched
+  kRestoreWithOutputChoices,  // m_bRestoreJpeg with any choice of how outputs are made
+  kTargetOutOfRange,          // m_nTargetScore not 0 or kMinTargetScore to 100
+  kTargetWithQuality,         // both m_nTargetScore and m_nQuality
+  kTargetOverLossless,        // a target score, overwriting photos of a lossless format
 };
 
 // The first reason the choices beyond the six cannot go together, or nothing when they can.
@@ -83,6 +100,9 @@ std::optional<ChoiceConflict> CheckOutputChoices(const ShrinkSettings& settings)
 // sides down without a size limit. For the window, whose greyed-out controls keep their
 // state; the command line refuses such choices instead (CheckOutputChoices).
 void DropIdleChoices(ShrinkSettings& settings);
+
+// The extensions a run's walk takes: ".jxl" when JPEGs are restored, else m_strExtensions.
+std::string WalkedExtensions(const ShrinkSettings& settings);
 
 // Adds the folder, extension, summary and verdict lines to the log and answers whether the
 // run may start. Changes nothing else.

@@ -12,13 +12,13 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "conflict_text.h"
+#include "words/conflict_text.h"
 #include "fake_message_boxes.h"
-#include "folder_tree.h"
-#include "options_dlg.h"
+#include "widgets/folder_tree.h"
+#include "dialog/options_dlg.h"
 #include "photo/photo_location.h"
-#include "resource_ids.h"
-#include "shrinkwell_dlg.h"
+#include "identity/resource_ids.h"
+#include "dialog/shrinkwell_dlg.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::app::testing::CFakeMessageBoxes;
@@ -37,6 +37,13 @@ QString OptionsOf(const shrinkwell::ShrinkSettings& s) {
   if (s.m_nMaxBytes != 0) sizes += QStringLiteral(" max=%1").arg(s.m_nMaxBytes);
   if (s.m_bMaxSizeShrink) sizes += QStringLiteral(" shrink=1");
   if (s.m_bFollowLinks) sizes += QStringLiteral(" links=1");
+  if (s.m_bDropTrailing) sizes += QStringLiteral(" trailing=1");
+  if (s.m_nTargetScore != 0) sizes += QStringLiteral(" target=%1").arg(s.m_nTargetScore);
+  if (!s.m_bProgressive) sizes += QStringLiteral(" baseline=1");
+  const char* chromas[] = {"420", "444", "keep"};
+  if (s.m_eChroma != shrinkwell::ChromaChoice::k420) {
+    sizes += QStringLiteral(" chroma=%1").arg(chromas[static_cast<int>(s.m_eChroma)]);
+  }
   return QStringLiteral(
              "quality=%1 format=%2 effort=%3 out=%4 keep=%5 gps=%6 trash=%7 "
              "reshrink=%8 skip=%9 motion=%10 hdr=%11")
@@ -163,10 +170,19 @@ class OptionsTest : public QObject {
         << "quality=0 format=jpeg effort=default out= keep=0 gps=0 trash=0 reshrink=0 skip=0 "
            "motion=0 hdr=1"
         << true;
+    QTest::newRow("unknown data after the picture dropped")
+        << false << QStringList{"dropTrailing=1"} << true << kDefaults + " trailing=1" << false;
     QTest::newRow("links followed") << false << QStringList{"followLinks=1"} << true
                                     << kDefaults + " links=1" << false;
     QTest::newRow("long side") << false << QStringList{"longSide=1600"} << true
                                << kDefaults + " long=1600" << false;
+    QTest::newRow("target score") << false << QStringList{"target=85"} << true
+                                  << kDefaults + " target=85" << false;
+    QTest::newRow("baseline JPEG, whole chroma")
+        << true << QStringList{"baseline=1", "chroma=1"} << true
+        << kDefaults + " baseline=1 chroma=444" << true;
+    QTest::newRow("chroma as the photo has it")
+        << false << QStringList{"chroma=2"} << true << kDefaults + " chroma=keep" << false;
     QTest::newRow("box to fit in")
         << true << QStringList{"fit=1920×1080"} << true << kDefaults + " fit=1920x1080" << true;
     QTest::newRow("size limit, the sides may step down")
@@ -209,9 +225,11 @@ class OptionsTest : public QObject {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QStringList>("enabled");
     // The step-down choice waits for a size limit; the problem line is hidden.
-    const QStringList common{"dropHdr",  "dropMotion",   "effort",   "fit",
-                             "followLinks", "keepMetadata", "longSide", "maxSize",
-                             "quality",  "reshrink",     "sizeProblem", "skipLarger"};
+    const QStringList common{"baseline",     "chroma",      "dropHdr",      "dropMotion",
+                             "dropTrailing", "effort",      "fit",          "followLinks",
+                             "keepMetadata", "longSide",    "losslessJxl",  "maxSize",
+                             "quality",      "reshrink",    "sizeProblem",  "skipLarger",
+                             "target"};
     QTest::newRow("beside the photo")
         << false
         << QStringList(common + QStringList{"browse", "format", "outputFolder", "reducedOnly"});
@@ -256,6 +274,12 @@ class OptionsTest : public QObject {
                "覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设文件大小上限。\n"
                "请从扩展名中去掉它们,或在\"选项...\"中清空文件大小上限,或者不勾选\"覆盖原来文件\"。");
     QTest::newRow("shard") << ChoiceConflict::kShardOutOfRange << "分片 I/N 需要 0 <= I < N。";
+    QTest::newRow("lossless jxl")
+        << ChoiceConflict::kLosslessWithPixelChoices
+        << QStringLiteral("JPEG 无损转为 JPEG XL 时不改动任何像素:缩放比例须为 1.0,不能设尺寸、"
+                          "文件大小上限、质量或输出格式。");
+    QTest::newRow("restore") << ChoiceConflict::kRestoreWithOutputChoices
+                             << QStringLiteral("还原 JPEG 时不能同时设置输出方式。");
   }
   void everyConflictHasTheWindowsWords() {
     QFETCH(shrinkwell::ChoiceConflict, conflict);
@@ -273,6 +297,9 @@ class OptionsTest : public QObject {
     QTest::newRow("output folder") << QStringList{"outputFolder=/tmp/small"} << formatOrFolder;
     QTest::newRow("size limit") << QStringList{"maxSize=500K"}
                                 << QStringLiteral("覆盖原来文件时,PNG、TIFF、BMP、GIF 照片");
+    QTest::newRow("target score")
+        << QStringList{"target=80"}
+        << QStringLiteral("覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设目标画质");
   }
   void startRefusesChoicesThatCannotGoWithOverwriting() {
     QFETCH(QStringList, choices);
@@ -357,6 +384,33 @@ class OptionsTest : public QObject {
     QCOMPARE(settings.m_nQuality, to);
   }
 
+  // The target box: a step up from 不设 goes to 70, a step down from the lowest score that
+  // can be asked goes back to 不设, never to a score the engine refuses.
+  void targetStepsOverTheScoresRefused_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("up from off") << 0 << int(Qt::Key_Up) << 70;
+    QTest::newRow("down from the lowest") << 30 << int(Qt::Key_Down) << 0;
+    QTest::newRow("page down near the lowest") << 35 << int(Qt::Key_PageDown) << 0;
+    QTest::newRow("down from 70") << 70 << int(Qt::Key_Down) << 69;
+    QTest::newRow("down from off") << 0 << int(Qt::Key_Down) << 0;
+  }
+  void targetStepsOverTheScoresRefused() {
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    shrinkwell::ShrinkSettings settings;
+    settings.m_nTargetScore = from;
+    COptionsDlg options(settings, false, nullptr);
+    auto* target = options.findChild<QSpinBox*>("target");
+    QCOMPARE(target->value(), from);
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(target->value(), to);
+    options.ApplyTo(settings);
+    QCOMPARE(settings.m_nTargetScore, to);
+  }
+
   // The dialog opens on the choices held, so that a second opening shows what the first
   // chose, and gives them back unchanged.
   void dropChoicesShowAsHeld_data() {
@@ -375,6 +429,31 @@ class OptionsTest : public QObject {
     COptionsDlg options(settings, false, nullptr);
     QCOMPARE(options.findChild<QCheckBox*>("dropMotion")->isChecked(), motion);
     QCOMPARE(options.findChild<QCheckBox*>("dropHdr")->isChecked(), hdr);
+    shrinkwell::ShrinkSettings applied;
+    options.ApplyTo(applied);
+    QCOMPARE(OptionsOf(applied), OptionsOf(settings));
+  }
+
+  // The target score, the JPEG scans and the chroma open as held, and come back unchanged.
+  void encodingChoicesShowAsHeld_data() {
+    using shrinkwell::ChromaChoice;
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<ChromaChoice>("chroma");
+    QTest::newRow("target") << 85 << true << ChromaChoice::k420;
+    QTest::newRow("baseline, whole chroma") << 0 << false << ChromaChoice::k444;
+    QTest::newRow("chroma as the photo has it") << 0 << true << ChromaChoice::kKeep;
+  }
+  void encodingChoicesShowAsHeld() {
+    QFETCH(int, target);
+    QFETCH(bool, progressive);
+    QFETCH(shrinkwell::ChromaChoice, chroma);
+    shrinkwell::ShrinkSettings settings;
+    settings.m_nTargetScore = target;
+    settings.m_bProgressive = progressive;
+    settings.m_eChroma = chroma;
+    COptionsDlg options(settings, false, nullptr);
+    QCOMPARE(options.findChild<QCheckBox*>("baseline")->isChecked(), !progressive);
     shrinkwell::ShrinkSettings applied;
     options.ApplyTo(applied);
     QCOMPARE(OptionsOf(applied), OptionsOf(settings));
@@ -431,6 +510,9 @@ class OptionsTest : public QObject {
     QTest::newRow("both ways") << QStringList{"longSide=1600", "fit=800x600", "maxSize=1M"}
                                << "长边不超过和放入" << true;
     QTest::newRow("blanks only") << QStringList{"fit= ", "maxSize= "} << "" << false;
+    QTest::newRow("target under the lowest") << QStringList{"target=20"} << "目标画质须在" << false;
+    QTest::newRow("target with a quality")
+        << QStringList{"target=80", "quality=60"} << "目标画质和质量" << false;
   }
   void sizeFieldsThatCannotBeReadKeepTheDialogOpen() {
     QFETCH(QStringList, choices);
@@ -498,9 +580,45 @@ class OptionsTest : public QObject {
       }
     });
     dlg.OnSysCommand(ID_SYS_OPTIONS);
+    QVERIFY(!dlg.GetDlgItem(IDC_OPTIONS)->isEnabled());
     release = true;
     QVERIFY(ended.wait());
     QVERIFY(!opened);
+    QVERIFY(dlg.GetDlgItem(IDC_OPTIONS)->isEnabled());
+  }
+
+  // The bottom row's button opens the same dialog as Alt+O, and what is chosen there holds;
+  // it sits left of 停止 on the buttons' line at every size of the window.
+  void buttonOpensTheOptions_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("first size") << QSize();
+    QTest::newRow("smallest") << QSize(200, 100);
+    QTest::newRow("wide") << QSize(1600, 900);
+  }
+  void buttonOpensTheOptions() {
+    QFETCH(QSize, size);
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    Prepare(dlg, false);
+    if (size.isValid()) dlg.resize(size);
+    auto* button = qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_OPTIONS));
+    QVERIFY(button != nullptr && button->isVisible() && button->isEnabled());
+    QCOMPARE(button->text(), "选项(O)…");
+    const QWidget* stop = dlg.GetDlgItem(IDC_STOP);
+    QCOMPARE(button->y(), stop->y());
+    QCOMPARE(button->geometry().right() + 1 + 10, stop->x());
+    QVERIFY(button->x() > dlg.GetDlgItem(IDC_SAVED)->geometry().right());
+    bool opened = false;
+    QTimer::singleShot(0, &dlg, [&] {
+      auto* options = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+      if (options == nullptr) return;
+      opened = true;
+      SetControls(options, {"quality=60"});
+      options->accept();
+    });
+    button->click();
+    QVERIFY(opened);
+    QCOMPARE(dlg.Settings().m_nQuality, 60);
   }
 };
 

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "run_adapter.h"
+#include "adapter/run_adapter.h"
 
 using namespace shrinkwell::app;
 
@@ -193,6 +193,8 @@ class RunAdapterTest : public QObject {
         outcome.height = 3000;
         outcome.pass_reason = reason;
         outcome.detail = "no room";
+        // Said in the window's words, with the option that drops it.
+        outcome.uncarried = shrinkwell::UncarriedPart::kUnknownTrailing;
         adapter.AddRow(shrinkwell::LogRow::Photo(outcome));
         adapter.PhotoEnded(outcome);
       }
@@ -205,12 +207,11 @@ class RunAdapterTest : public QObject {
     QCOMPARE(controls.progress.passed, 3L);
     QCOMPARE(controls.progress.uncarried, 1L);
     QCOMPARE(controls.passReasons.size(), 2);
-    QVERIFY2(
-        controls.passReasons[0].startsWith(
-            "[PASS] /p/m1.jpg, 4000, 3000|跳过，照片保持原样：no room\n可在“选项...”中选择去掉"),
-        qPrintable(controls.passReasons[0]));
-    QVERIFY2(controls.passReasons[1].startsWith(
-                 "[PASS] /p/m2.jpg, 4000, 3000|跳过，照片保持原样：no room\n可在“选项...”中放宽"),
+    QVERIFY2(controls.passReasons[0].startsWith(
+                 "[PASS] /p/m1.jpg, 4000, 3000|跳过：照片的图像数据之后附有本程序无法识别的数据，"
+                 "照片保持原样。\n可在“选项”中勾选“去掉图像之后无法识别的数据”。"),
+             qPrintable(controls.passReasons[0]));
+    QVERIFY2(controls.passReasons[1].startsWith("[PASS] /p/m2.jpg, 4000, 3000|跳过：质量降到 40"),
              qPrintable(controls.passReasons[1]));
   }
 

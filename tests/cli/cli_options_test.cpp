@@ -25,7 +25,7 @@ auto Fields(const CliOptions& o) {
   return std::tie(s.m_strFolder, s.m_strExtensions, s.m_fScale, s.m_nSideThreshold, s.m_bOverwrite,
                   s.m_bRecursive, s.m_nQuality, s.m_eFormat, s.m_eEffort, s.m_strOutputFolder,
                   s.m_bKeepMetadata, s.m_bStripGps, s.m_bTrash, s.m_bReshrink, s.m_bSkipLarger,
-                  s.m_bDropMotion, s.m_bDropHdr, s.m_nLongSide, s.m_nFitWidth, s.m_nFitHeight,
+                  s.m_bDropMotion, s.m_bDropHdr, s.m_bDropTrailing, s.m_nLongSide, s.m_nFitWidth, s.m_nFitHeight,
                   s.m_nMaxBytes, s.m_bMaxSizeShrink, s.m_bDryRun, s.m_nShardIndex, s.m_nShardCount,
                   o.folder_argument, o.jobs, o.memory_mib, o.quiet, o.report_path);
 }
@@ -121,6 +121,28 @@ INSTANTIATE_TEST_SUITE_P(Cli, FlagTest,
                                           [](CliOptions& o) { o.settings.m_bDropMotion = true; }},
                                  FlagCase{"DropHdr", V{"--drop-hdr", "photos"},
                                           [](CliOptions& o) { o.settings.m_bDropHdr = true; }},
+                                 FlagCase{"DropTrailing", V{"--drop-trailing", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bDropTrailing = true; }},
+                                 FlagCase{"Target", V{"--target", "80", "photos"},
+                                          [](CliOptions& o) { o.settings.m_nTargetScore = 80; }},
+                                 FlagCase{"TargetAndMaxSize",
+                                          V{"--target=90", "--max-size", "1M", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_nTargetScore = 90;
+                                            o.settings.m_nMaxBytes = 1 << 20;
+                                          }},
+                                 FlagCase{"Baseline", V{"--progressive", "no", "photos"},
+                                          [](CliOptions& o) { o.settings.m_bProgressive = false; }},
+                                 FlagCase{"ProgressiveYes", V{"--progressive=yes", "photos"},
+                                          [](CliOptions&) {}},
+                                 FlagCase{"Chroma444", V{"--chroma", "444", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_eChroma = ChromaChoice::k444;
+                                          }},
+                                 FlagCase{"ChromaKeep", V{"--chroma=keep", "photos"},
+                                          [](CliOptions& o) {
+                                            o.settings.m_eChroma = ChromaChoice::kKeep;
+                                          }},
                                  FlagCase{
                                      "MaxSize", V{"--max-size", "500K", "photos"},
                                      [](CliOptions& o) { o.settings.m_nMaxBytes = 500 * 1024; }},
@@ -333,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--memory: '99999999999999999999' is not from 0 to 16777216"},
         UsageCase{"QualityZero", V{"--quality", "0", "p"}, "--quality: '0' is not from 1 to 100"},
         UsageCase{"FormatUnknown", V{"--format", "png", "p"},
-                  "--format: 'png' is not one of jpeg, webp, avif"},
+                  "--format: 'png' is not one of jpeg, webp, avif, jxl"},
         UsageCase{"FlagGivenValue", V{"--overwrite=maybe", "p"},
                   "--overwrite: 'maybe' is not a value it takes"},
         UsageCase{"ExtensionsNone", V{"-e", "*", "p"}, "--extensions: '*' names no extension"},
@@ -345,6 +367,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "--max-size: '2G' is not a size: bytes, or a number with K or M (500K, 1.5M)"},
         UsageCase{"MaxSizeZero", V{"--max-size=0K", "p"},
                   "--max-size: '0K' is not a size above 0 bytes"},
+        UsageCase{"TargetLow", V{"--target", "29", "p"}, "--target: '29' is not from 30 to 100"},
+        UsageCase{"TargetHigh", V{"--target=101", "p"}, "--target: '101' is not from 30 to 100"},
+        UsageCase{"TargetWithQuality", V{"--target", "80", "--quality", "70", "p"},
+                  "--target and --quality cannot be used together: both set the quality"},
+        UsageCase{"TargetOverPng", V{"--target", "80", "--overwrite", "-e", "png", "p"},
+                  "a target score needs outputs with a quality to search, and overwritten PNG, "
+                  "TIFF, BMP and GIF photos keep their lossless format; leave them out of the "
+                  "extensions"},
+        UsageCase{"ProgressiveMaybe", V{"--progressive", "maybe", "p"},
+                  "--progressive: 'maybe' is not one of yes, no"},
+        UsageCase{"Chroma422", V{"--chroma", "422", "p"},
+                  "--chroma: '422' is not one of 420, 444, keep"},
         UsageCase{"MaxSizeShrinkAlone", V{"--max-size-shrink", "p"},
                   "--max-size-shrink goes only with --max-size"},
         UsageCase{"LongSideZero", V{"--long-side", "0", "p"},
@@ -382,6 +416,12 @@ const std::pair<ChoiceConflict, const char*> kConflictWords[] = {
      "a size limit needs outputs with a quality to search, and overwritten PNG, TIFF, BMP and "
      "GIF photos keep their lossless format; leave them out of the extensions"},
     {ChoiceConflict::kShardOutOfRange, "a shard I/N needs 0 <= I < N"},
+    {ChoiceConflict::kLosslessWithPixelChoices,
+     "--lossless-jxl keeps every pixel: --scale, --long-side, --fit, --max-size, --quality, "
+     "--format and --effort do not apply"},
+    {ChoiceConflict::kRestoreWithOutputChoices,
+     "--restore-jpeg gives back the JPEGs as they were: it goes with no option of how outputs "
+     "are made or where they go"},
 };
 
 TEST(ConflictWords, EveryConflictHasTheToolsWords) {

@@ -24,6 +24,9 @@ mpf-preview        -      -   -
 trailer-unknown    -      -   unknown
 trailer-zeros      -      -   -
 trailer-ff         -      -   -
+trailer-stray      -      -   -
+minolta-preview    -      -   -
+fotostation        -      -   -
 "
 # Run name, the output's suffix after the photo's name (- : over the photo), arguments.
 runs="

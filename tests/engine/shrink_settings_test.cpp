@@ -147,6 +147,30 @@ const ConflictCase kConflictCases[] = {
      ChoiceConflict::kSizeLimitOverLossless},
     {"Shard", [](ShrinkSettings& s) { s.m_nShardIndex = 2, s.m_nShardCount = 2; },
      ChoiceConflict::kShardOutOfRange},
+    {"LosslessJxlScaled",
+     [](ShrinkSettings& s) {
+       s.m_bLosslessJxl = true;
+       s.m_fScale = 0.5f;
+     },
+     ChoiceConflict::kLosslessWithPixelChoices},
+    {"LosslessJxlFormat",
+     [](ShrinkSettings& s) {
+       s.m_bLosslessJxl = true;
+       s.m_eFormat = OutputFormat::kWebp;
+     },
+     ChoiceConflict::kLosslessWithPixelChoices},
+    {"RestoreOverwriting",
+     [](ShrinkSettings& s) {
+       s.m_bRestoreJpeg = true;
+       s.m_bOverwrite = 1;
+     },
+     ChoiceConflict::kRestoreWithOutputChoices},
+    {"RestoreAndLossless",
+     [](ShrinkSettings& s) {
+       s.m_bRestoreJpeg = true;
+       s.m_bLosslessJxl = true;
+     },
+     ChoiceConflict::kRestoreWithOutputChoices},
 };
 
 class ChoiceConflictTest : public ::testing::TestWithParam<ConflictCase> {};

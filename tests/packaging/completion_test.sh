@@ -43,7 +43,7 @@ missing=$(comm -23 <(printf '%s\n' "$options") <(printf '%s\n' "$offered"))
 unknown=$(comm -13 <(printf '%s\n' "$options") <(printf '%s\n' "$offered") | grep -vx -- '--')
 [ -z "$unknown" ] || { echo "FAIL: options completed that --help does not know:" $unknown; fail=1; }
 
-expect_exactly "jpeg webp avif" --format ""
+expect_exactly "jpeg webp avif jxl" --format ""
 expect_exactly "default max" --effort ""
 
 work=$(mktemp -d)

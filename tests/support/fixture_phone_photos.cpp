@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "fixture_camera_trailers.h"
 #include "fixture_images.h"
+#include "fixture_metadata.h"
 
 namespace shrinkwell::testing {
 namespace {
@@ -202,26 +204,38 @@ Bytes MicroVideoPhoto(const Bytes& jpeg, const Bytes& video) {
   return WithTrailer(WithSegments(jpeg, {XmpSegment(xmp)}), video);
 }
 
-Bytes SeftMotionPhoto(const Bytes& jpeg, const Bytes& video) {
+Bytes SeftPhoto(const Bytes& jpeg, const std::vector<SeftBlock>& blocks) {
   // Little-endian throughout. A data block begins with the same four bytes as its directory
-  // entry (0, 0, then the type 0x0a30), then the name's length and the name.
-  const std::string name = "MotionPhoto_Data";
-  const Bytes type = {0x00, 0x00, 0x30, 0x0A};
-  Bytes block = type;
-  AppendLe32(block, Size32(name.size()));
-  Append(block, name);
-  Append(block, video);
+  // entry (0, 0, then the type), then the name's length and the name.
+  Bytes trailer;
+  std::vector<std::pair<std::size_t, std::size_t>> placed;  // begin, size
+  for (const SeftBlock& block : blocks) {
+    placed.emplace_back(trailer.size(), 0);
+    trailer.insert(trailer.end(), {0x00, 0x00, static_cast<std::uint8_t>(block.type),
+                                   static_cast<std::uint8_t>(block.type >> 8)});
+    AppendLe32(trailer, Size32(block.name.size()));
+    Append(trailer, block.name);
+    Append(trailer, block.data);
+    placed.back().second = trailer.size() - placed.back().first;
+  }
   Bytes directory = {'S', 'E', 'F', 'H'};
   AppendLe32(directory, 106);  // version
-  AppendLe32(directory, 1);    // entries
-  Append(directory, type);
-  AppendLe32(directory, Size32(block.size()));  // from the directory back to the block
-  AppendLe32(directory, Size32(block.size()));
-  Bytes trailer = block;
+  AppendLe32(directory, Size32(blocks.size()));
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    directory.insert(directory.end(), {0x00, 0x00, static_cast<std::uint8_t>(blocks[i].type),
+                                       static_cast<std::uint8_t>(blocks[i].type >> 8)});
+    // from the directory back to the block, then its size
+    AppendLe32(directory, Size32(trailer.size() - placed[i].first));
+    AppendLe32(directory, Size32(placed[i].second));
+  }
   Append(trailer, directory);
   AppendLe32(trailer, Size32(directory.size()));
   Append(trailer, std::string("SEFT"));
   return WithTrailer(jpeg, trailer);
+}
+
+Bytes SeftMotionPhoto(const Bytes& jpeg, const Bytes& video) {
+  return SeftPhoto(jpeg, {{"MotionPhoto_Data", 0x0A30, video}});
 }
 
 GainMap MakeGainMap(int primary_width, int primary_height) {
@@ -290,7 +304,10 @@ std::optional<PhoneLayout> PhoneLayoutNamed(const std::string& name) {
       {"mpf-preview", PhoneLayout::kMpfPreview},
       {"trailer-unknown", PhoneLayout::kTrailerUnknown},
       {"trailer-zeros", PhoneLayout::kTrailerZeros},
-      {"trailer-ff", PhoneLayout::kTrailerOnes}};
+      {"trailer-ff", PhoneLayout::kTrailerOnes},
+      {"trailer-stray", PhoneLayout::kTrailerStray},
+      {"minolta-preview", PhoneLayout::kMinoltaPreview},
+      {"fotostation", PhoneLayout::kFotoStation}};
   const auto found = kNames.find(name);
   if (found == kNames.end()) return std::nullopt;
   return found->second;
@@ -334,6 +351,20 @@ PhonePhoto MakePhonePhoto(int width, int height, PhoneLayout layout) {
       break;
     case PhoneLayout::kTrailerOnes:
       photo.file = WithTrailer(jpeg, Bytes(4096, 0xFF));
+      break;
+    case PhoneLayout::kTrailerStray: {
+      const std::string line = FormBoundaryLine();
+      photo.file = WithTrailer(jpeg, Bytes(line.begin(), line.end()));
+      break;
+    }
+    case PhoneLayout::kMinoltaPreview:
+      photo.preview = JpegBytes(MakePattern(320, 240, 2));
+      photo.file = MinoltaPreviewPhoto(jpeg, photo.preview);
+      break;
+    case PhoneLayout::kFotoStation:
+      photo.preview = JpegBytes(MakePattern(320, 240, 2));
+      photo.file = FotoStationPhoto(jpeg, JpegBytes(MakePattern(160, 120, 3)), photo.preview,
+                                    IimDataset(2, 120, kTrailerCaption));
       break;
   }
   return photo;

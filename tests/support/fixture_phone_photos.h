@@ -44,6 +44,13 @@ Bytes MicroVideoPhoto(const Bytes& jpeg, const Bytes& video);
 // video, an "SEFH" directory naming it by its distance back from the directory, and the
 // footer (the directory's length, "SEFT").
 Bytes SeftMotionPhoto(const Bytes& jpeg, const Bytes& video);
+// The same trailer with any blocks, in this order.
+struct SeftBlock {
+  std::string name;
+  std::uint16_t type = 0;
+  Bytes data;
+};
+Bytes SeftPhoto(const Bytes& jpeg, const std::vector<SeftBlock>& blocks);
 
 // An Ultra HDR gain map: grey pixels (R = G = B) a quarter of the primary's sides with a smooth
 // pattern, and the single-component JPEG of them carrying its hdrgm XMP.
@@ -79,6 +86,9 @@ enum class PhoneLayout {
   kTrailerUnknown,  // trailer-unknown
   kTrailerZeros,    // trailer-zeros: 4 KiB of 0x00
   kTrailerOnes,     // trailer-ff: 4 KiB of 0xFF
+  kTrailerStray,    // trailer-stray: a web form's closing boundary line (FormBoundaryLine)
+  kMinoltaPreview,  // minolta-preview: MinoltaPreviewPhoto, a 320x240 preview
+  kFotoStation,     // fotostation: FotoStationPhoto, with the caption kTrailerCaption
 };
 std::optional<PhoneLayout> PhoneLayoutNamed(const std::string& name);
 

@@ -152,14 +152,14 @@ XmpPacket ColorLabelXmp(const std::string& uri, const std::string& label) {
                  label + "'/>\n")};
 }
 
-XmpPacket PixelPortraitXmp() {
+XmpPacket PixelPortraitXmp(std::size_t depth_bytes) {
   const std::string extension =
       "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"
       "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
       "<rdf:Description rdf:about='' xmlns:GDepth='http://ns.google.com/photos/1.0/depthmap/'"
       " xmlns:GImage='http://ns.google.com/photos/1.0/image/'"
       " GDepth:Data='" +
-      Base64Like(60000, 1) + "' GImage:Data='" + Base64Like(30000, 2) + "'/></rdf:RDF></x:xmpmeta>";
+      Base64Like(depth_bytes, 1) + "' GImage:Data='" + Base64Like(30000, 2) + "'/></rdf:RDF></x:xmpmeta>";
   return {Packet(" <rdf:Description rdf:about=''"
                  " xmlns:GCamera='http://ns.google.com/photos/1.0/camera/'"
                  " xmlns:GDepth='http://ns.google.com/photos/1.0/depthmap/'"

@@ -27,8 +27,8 @@ XmpPacket LightroomXmp();
 // Apple Photos: exif:, photoshop: and Iptc4xmpCore: properties, including a location.
 XmpPacket AppleXmp();
 // A Pixel portrait: GCamera, GDepth and GImage in the main packet, GDepth:Data and
-// GImage:Data (about 90 KB of base64 together) in the extension, named by its MD5.
-XmpPacket PixelPortraitXmp();
+// GImage:Data (`depth_bytes` and 30 KB of base64) in the extension, named by its MD5.
+XmpPacket PixelPortraitXmp(std::size_t depth_bytes = 60000);
 
 // A packet that binds the prefix digiKam (known to exiv2 for digiKam's namespace) to `uri`,
 // with digiKam:ColorLabel `label` in it; a photo manager of its own might write this.

@@ -2,7 +2,7 @@
 // pattern image as jpeg (the default) or png, a text file that only looks like a photo by
 // name, or a phone photo in one of the layouts of fixture_phone_photos.h (motion-google,
 // motion-microvideo, motion-seft, ultrahdr, ultrahdr-motion, mpf-preview, trailer-unknown,
-// trailer-zeros, trailer-ff).
+// trailer-zeros, trailer-ff, trailer-stray, minolta-preview, fotostation).
 #include <png.h>
 
 #include <cstdio>

@@ -38,6 +38,8 @@ std::optional<DecodeMemory> ReadHeader(ImageFormat format, const FileBytes& file
     case ImageFormat::kHeif:
     case ImageFormat::kAvif:
       return HeifDecodeMemory(file, head);
+    case ImageFormat::kJxl:
+      return JxlDecodeMemory(head);
     case ImageFormat::kUnknown:
       break;
   }
@@ -94,6 +96,8 @@ std::uint64_t WorstDecoderBytes(ImageFormat format, std::uint64_t pixels) {
     case ImageFormat::kHeif:
     case ImageFormat::kAvif:
       return HeifWorstBytes(pixels);
+    case ImageFormat::kJxl:
+      return JxlWorstBytes(pixels);
     case ImageFormat::kUnknown:
       break;
   }

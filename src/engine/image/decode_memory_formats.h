@@ -25,6 +25,7 @@ std::optional<DecodeMemory> GifDecodeMemory(Head head);
 std::optional<DecodeMemory> BmpDecodeMemory(Head head);
 std::optional<DecodeMemory> TiffDecodeMemory(const FileBytes& file, Head head);
 std::optional<DecodeMemory> HeifDecodeMemory(const FileBytes& file, Head head);
+std::optional<DecodeMemory> JxlDecodeMemory(Head head);
 
 // The most a decoder of `format` holds for an image of `pixels` pixels, whatever else its
 // header says (sampling, bit depth, strips, animation), and the same for each format.
@@ -36,6 +37,7 @@ std::uint64_t GifWorstBytes(std::uint64_t pixels);
 std::uint64_t BmpWorstBytes(std::uint64_t pixels);
 std::uint64_t TiffWorstBytes(std::uint64_t pixels);
 std::uint64_t HeifWorstBytes(std::uint64_t pixels);
+std::uint64_t JxlWorstBytes(std::uint64_t pixels);
 
 // The largest image (in pixels) that a file of `format` and `file_bytes` bytes may declare
 // without its decoder refusing it before decoding (see decode_bounds.h and kMaxPixels).

@@ -52,7 +52,7 @@ struct Image {
   std::size_t Stride() const { return static_cast<std::size_t>(width) * kBytesPerPixel; }
 };
 
-enum class ImageFormat { kUnknown, kJpeg, kPng, kWebp, kTiff, kBmp, kGif, kHeif, kAvif };
+enum class ImageFormat { kUnknown, kJpeg, kPng, kWebp, kTiff, kBmp, kGif, kHeif, kAvif, kJxl };
 
 // EXIF orientation: how the stored pixels must be turned to show the photo upright.
 enum class Orientation {

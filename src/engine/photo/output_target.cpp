@@ -11,6 +11,7 @@
 
 #include "fs/atomic_write.h"
 #include "image/codec/image_encoder.h"
+#include "image/stamp/output_stamp.h"
 
 namespace shrinkwell {
 namespace {
@@ -26,6 +27,8 @@ ChosenFormat Chosen(OutputFormat format) {
       return {ImageFormat::kWebp, ".webp"};
     case OutputFormat::kAvif:
       return {ImageFormat::kAvif, ".avif"};
+    case OutputFormat::kJxl:
+      return {ImageFormat::kJxl, ".jxl"};
     case OutputFormat::kJpeg:
       break;
   }
@@ -76,6 +79,12 @@ bool NearestFolderTakesEntries(const std::filesystem::path& folder, std::string&
   return FolderTakesEntries(existing, error);
 }
 
+// The photo's name with its last extension made ".jxl" ("IMG_1.JPG": "IMG_1.jxl").
+std::string WithJxlExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".jxl";
+}
+
 // Makes `folder` and its missing parents, as create_directories does, and adds to `made`
 // (when given) the ones made here.
 void MakeFolders(const std::filesystem::path& folder, std::vector<std::string>* made) {
@@ -94,6 +103,7 @@ void MakeFolders(const std::filesystem::path& folder, std::vector<std::string>* 
 }  // namespace
 
 ImageFormat OutputFormatOf(std::string_view photo_name, const ShrinkSettings& settings) {
+  if (settings.m_bLosslessJxl) return ImageFormat::kJxl;
   if (settings.m_strOutputFolder.empty() && settings.m_bOverwrite) {
     return EncoderForPath(photo_name);
   }
@@ -102,7 +112,8 @@ ImageFormat OutputFormatOf(std::string_view photo_name, const ShrinkSettings& se
 
 bool PlanOutputTarget(const PhotoLocation& photo, const ShrinkSettings& settings,
                       OutputTarget& target, std::string& error) {
-  const ChosenFormat chosen = Chosen(settings.m_eFormat);
+  const ChosenFormat chosen =
+      settings.m_bLosslessJxl ? Chosen(OutputFormat::kJxl) : Chosen(settings.m_eFormat);
   const std::string_view photo_folder =
       std::string_view(photo.path).substr(0, photo.path.size() - photo.name.size());
   target = OutputTarget{};
@@ -118,6 +129,15 @@ bool PlanOutputTarget(const PhotoLocation& photo, const ShrinkSettings& settings
     target.path = settings.m_strOutputFolder;
     for (const std::string& folder : target.folders) target.path = Join(target.path, folder);
     target.path = Join(target.path, target.name);
+  } else if (settings.m_bOverwrite && settings.m_bLosslessJxl) {
+    target.replaces_photo = true;
+    target.format = ImageFormat::kJxl;
+    target.name = WithJxlExtension(photo.name);
+    target.path = std::string(photo_folder) + target.name;
+  } else if (settings.m_bLosslessJxl) {
+    target.format = ImageFormat::kJxl;
+    target.name = photo.name + chosen.extension;
+    target.path = std::string(photo_folder) + target.name;
   } else if (settings.m_bOverwrite) {
     target.over_photo = true;
     target.format = OutputFormatOf(photo.name, settings);
@@ -159,6 +179,20 @@ std::shared_ptr<const DirHandle> OpenTargetFolder(const PhotoLocation& photo,
     return nullptr;
   }
   return std::make_shared<const DirHandle>(std::move(folder));
+}
+
+bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& error) {
+  create_only = false;
+  if (target.over_photo) return true;
+  struct stat existing {};
+  if (!target.folder ||
+      ::fstatat(target.folder->fd(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    create_only = true;
+    return true;
+  }
+  if (ReadOutputStamp(*target.folder, target.name)) return true;
+  error = "a file this program did not write is in the way";
+  return false;
 }
 
 bool TargetLooksWritable(const PhotoLocation& photo, const ShrinkSettings& settings,

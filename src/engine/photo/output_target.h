@@ -3,6 +3,8 @@
 // extension names; or under an output folder at the photo's path relative to the run's
 // folder, named like the photo when the chosen format is the one its extension names
 // ("a/b/IMG_1.jpg") and with the format's extension appended when not ("a/b/IMG_2.HEIC.jpg").
+// A JPEG kept in JPEG XL (--lossless-jxl) is "<photo>.jxl" beside the photo and under an
+// output folder, and over the photo "IMG_1.jxl" for "IMG_1.jpg" (see replaces_photo).
 #pragma once
 
 #include <memory>
@@ -22,11 +24,16 @@ struct OutputTarget {
   std::string name;                            // in its folder
   std::string path;                            // the full path, for the log and the report
   bool over_photo = false;
+  // With --lossless-jxl over the photo: the output is "<name>.jxl" beside it and the photo
+  // goes once the output is in place (over_photo stays false: the name differs).
+  bool replaces_photo = false;
   bool in_output_folder = false;
   std::vector<std::string> folders;  // in the output folder: the folders under it, outermost first
   // The folder the output goes into, opened once when the target is planned; null while it
   // is still to be made (in an output folder) or cannot be opened.
   std::shared_ptr<const DirHandle> folder;
+  // A JPEG output keeps whole chroma (4:4:4); set once the photo is read (chroma_choice.h).
+  bool full_chroma = false;
 };
 
 // The format `photo_name`'s output is written in: its own extension's over the photo, the
@@ -50,6 +57,11 @@ std::shared_ptr<const DirHandle> OpenTargetFolder(const PhotoLocation& photo,
                                                   const OutputTarget& target, bool create,
                                                   std::string& error,
                                                   std::vector<std::string>* made = nullptr);
+
+// Beside the photo and in an output folder, a file already at the target is replaced only
+// when this program wrote it (a link there is never ours). Where there is none,
+// `create_only` asks the write to make sure that none has appeared when ours is put in place.
+bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& error);
 
 // For a run that writes nothing: whether writing the target could succeed as far as can be
 // told without writing (the folder it goes into, or, when folders are still to be made, the

@@ -12,6 +12,7 @@
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
 #include "image/stamp/output_stamp.h"
+#include "photo/chroma_choice.h"
 
 namespace shrinkwell {
 namespace {
@@ -72,7 +73,8 @@ bool StripPng(Bytes& bytes) {
   return true;
 }
 
-// The photo decoded whole and upright, encoded anew in its own format at the run's quality.
+// The photo decoded whole and upright, encoded anew in its own format at the run's quality
+// (a JPEG with the run's scans and chroma).
 bool Reencoded(std::span<const std::uint8_t> photo, ImageFormat format,
                const ShrinkSettings& settings, Bytes& out, std::string& error) {
   ByteBuffer bytes(photo.begin(), photo.end());
@@ -84,7 +86,9 @@ bool Reencoded(std::span<const std::uint8_t> photo, ImageFormat format,
   decoder.reset();
   const Image upright = ApplyOrientation(whole.Take(), info.orientation);
   EncodeSettings encode{.quality = settings.m_nQuality,
-                        .max_effort = settings.m_eEffort == EncodeEffort::kMax};
+                        .max_effort = settings.m_eEffort == EncodeEffort::kMax,
+                        .progressive = settings.m_bProgressive,
+                        .full_chroma = WholeChroma(settings.m_eChroma, photo)};
   return EncodeImage(upright, format, out, error, encode);
 }
 

@@ -14,6 +14,7 @@ const char* FormatName(ImageFormat format) {
     case ImageFormat::kWebp: return "WebP";
     case ImageFormat::kAvif: return "AVIF";
     case ImageFormat::kHeif: return "HEIF";
+    case ImageFormat::kJxl: return "JPEG XL";
     case ImageFormat::kPng: return "PNG";
     case ImageFormat::kTiff: return "TIFF";
     case ImageFormat::kBmp: return "BMP";
@@ -22,7 +23,7 @@ const char* FormatName(ImageFormat format) {
 }
 
 void Add(std::string& list, const std::string& item) {
-  list += (list.empty() ? "" : "; ") + item;
+  if (!item.empty()) list += (list.empty() ? "" : "; ") + item;
 }
 
 std::string Describe(const HeifAuxiliary& aux) {
@@ -70,13 +71,27 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
   }
   JpegExtras extras = ReadJpegExtras(photo);
   if (extras.Empty()) return verdict;
-  if (!extras.unknown.empty()) {
+  if (extras.unknown_bytes > 0 && settings.m_bDropTrailing) {
+    Add(verdict.dropped, CountOf(extras.unknown_bytes, "byte", "bytes") +
+                             " after the picture dropped (--drop-trailing)");
+  } else if (!extras.unknown.empty()) {
     verdict.cannot_carry = extras.unknown;
+    if (extras.unknown_bytes > 0) verdict.uncarried = UncarriedPart::kUnknownTrailing;
     return verdict;
   }
   const std::string into = WithArticle(std::string(FormatName(output)) + " output");
   CarriedExtras carried;
   carried.xmp = extras.xmp;
+  if (extras.stray_bytes > 0) {
+    Add(verdict.unasked, CountOf(extras.stray_bytes, "stray byte", "stray bytes") +
+                             " after the picture dropped, as padding");
+  }
+  if (extras.manager_edits > 0) {
+    Add(verdict.unasked, "the photo manager's crop and rotation settings dropped (they "
+                         "describe the photo as it was)");
+  }
+  Add(verdict.dropped, verdict.unasked);
+  verdict.trailer_iptc = std::move(extras.trailer_iptc);
   if (extras.previews > 0) {
     Add(verdict.dropped, std::to_string(extras.previews) +
                              (extras.previews == 1 ? " camera preview picture" : " camera preview pictures") +
@@ -89,6 +104,7 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
     } else if (output != ImageFormat::kJpeg) {
       verdict.cannot_carry = "it is an Ultra HDR photo, and " + into +
                              " cannot carry its gain map (--drop-hdr drops it)";
+      verdict.uncarried = UncarriedPart::kGainMap;
       return verdict;
     } else {
       const GainMapFit fit{scale, orientation, settings.m_nQuality};
@@ -96,6 +112,7 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
       if (!ReduceGainMap(extras.gain_map, fit, carried.gain_map, error)) {
         verdict.cannot_carry = "its HDR gain map cannot be read (" + error +
                                "; --drop-hdr drops it)";
+        verdict.uncarried = UncarriedPart::kGainMap;
         return verdict;
       }
       carried.primary_attribute = extras.primary_attribute;
@@ -111,11 +128,21 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
     } else {
       carried.tail = std::move(extras.tail);
     }
+    if (!carried.tail.empty() && output != ImageFormat::kJpeg && extras.seft_metadata_only) {
+      carried.tail.clear();
+      const std::string note = "the phone maker's trailer dropped (" + into +
+                               " cannot carry it, and it holds only metadata such as the "
+                               "time of capture)";
+      Add(verdict.unasked, note);
+      Add(verdict.dropped, note);
+      verdict.dropped_capture_millis = extras.seft_utc_millis;
+    }
     if (!carried.tail.empty() && output != ImageFormat::kJpeg) {
+      const bool video = extras.motion && !carried.motion_dropped;
       verdict.cannot_carry =
-          extras.motion && !carried.motion_dropped
-              ? "it is a Motion Photo, and " + into + " cannot carry its video (--drop-motion drops it)"
-              : "it holds a phone maker's trailer after its picture that " + into + " cannot carry";
+          video ? "it is a Motion Photo, and " + into + " cannot carry its video (--drop-motion drops it)"
+                : "it holds a phone maker's trailer after its picture that " + into + " cannot carry";
+      if (video) verdict.uncarried = UncarriedPart::kMotionVideo;
       return verdict;
     }
   }

@@ -11,9 +11,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/image.h"
 #include "image/jpeg_extras/extras_output.h"
+#include "photo_outcome.h"
 #include "shrink_settings.h"
 
 namespace shrinkwell {
@@ -21,7 +23,15 @@ namespace shrinkwell {
 struct ExtrasVerdict {
   std::optional<CarriedExtras> carried;  // none when the photo has nothing beyond its picture
   std::string dropped;                   // for the note
+  std::string unasked;                   // the part of `dropped` no option asked for
   std::string cannot_carry;              // not empty: the photo is passed by, for this reason
+  UncarriedPart uncarried = UncarriedPart::kOther;  // with cannot_carry: what it is
+  // A photo manager's IPTC record after the picture (IIM datasets), for the output's IPTC
+  // when metadata is kept.
+  std::vector<std::uint8_t> trailer_iptc;
+  // The capture time (milliseconds since 1970, UTC) of a phone maker's trailer dropped as
+  // metadata only, for the output's XMP when metadata is kept and its EXIF lacks one.
+  std::optional<std::int64_t> dropped_capture_millis;
 };
 
 // `photo` is the whole file; `scale` what its sides are reduced by, `orientation` its EXIF

@@ -16,7 +16,10 @@
 #include "image/metadata/photo_metadata.h"
 #include "image/pixels/area_resampler.h"
 #include "image/pixels/orientation.h"
+#include "photo/chroma_choice.h"
 #include "photo/earlier_work.h"
+#include "photo/jpeg_restore.h"
+#include "photo/jxl_recompress.h"
 #include "photo/output_target.h"
 #include "photo/photo_claim.h"
 #include "photo/photo_copy.h"
@@ -24,6 +27,7 @@
 #include "photo/photo_file.h"
 #include "photo/reduced_sides.h"
 #include "photo/size_limit.h"
+#include "photo/target_score.h"
 #include "text_format.h"
 
 namespace shrinkwell {
@@ -45,13 +49,15 @@ struct Reduction {
   std::optional<PhotoMetadata> metadata;
   std::optional<CarriedExtras> extras;
   std::string extras_dropped;
+  std::string extras_unasked;
   // A photo passed by for not being reduced, when the run copies such photos: its bytes.
   ByteBuffer unreduced;
+  bool full_chroma = false;  // for a JPEG output (chroma_choice.h)
 };
 
 Reduction Ended(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
   return Reduction{Finish(std::move(outcome), status, std::move(detail)), std::nullopt,
-                   std::nullopt, std::nullopt, {}, {}};
+                   std::nullopt, std::nullopt, {}, {}, {}};
 }
 
 // Reads and decodes the photo and reduces it by the scale, upright; when metadata is kept,
@@ -107,13 +113,18 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
                                           output.format, output.over_photo);
   if (!extras.cannot_carry.empty()) {
     outcome.pass_reason = PassReason::kCannotCarry;
+    outcome.uncarried = extras.uncarried;
     return Ended(outcome, PhotoStatus::kPassed, extras.cannot_carry);
   }
   Reduction reduction{outcome, std::nullopt, std::nullopt, std::move(extras.carried),
-                      std::move(extras.dropped), {}};
+                      std::move(extras.dropped), std::move(extras.unasked), {},
+                      WholeChroma(settings.m_eChroma, bytes)};
   if (settings.m_bKeepMetadata) {
     reduction.metadata.emplace();
-    if (!reduction.metadata->Read(bytes, error)) {
+    if (!reduction.metadata->Read(bytes, error) ||
+        !reduction.metadata->AddIptc(extras.trailer_iptc, error) ||
+        (extras.dropped_capture_millis &&
+         !reduction.metadata->AddCaptureTime(*extras.dropped_capture_millis, error))) {
       return Ended(outcome, PhotoStatus::kSaveFailed, error);
     }
   }
@@ -122,23 +133,6 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
   reduction.outcome.new_width = reduction.image->width;
   reduction.outcome.new_height = reduction.image->height;
   return reduction;
-}
-
-// Beside the photo and in an output folder, a file already at the target is replaced only
-// when this program wrote it (a link there is never ours). Where there is none,
-// `create_only` asks the write to make sure that none has appeared when ours is put in place.
-bool MayTakeTarget(const OutputTarget& target, bool& create_only, std::string& error) {
-  create_only = false;
-  if (target.over_photo) return true;
-  struct stat existing {};
-  if (!target.folder ||
-      ::fstatat(target.folder->fd(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-    create_only = true;
-    return true;
-  }
-  if (ReadOutputStamp(*target.folder, target.name)) return true;
-  error = "a file this program did not write is in the way";
-  return false;
 }
 
 // The metadata made true of the output, once, before any encode: for HEIF and AVIF what
@@ -165,7 +159,9 @@ bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
   EncodeSettings encode{.quality = quality > 0 ? quality : settings.m_nQuality,
                         .max_effort = settings.m_eEffort == EncodeEffort::kMax,
                         .chosen_format = !target.over_photo,
-                        .stop = stop};
+                        .stop = stop,
+                        .progressive = settings.m_bProgressive,
+                        .full_chroma = target.full_chroma};
   if (metadata != nullptr) encode.metadata = metadata->Embedded();
   if (!EncodeImage(reduced, target.format, encoded, error, encode)) return false;
   if (metadata != nullptr && !metadata->WriteInto(encoded, error)) return false;
@@ -192,9 +188,8 @@ OutputStamp StampFor(const PhotoOutcome& outcome, const PhotoFile& file,
 // final when the photo ends here (passed by, or failed).
 bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSettings& settings,
                      const PhotoFile& file, PhotoMetadata* metadata, const CarriedExtras* extras,
-                     const std::function<bool()>& stop, PhotoOutcome& outcome,
+                     const std::function<bool()>& stop, int ceiling, PhotoOutcome& outcome,
                      std::vector<std::uint8_t>& encoded) {
-  const int ceiling = CeilingQuality(target.format, settings, !target.over_photo);
   const auto limit = static_cast<std::uint64_t>(settings.m_nMaxBytes);
   for (;;) {
     std::string error;
@@ -245,6 +240,69 @@ bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSetti
   }
 }
 
+// With a target score: the file at the lowest quality whose output meets it. Under a size
+// limit the limit wins: when that file is larger, the largest quality below it that fits
+// (with the sides stepping down as MakeWithinLimit lets them), and the outcome's score is
+// the one that file reaches (kNoScore once the sides stepped down: there is nothing of that
+// size to score against). `metadata` as for MakeWithinLimit.
+bool MakeAtTarget(Image& image, const OutputTarget& target, const ShrinkSettings& settings,
+                  const PhotoFile& file, PhotoMetadata* metadata, const CarriedExtras* extras,
+                  const std::function<bool()>& stop, PhotoOutcome& outcome,
+                  std::vector<std::uint8_t>& encoded) {
+  std::string error;
+  std::optional<PhotoMetadata> fitted;
+  if (metadata != nullptr) fitted = metadata->Copy();
+  if (!FitMetadata(fitted ? &*fitted : nullptr, image, target, settings, error)) {
+    outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return false;
+  }
+  const OutputStamp stamp = StampFor(outcome, file, settings);
+  const FileAtQuality make = [&](int quality, std::vector<std::uint8_t>& out, std::string& why) {
+    return MakeOutputBytes(image, target, settings, stamp, fitted ? &*fitted : nullptr, extras,
+                           quality, stop, out, why);
+  };
+  const ScoredFileAtQuality scored = ScoredAgainst(image, make);
+  TargetedFile found;
+  if (!SearchTargetQuality(settings.m_nTargetScore, scored, found, error)) {
+    outcome.abandoned = stop && stop();
+    outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return false;
+  }
+  outcome.encodes = found.encodes;
+  const auto limit = static_cast<std::uint64_t>(settings.m_nMaxBytes);
+  if (found.met && (limit == 0 || found.bytes.size() <= limit)) {
+    outcome.quality = found.quality;
+    outcome.score = found.score;
+    encoded = std::move(found.bytes);
+    if (fitted) *metadata = std::move(*fitted);
+    return true;
+  }
+  if (limit == 0) {
+    outcome.pass_reason = PassReason::kUnderTarget;
+    outcome = Finish(outcome, PhotoStatus::kPassed,
+                     "even quality " + std::to_string(found.quality) + " scores only " +
+                         FormatFixed(found.score, 1) + ", under the target " +
+                         std::to_string(settings.m_nTargetScore));
+    outcome.new_width = outcome.new_height = 0;
+    return false;
+  }
+  const int sides = image.width;
+  if (!MakeWithinLimit(image, target, settings, file, metadata, extras, stop,
+                       std::max(kMinLimitQuality, found.quality - 1), outcome, encoded)) {
+    return false;
+  }
+  outcome.score = kNoScore;
+  if (image.width == sides) {
+    const ScoredFileAtQuality rescore = ScoredAgainst(image, [&encoded](int, auto& out, auto&) {
+      out = encoded;
+      return true;
+    });
+    std::vector<std::uint8_t> copy;
+    if (!rescore(outcome.quality, copy, outcome.score, error)) outcome.score = kNoScore;
+  }
+  return true;
+}
+
 // What an undo of the run needs to know of this write.
 WriteRecord RecordOfWrite(const ShrinkSettings& settings, const OutputTarget& target,
                           const WriteResult& write, const TrashStep* trash,
@@ -262,10 +320,12 @@ WriteRecord RecordOfWrite(const ShrinkSettings& settings, const OutputTarget& ta
 }
 
 // The photo's way once it is reduced: encode, then write (or, in a dry run, judge whether
-// the write could succeed).
+// the write could succeed). With `preview`, the bytes that would be written end there and
+// nothing is judged or written.
 PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& settings,
                           const PhotoFile& file, const OutputTarget& target, Reduction reduction,
-                          WrittenFiles& written, const std::function<bool()>& stop) {
+                          WrittenFiles& written, const std::function<bool()>& stop,
+                          std::vector<std::uint8_t>* preview) {
   PhotoOutcome& outcome = reduction.outcome;
   std::string error;
   outcome.output_path = target.path;
@@ -276,8 +336,14 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
   PhotoMetadata* kept = reduction.metadata ? &*reduction.metadata : nullptr;
   const CarriedExtras* extras = reduction.extras ? &*reduction.extras : nullptr;
   std::vector<std::uint8_t> encoded;
-  if (settings.m_nMaxBytes > 0) {
-    if (!MakeWithinLimit(*reduction.image, target, settings, file, kept, extras, stop, outcome,
+  if (settings.m_nTargetScore > 0) {
+    if (!MakeAtTarget(*reduction.image, target, settings, file, kept, extras, stop, outcome,
+                      encoded)) {
+      return outcome;
+    }
+  } else if (settings.m_nMaxBytes > 0) {
+    if (!MakeWithinLimit(*reduction.image, target, settings, file, kept, extras, stop,
+                         CeilingQuality(target.format, settings, !target.over_photo), outcome,
                          encoded)) {
       return outcome;
     }
@@ -295,12 +361,18 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
   if (!reduction.extras_dropped.empty()) {
     outcome.note += (outcome.note.empty() ? "" : "; ") + reduction.extras_dropped;
   }
+  outcome.unasked = reduction.extras_unasked;
 
   if (settings.m_bSkipLarger && encoded.size() >= static_cast<std::uint64_t>(file.info.st_size)) {
     outcome.pass_reason = PassReason::kNotSmaller;
     outcome.new_width = outcome.new_height = 0;
     outcome.output_path.clear();  // nothing is written
     return Finish(outcome, PhotoStatus::kPassed);
+  }
+  if (preview != nullptr) {
+    outcome.new_kb = static_cast<double>(encoded.size()) / 1024.0;
+    *preview = std::move(encoded);
+    return Finish(outcome, PhotoStatus::kDone);
   }
   if (settings.m_bDryRun) {
     if (!TargetLooksWritable(photo, settings, target, error)) {
@@ -337,10 +409,10 @@ const char* WhyThrown() {
   }
 }
 
-}  // namespace
-
-PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
-                         WrittenFiles& written, const std::function<bool()>& stop) {
+// One photo's way, for a run (`preview` null) or for a look before it.
+PhotoOutcome HandlePhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                         WrittenFiles& written, const std::function<bool()>& stop,
+                         std::vector<std::uint8_t>* preview) {
   PhotoOutcome outcome;
   outcome.path = photo.path;
   // What throws (running out of memory may) fails the photo where it was: until it is
@@ -356,13 +428,21 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
       outcome.pass_reason = PassReason::kHeldElsewhere;
       return Finish(outcome, PhotoStatus::kPassed);
     }
+    if (settings.m_bRestoreJpeg) return RestoreJpeg(photo, file, settings, written, outcome);
     OutputTarget target;
     std::string target_error;
     const bool has_target = PlanOutputTarget(photo, settings, target, target_error);
+    // Over the photo, a JPEG XL file beside a JPEG that is still there was left by a run
+    // stopped before the JPEG went: the photo is done again, not passed by as up to date.
+    const bool judge_target = has_target && !target.replaces_photo;
     if (!settings.m_bReshrink) {
-      if (auto passed = PassByEarlierWork(photo, file, settings, has_target ? &target : nullptr)) {
+      if (auto passed = PassByEarlierWork(photo, file, settings, judge_target ? &target : nullptr)) {
         return *passed;
       }
+    }
+    if (settings.m_bLosslessJxl) {
+      if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
+      return RecompressJpeg(photo, file, settings, target, written, outcome);
     }
     Reduction reduction = DecodeAndReduce(file, settings, target, outcome);
     if (!reduction.image && !reduction.unreduced.empty() && has_target) {
@@ -374,10 +454,27 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
     failing = PhotoStatus::kSaveFailed;
     outcome = reduction.outcome;
     if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
-    return WriteReduced(photo, settings, file, target, std::move(reduction), written, stop);
+    target.full_chroma = reduction.full_chroma;
+    return WriteReduced(photo, settings, file, target, std::move(reduction), written, stop,
+                        preview);
   } catch (...) {
     return Finish(outcome, failing, WhyThrown());
   }
+}
+
+}  // namespace
+
+PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                         WrittenFiles& written, const std::function<bool()>& stop) {
+  return HandlePhoto(photo, settings, written, stop, nullptr);
+}
+
+PhotoPreview PreviewPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                          const std::function<bool()>& stop) {
+  PhotoPreview preview;
+  WrittenFiles written;  // nothing is written
+  preview.outcome = HandlePhoto(photo, settings, written, stop, &preview.output);
+  return preview;
 }
 
 }  // namespace shrinkwell

@@ -29,7 +29,7 @@ std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path) {
 
 WalkRules::WalkRules(const ShrinkSettings& settings, std::string root)
     : root_(std::move(root)),
-      extensions_(settings.m_strExtensions),
+      extensions_(WalkedExtensions(settings)),
       recursive_(settings.m_bRecursive != 0),
       follow_links_(settings.m_bFollowLinks),
       shard_index_(settings.m_nShardIndex),

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "fixture_images.h"
+#include "fixture_xmp_packets.h"
 #include "image/stamp/output_stamp.h"
 #include "photo/earlier_work.h"
 #include "photo/photo_location.h"
@@ -239,6 +240,69 @@ TEST(OutputFolderCopies, HoldTheWholeTree) {
   }
 }
 
+// A photo whose kept metadata is large (a phone's 1.7 MB of Extended XMP, a photo manager's
+// history), shrunk with --keep-metadata: the next run knows the output as its own, so that a
+// photo overwritten is not halved again and an output is not taken for someone else's file.
+struct LargeMetadataCase {
+  const char* name;
+  const char* photo;  // its name in the tree
+  std::function<std::vector<std::uint8_t>()> make;
+  Where where;
+  OutputFormat format = OutputFormat::kJpeg;
+};
+
+constexpr std::size_t kLargeXmp = 1'700'000;
+
+std::vector<std::uint8_t> PhoneJpeg() {
+  return testing::JpegWithXmp(
+      testing::WithExifOrientation(testing::JpegBytes(testing::MakePattern(1600, 1200, 5)), 1),
+      testing::PixelPortraitXmp(kLargeXmp));
+}
+std::vector<std::uint8_t> ManagedPng() {
+  return testing::WithXmpPacket(
+      testing::PngBytes(testing::MakePattern(1200, 900, 6), {PNG_COLOR_TYPE_RGB, 8}),
+      testing::DigikamXmp(kLargeXmp).main);
+}
+
+void PrintTo(const LargeMetadataCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeMetadataRun : public ::testing::TestWithParam<LargeMetadataCase> {};
+
+TEST_P(LargeMetadataRun, SecondRunKnowsItsOutput) {
+  const LargeMetadataCase& c = GetParam();
+  TempDir dir;
+  const std::string root = dir / "photos";
+  fs::create_directories(root);
+  testing::WriteBytes(root + "/" + c.photo, c.make());
+  ShrinkSettings settings;
+  settings.m_strFolder = root;
+  settings.m_strExtensions = ".jpg|.png";
+  settings.m_fScale = 0.5f;
+  settings.m_nSideThreshold = 1000;
+  settings.m_bKeepMetadata = 1;
+  settings.m_eFormat = c.format;
+  settings.m_bOverwrite = c.where == Where::kOverwrite;
+  if (c.where == Where::kOutputFolder) settings.m_strOutputFolder = dir / "out";
+  const RunResult first = RunOver(settings, 1);
+  ASSERT_EQ(first.counts.done, 1) << ::testing::PrintToString(first.lines);
+  const RunResult second = RunOver(settings, 1);
+  EXPECT_EQ(second.counts.done, 0) << ::testing::PrintToString(second.lines);
+  EXPECT_EQ(second.counts.Errors(), 0) << ::testing::PrintToString(second.lines);
+  EXPECT_EQ(second.counts.shrunk_before + second.counts.up_to_date, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, LargeMetadataRun,
+    ::testing::Values(
+        LargeMetadataCase{"JpegOverwritten", "phone.jpg", PhoneJpeg, Where::kOverwrite},
+        LargeMetadataCase{"JpegInAnOutputFolder", "phone.jpg", PhoneJpeg, Where::kOutputFolder},
+        LargeMetadataCase{"PngOverwritten", "managed.png", ManagedPng, Where::kOverwrite},
+        LargeMetadataCase{"WebpFromJpeg", "phone.jpg", PhoneJpeg, Where::kOutputFolder,
+                          OutputFormat::kWebp},
+        LargeMetadataCase{"AvifFromPng", "managed.png", ManagedPng, Where::kOutputFolder,
+                          OutputFormat::kAvif}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // What changes between two runs, and the photos (relative to the tree) the second redoes.
 // Beyond the photo and the scale: every option that changes an output's bytes, and some
 // that ask for what was made already.
@@ -257,6 +321,9 @@ enum class Change {
   kSizeLimit,
   kShrinkAlone,  // stepping down without a size limit plays no part
   kSkipLarger,   // decides whether to write, not what is written
+  kTarget,
+  kBaseline,
+  kChroma,
 };
 
 void Ask(Change change, ShrinkSettings& settings) {
@@ -296,6 +363,15 @@ void Ask(Change change, ShrinkSettings& settings) {
       break;
     case Change::kSkipLarger:
       settings.m_bSkipLarger = true;
+      break;
+    case Change::kTarget:
+      settings.m_nTargetScore = 60;
+      break;
+    case Change::kBaseline:
+      settings.m_bProgressive = false;
+      break;
+    case Change::kChroma:
+      settings.m_eChroma = ChromaChoice::k444;
       break;
     case Change::kEditedPhoto:
     case Change::kTouchedPhoto:
@@ -341,6 +417,13 @@ INSTANTIATE_TEST_SUITE_P(
         RedoCase{"BesideEditedPhoto", Where::kBeside, Change::kEditedPhoto, {"a.jpg"}},
         RedoCase{"BesideTouchedPhoto", Where::kBeside, Change::kTouchedPhoto, {"a.jpg"}},
         RedoCase{"BesideScale", Where::kBeside, Change::kScale, {"a.jpg", "b.png", "sub/c.jpg"}},
+        // The encoder's choices are recorded as the sizes are: another one redoes every output.
+        RedoCase{"BesideTarget", Where::kBeside, Change::kTarget, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"BesideBaseline", Where::kBeside, Change::kBaseline, {"a.jpg", "b.png", "sub/c.jpg"}},
+        RedoCase{"OutputFolderChroma",
+                 Where::kOutputFolder,
+                 Change::kChroma,
+                 {"a.jpg", "b.png", "sub/c.jpg"}},
         RedoCase{"OutputFolderReshrink",
                  Where::kOutputFolder,
                  Change::kReshrink,

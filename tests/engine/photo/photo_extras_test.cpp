@@ -35,6 +35,36 @@ TEST(PhoneChoices, ReasonNamesTheFormatWithItsArticle) {
   }
 }
 
+// A phone maker's trailer of metadata blocks alone (here a capture time and a country code)
+// goes with a JPEG output and is dropped with a note for WebP and AVIF, its time handed on
+// for the XMP; one block that may hold a picture keeps the photo passed by there.
+TEST(PhoneChoices, ASeftTrailerOfMetadataAloneIsDroppedWhereItCannotGo) {
+  const Bytes jpeg = testing::JpegBytes(testing::MakePattern(kWidth, kHeight));
+  const Bytes time = {'1', '7', '0', '0', '0', '0', '0', '0', '0', '0', '1', '2', '3'};
+  const Bytes metadata_only = testing::SeftPhoto(
+      jpeg, {{"Image_UTC_Data", 0x0A01, time}, {"MCC_Data", 0x0A20, {'2', '6', '2'}}});
+  const Bytes with_other = testing::SeftPhoto(
+      jpeg, {{"Image_UTC_Data", 0x0A01, time}, {"DualShot_1", 0x0BA1, testing::FakeMp4(200)}});
+  const ShrinkSettings settings;
+  for (const ImageFormat format : {ImageFormat::kWebp, ImageFormat::kAvif}) {
+    const ExtrasVerdict dropped =
+        WeighPhotoExtras(metadata_only, settings, 0.5, Orientation::kNormal, format, false);
+    EXPECT_EQ(dropped.cannot_carry, "");
+    ASSERT_TRUE(dropped.carried);
+    EXPECT_TRUE(dropped.carried->tail.empty());
+    EXPECT_NE(dropped.unasked.find("trailer dropped"), std::string::npos) << dropped.unasked;
+    EXPECT_EQ(dropped.dropped_capture_millis, 1'700'000'000'123);
+    const ExtrasVerdict passed =
+        WeighPhotoExtras(with_other, settings, 0.5, Orientation::kNormal, format, false);
+    EXPECT_NE(passed.cannot_carry, "");
+  }
+  const ExtrasVerdict carried =
+      WeighPhotoExtras(metadata_only, settings, 0.5, Orientation::kNormal, ImageFormat::kJpeg, false);
+  ASSERT_TRUE(carried.carried);
+  EXPECT_FALSE(carried.carried->tail.empty());
+  EXPECT_EQ(carried.dropped_capture_millis, std::nullopt);
+}
+
 // A HEIF photo whose auxiliary image has the type `urn` (26 characters): libheif writes
 // an alpha plane as an auxiliary image of type "urn:mpeg:hevc:2015:auxid:1", whose auxC box is
 // given another type of the same length, so that the file stays whole.

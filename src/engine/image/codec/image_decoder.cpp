@@ -9,6 +9,7 @@
 #include "image/codec/gif_decoder.h"
 #include "image/codec/heif_decoder.h"
 #include "image/codec/jpeg_decoder.h"
+#include "image/codec/jxl_decoder.h"
 #include "image/codec/png_decoder.h"
 #include "image/codec/tiff_decoder.h"
 #include "image/codec/webp_decoder.h"
@@ -63,6 +64,7 @@ ImageFormat SniffFormat(std::span<const std::uint8_t> bytes) {
   }
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return ImageFormat::kGif;
   if (LooksLikeBmp(bytes)) return ImageFormat::kBmp;
+  if (LooksLikeJxl(bytes)) return ImageFormat::kJxl;
   return SniffIsoMedia(bytes);
 }
 
@@ -87,6 +89,8 @@ std::unique_ptr<ImageDecoder> OpenDecoderFor(ImageFormat format,
     case ImageFormat::kHeif:
     case ImageFormat::kAvif:
       return OpenHeifDecoder(bytes, error);
+    case ImageFormat::kJxl:
+      return OpenJxlDecoder(bytes, error);
     case ImageFormat::kUnknown:
       break;
   }

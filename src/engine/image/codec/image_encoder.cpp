@@ -5,6 +5,7 @@
 
 #include "image/codec/bmp_encoder.h"
 #include "image/codec/heif_encoder.h"
+#include "image/codec/jxl_encoder.h"
 #include "image/codec/png_encoder.h"
 #include "image/codec/tiff_encoder.h"
 #include "image/codec/webp_encoder.h"
@@ -40,7 +41,7 @@ ImageFormat EncoderForPath(std::string_view path) {
     std::string_view extension;
     ImageFormat format;
   };
-  static constexpr std::array<Claim, 12> kClaims = {{{".jpg", ImageFormat::kJpeg},
+  static constexpr std::array<Claim, 13> kClaims = {{{".jpg", ImageFormat::kJpeg},
                                                      {".jpeg", ImageFormat::kJpeg},
                                                      {".jpe", ImageFormat::kJpeg},
                                                      {".jfif", ImageFormat::kJpeg},
@@ -51,7 +52,8 @@ ImageFormat EncoderForPath(std::string_view path) {
                                                      {".bmp", ImageFormat::kBmp},
                                                      {".heic", ImageFormat::kHeif},
                                                      {".heif", ImageFormat::kHeif},
-                                                     {".avif", ImageFormat::kAvif}}};
+                                                     {".avif", ImageFormat::kAvif},
+                                                     {".jxl", ImageFormat::kJxl}}};
   for (const Claim& claim : kClaims) {
     if (!EqualsAsciiNoCase(extension, claim.extension)) continue;
     const bool heif = claim.format == ImageFormat::kHeif || claim.format == ImageFormat::kAvif;
@@ -68,11 +70,16 @@ bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_
     return false;
   }
   switch (format) {
-    case ImageFormat::kJpeg:
-      return EncodeJpeg(
-          image,
-          PlanJpeg(settings.quality > 0 ? settings.quality : kJpegQuality, settings.max_effort),
-          out, error, settings.stop);
+    case ImageFormat::kJpeg: {
+      JpegPlan plan =
+          PlanJpeg(settings.quality > 0 ? settings.quality : kJpegQuality, settings.max_effort);
+      if (!settings.progressive) plan.scan_layouts = {ScanLayout::kSequential};
+      if (settings.full_chroma) {
+        plan.sampling = ChromaSampling::k444;
+        plan.chroma_sharpening = 0;  // it corrects what 2×2 means take away
+      }
+      return EncodeJpeg(image, plan, out, error, settings.stop);
+    }
     case ImageFormat::kPng:
       return EncodePng(image, out, error);
     case ImageFormat::kWebp:
@@ -85,6 +92,9 @@ bool EncodeImage(const Image& image, ImageFormat format, std::vector<std::uint8_
     case ImageFormat::kAvif:
       return EncodeHeif(image, format, LossyQuality(format, settings), out, error,
                         settings.metadata);
+    case ImageFormat::kJxl:
+      return EncodeJxl(image, settings.quality, settings.max_effort, out, error,
+                       settings.metadata);
     case ImageFormat::kGif:
     case ImageFormat::kUnknown:
       break;

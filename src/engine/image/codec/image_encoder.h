@@ -20,8 +20,9 @@ struct EmbeddedMetadata {
   std::string xmp;                 // one XMP packet; empty: none
 };
 
-// The encoder's choices: quality 1 to 100 for JPEG, WebP and HEIF/AVIF, 0 for each
-// format's default; effort for JPEG; metadata for HEIF/AVIF (null: none).
+// The encoder's choices: quality 1 to 100 for JPEG, WebP, HEIF/AVIF and JPEG XL, 0 for each
+// format's default; effort for JPEG and JPEG XL; metadata for HEIF/AVIF and JPEG XL (null:
+// none).
 struct EncodeSettings {
   int quality = 0;
   bool max_effort = false;
@@ -37,11 +38,16 @@ struct EncodeSettings {
   // interrupt an encode, so HEIF and AVIF are asked only before they begin. It is called
   // from the encoding thread.
   std::function<bool()> stop;
+  // JPEG: false writes one sequential (baseline) scan instead of progressive ones; true
+  // writes 4:4:4 instead of 4:2:0.
+  bool progressive = true;
+  bool full_chroma = false;
 };
 
 // The format the extension of the path's file name names, ASCII letters in any case: ".jpg",
 // ".jpeg", ".jpe", ".jfif": JPEG; ".png": PNG; ".webp": WebP; ".tif", ".tiff": TIFF; ".bmp":
-// BMP; ".heic", ".heif": HEIF and ".avif": AVIF, when libheif has an encoder for them.
+// BMP; ".heic", ".heif": HEIF and ".avif": AVIF, when libheif has an encoder for them; ".jxl":
+// JPEG XL.
 // kUnknown when no encoder claims it (GIF among them: it cannot hold a photo's colours).
 ImageFormat EncoderForPath(std::string_view path);
 

@@ -6,6 +6,8 @@
 
 #include "image/jpeg/jpeg_frame.h"
 #include "image/jpeg/jpeg_layout.h"
+#include "image/jpeg_extras/fotostation_trailer.h"
+#include "image/jpeg_extras/maker_note_preview.h"
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/seft_trailer.h"
 #include "image/metadata/jpeg_xmp.h"
@@ -24,6 +26,46 @@ struct Range {
 bool IsPadding(std::span<const std::uint8_t> bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
                      [](std::uint8_t b) { return b == 0x00 || b == 0xFF; });
+}
+
+// Bytes of no known structure after the picture, up to this many in all, are dropped as
+// padding is. What is met there in practice is a byte or two (a newline an editor or a
+// transfer added, a cut-off marker) or the closing boundary line of a web form's upload,
+// at most 78 bytes (RFC 2046: CRLF, "--", a boundary of at most 70 characters, "--", CRLF).
+// Every structure a camera or a program appends (a preview, a record, a video) is kilobytes.
+constexpr std::size_t kMaxStrayBytes = 128;
+
+// The bytes of `gap` from its first to its last that is not padding; 0 for padding alone.
+std::size_t StrayBytes(std::span<const std::uint8_t> gap) {
+  auto is_data = [](std::uint8_t b) { return b != 0x00 && b != 0xFF; };
+  const auto first = std::find_if(gap.begin(), gap.end(), is_data);
+  if (first == gap.end()) return 0;
+  const auto last = std::find_if(gap.rbegin(), gap.rend(), is_data);
+  return static_cast<std::size_t>(last.base() - first);
+}
+
+// What a photo manager's records become: previews dropped, the IPTC record kept for the
+// output's IPTC, crop and rotation settings dropped (they describe the photo as it was);
+// a record of another type is data this program does not know.
+void SortFotoStationRecords(std::span<const std::uint8_t> photo, const FotoStationTrailer& trailer,
+                            JpegExtras& extras) {
+  for (const FotoStationRecord& record : trailer.records) {
+    switch (static_cast<FotoStationRecordType>(record.type)) {
+      case FotoStationRecordType::kThumbnail:
+      case FotoStationRecordType::kPreview:
+        ++extras.previews;
+        break;
+      case FotoStationRecordType::kIptc:
+        extras.trailer_iptc.assign(photo.begin() + record.begin,
+                                   photo.begin() + record.begin + record.size);
+        break;
+      case FotoStationRecordType::kSoftEdit:
+        ++extras.manager_edits;
+        break;
+      default:
+        extras.unknown_bytes += record.size + 10;
+    }
+  }
 }
 
 std::string Hex(std::uint32_t value) {
@@ -154,9 +196,24 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
     tail = std::min(tail.value_or(seft->begin), seft->begin);
     extras.seft = true;
     extras.motion = extras.motion || seft->motion;
+    extras.seft_metadata_only = seft->metadata_only && *tail == seft->begin;
+    extras.seft_utc_millis = seft->utc_millis;
   }
 
-  // What lies between the known parts must be padding.
+  // A preview the photo's maker note places after the picture, and a photo manager's
+  // records at the end of the file, are known parts too.
+  if (const auto preview = FindMakerNotePreview(photo, end)) {
+    dropped.push_back({preview->begin, preview->end});
+    ++extras.previews;
+  }
+  if (!tail) {
+    if (const auto trailer = FindFotoStationTrailer(photo, end)) {
+      dropped.push_back({trailer->begin, photo.size()});
+      SortFotoStationRecords(photo, *trailer, extras);
+    }
+  }
+
+  // What lies between the known parts, and after them, is padding, or stray bytes.
   std::vector<Range> known = dropped;
   if (gain_map) known.push_back(*gain_map);
   if (tail) known.push_back({*tail, photo.size()});
@@ -168,7 +225,7 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
   auto skip_previews = [&](std::size_t from, std::size_t limit) {
     return photo_frame ? SkipAppendedPreviews(photo, from, limit, *photo_frame, appended) : from;
   };
-  std::size_t at = end;
+  std::size_t at = end, stray = 0;
   for (const Range& range : known) {
     if (range.begin < at) {
       extras.unknown = "the parts after the end of its picture overlap";
@@ -183,20 +240,19 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
       extras.unknown = kMotionLengthsDisagree;
       return extras;
     }
-    if (!IsPadding(gap)) break;
+    stray += StrayBytes(gap);
     at = range.end;
   }
-  if (std::all_of(known.begin(), known.end(), [&](const Range& r) { return r.end <= at; })) {
-    at = skip_previews(at, photo.size());
-  }
+  at = skip_previews(at, photo.size());
+  stray += StrayBytes(photo.subspan(at));
   extras.previews += static_cast<int>(appended.size());
-  const bool covered =
-      at <= photo.size() && IsPadding(photo.subspan(at, photo.size() - at)) &&
-      std::all_of(known.begin(), known.end(), [&](const Range& r) { return r.end <= at; });
-  if (!covered) {
-    extras.unknown = "it holds " + CountOf(photo.size() - end, "byte", "bytes") +
-                     " after the end of its picture that this program does not know how to carry";
-    return extras;
+  if (stray > kMaxStrayBytes || extras.unknown_bytes > 0) {
+    extras.unknown = "it holds " + CountOf(stray + extras.unknown_bytes, "byte", "bytes") +
+                     " after the end of its picture that this program does not know how to "
+                     "carry (--drop-trailing drops them)";
+    extras.unknown_bytes += stray;
+  } else {
+    extras.stray_bytes = stray;
   }
   if (gain_map) {
     extras.gain_map.assign(photo.begin() + gain_map->begin, photo.begin() + gain_map->end);

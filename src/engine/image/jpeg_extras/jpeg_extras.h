@@ -9,6 +9,12 @@
 //   a camera's preview pictures  (MPF large thumbnails, or   dropped: derived from the photo
 //                                 whole JPEGs smaller on
 //                                 both sides appended)
+//   a maker note's preview       (Konica Minolta: the EXIF's  dropped, like the others
+//                                 maker note places it past
+//                                 the picture)
+//   a photo manager's records    (FotoStation's trailer)      previews and crop or rotation
+//                                                            settings dropped, the IPTC
+//                                                            record kept for the output's
 //   padding                      (0x00 or 0xFF bytes)        dropped, as it always was, but
 //                                                            for the Item:Padding a Motion
 //                                                            Photo's directory declares
@@ -16,12 +22,16 @@
 //
 // A Motion Photo's lengths are checked, never adjusted: a video that does not begin exactly
 // where its XMP's lengths and paddings place it passes the photo by.
+//   stray bytes                  (a newline, a cut-off        dropped like padding, up to
+//                                 marker, a form's boundary)  kMaxStrayBytes in all
 //   anything else                                            not carried: the photo is passed
-//                                                            by and `unknown` says why
+//                                                            by and `unknown` says why; with
+//                                                            --drop-trailing, dropped
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,11 +51,27 @@ struct JpegExtras {
   std::vector<std::uint8_t> tail;
   bool motion = false;  // `tail` holds a Motion Photo's video
   bool seft = false;    // `tail` is (or ends in) a SEFT trailer
+  // `tail` is a SEFT trailer alone whose blocks are all metadata (seft_trailer.h), and the
+  // capture time its "Image_UTC_Data" block gives.
+  bool seft_metadata_only = false;
+  std::optional<std::int64_t> seft_utc_millis;
+  // A photo manager's IPTC record (IIM datasets), for the output's IPTC; and how many of its
+  // crop or rotation records there were, dropped.
+  std::vector<std::uint8_t> trailer_iptc;
+  int manager_edits = 0;
+  std::size_t stray_bytes = 0;  // of no known structure, few enough to drop as padding
   // Why the photo's output cannot carry what it holds; empty when it can.
   std::string unknown;
+  // Not 0: `unknown` is only these bytes of no known structure, and everything else was
+  // sorted as above, so that dropping them (--drop-trailing) leaves a photo that can be
+  // carried.
+  std::size_t unknown_bytes = 0;
 
   bool HasGainMap() const { return !gain_map.empty(); }
-  bool Empty() const { return gain_map.empty() && tail.empty() && previews == 0 && unknown.empty(); }
+  bool Empty() const {
+    return gain_map.empty() && tail.empty() && previews == 0 && unknown.empty() &&
+           trailer_iptc.empty() && manager_edits == 0 && stray_bytes == 0;
+  }
 };
 
 // Sorts what follows the picture of the whole JPEG file `photo`.

@@ -14,6 +14,7 @@ constexpr std::size_t kDirHeader = 12;  // "SEFH", version, count
 constexpr std::size_t kEntry = 12;      // 0, type, distance back, size
 constexpr std::size_t kMaxDirectory = 0x10000;
 constexpr std::string_view kMotionName = "MotionPhoto_";
+constexpr std::string_view kUtcName = "Image_UTC_Data";
 
 void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   std::uint8_t bytes[4];
@@ -26,6 +27,8 @@ struct Block {
   std::size_t begin = 0;  // in the file
   std::size_t size = 0;
   bool motion = false;
+  std::string_view name;
+  std::string_view data;  // after the name, to the block's end
 };
 
 struct Directory {
@@ -61,20 +64,40 @@ std::optional<Directory> ReadDirectory(std::span<const std::uint8_t> file, std::
     const std::string_view name(reinterpret_cast<const char*>(file.data() + block.begin + 8),
                                 name_length);
     block.motion = name.starts_with(kMotionName);
+    block.name = name;
+    block.data = std::string_view(name.data() + name_length, block.size - 8 - name_length);
     directory.blocks.push_back(block);
   }
   return directory;
 }
 
+// Decimal digits, as "Image_UTC_Data" holds the time; nullopt for anything else.
+std::optional<std::int64_t> Millis(std::string_view digits) {
+  if (digits.empty() || digits.size() > 15) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 }  // namespace
+
+bool IsSeftMetadataBlock(std::string_view name) {
+  return name == kUtcName || name == "MCC_Data" || name == "Camera_Capture_Mode_Info" ||
+         name == "Color_Display_P3";
+}
 
 std::optional<SeftTrailer> FindSeftTrailer(std::span<const std::uint8_t> file, std::size_t from) {
   const auto directory = ReadDirectory(file, from);
   if (!directory) return std::nullopt;
-  SeftTrailer trailer{directory->begin, false};
+  SeftTrailer trailer{directory->begin, false, true, std::nullopt};
   for (const Block& block : directory->blocks) {
     trailer.begin = std::min(trailer.begin, block.begin);
     trailer.motion = trailer.motion || block.motion;
+    trailer.metadata_only = trailer.metadata_only && IsSeftMetadataBlock(block.name);
+    if (block.name == kUtcName) trailer.utc_millis = Millis(block.data);
   }
   return trailer;
 }

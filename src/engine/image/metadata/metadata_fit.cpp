@@ -210,6 +210,19 @@ void FitIptc(Exiv2::IptcData& iptc, bool strip_gps) {
   }
 }
 
+void StripLocation(Exiv2::ExifData& exif, Exiv2::XmpData& xmp, Exiv2::IptcData& iptc) {
+  for (auto it = exif.begin(); it != exif.end();) {
+    const std::string key = it->key();
+    const bool location = Split(key).group == "GPSInfo" || key == "Exif.Image.GPSTag";
+    it = location ? exif.erase(it) : std::next(it);
+  }
+  for (auto it = xmp.begin(); it != xmp.end();) {
+    const std::string key = it->key();
+    it = IsXmpLocation(Split(key)) ? xmp.erase(it) : std::next(it);
+  }
+  FitIptc(iptc, true);
+}
+
 void FoldIptcIntoXmp(const Exiv2::IptcData& iptc, Exiv2::XmpData& xmp) {
   if (iptc.empty()) return;
   Exiv2::XmpData from_iptc;

@@ -27,6 +27,10 @@ void FitXmp(Exiv2::XmpData& xmp, int width, int height, bool strip_gps);
 // Call before FoldIptcIntoXmp, so that none of them reaches the XMP.
 void FitIptc(Exiv2::IptcData& iptc, bool strip_gps);
 
+// Leaves out every location that strip_gps leaves out above (the GPS IFD, the XMP and IPTC
+// places), and nothing else: for a JPEG whose bytes are otherwise kept.
+void StripLocation(Exiv2::ExifData& exif, Exiv2::XmpData& xmp, Exiv2::IptcData& iptc);
+
 // For formats with no room for IPTC: adds the XMP form of every IPTC dataset (the IPTC Core
 // mapping) that the XMP does not already give. What the XMP gives wins.
 void FoldIptcIntoXmp(const Exiv2::IptcData& iptc, Exiv2::XmpData& xmp);

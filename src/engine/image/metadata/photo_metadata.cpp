@@ -1,5 +1,7 @@
 #include "image/metadata/photo_metadata.h"
 
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -8,7 +10,10 @@
 #include "image/metadata/exiv2_library.h"
 #include "image/metadata/heif_metadata.h"
 #include "image/metadata/iptc_times.h"
+#include "image/metadata/jpeg_comments.h"
+#include "image/metadata/jxl_metadata.h"
 #include "image/metadata/jpeg_xmp.h"
+#include "image/metadata/maker_note.h"
 #include "image/metadata/metadata_fit.h"
 #include "image/metadata/png_exif.h"
 #include "image/metadata/raw_xmp.h"
@@ -31,6 +36,12 @@ bool IsHeif(ImageFormat format) {
   return format == ImageFormat::kHeif || format == ImageFormat::kAvif;
 }
 
+// The formats whose encoder takes the metadata (EmbeddedMetadata): exiv2 0.27 writes none of
+// them. JPEG XL's goes into plain 'Exif' and 'xml ' boxes.
+bool EmbedsWhileEncoding(ImageFormat format) {
+  return IsHeif(format) || format == ImageFormat::kJxl;
+}
+
 // exiv2's own class for the format, over the bytes in memory. The class is chosen from our
 // reading of the leading bytes rather than exiv2's guess, so that only the parsers of the
 // formats we decode ever see a file (none of exiv2's raw or video parsers). Null for the
@@ -50,6 +61,7 @@ Exiv2::Image::AutoPtr OpenExiv2Image(ImageFormat format, Exiv2::BasicIo::AutoPtr
     case ImageFormat::kAvif:
     case ImageFormat::kBmp:
     case ImageFormat::kGif:
+    case ImageFormat::kJxl:
     case ImageFormat::kUnknown:
       break;
   }
@@ -100,13 +112,16 @@ std::string JpegXmpText(std::span<const std::uint8_t> jpeg) {
   return xmp.main + xmp.extension;
 }
 
-// Reads what exiv2 reads for the other formats: the EXIF and XMP blocks are decoded, and a
-// block that does not decode is set aside.
+// HEIF, AVIF and JPEG XL: reads what exiv2 reads for the other formats: the EXIF and XMP
+// blocks are decoded, and a block that does not decode is set aside.
 void ReadHeifItems(std::span<const std::uint8_t> photo, Exiv2::ExifData& exif, Exiv2::XmpData& xmp,
                    RawXmp& raw) {
   EmbeddedMetadata blocks;
   std::string error;
-  if (!ReadHeifMetadata(photo, blocks, error)) throw std::runtime_error(error);
+  const bool read = SniffFormat(photo) == ImageFormat::kJxl
+                        ? ReadJxlMetadata(photo, blocks, error)
+                        : ReadHeifMetadata(photo, blocks, error);
+  if (!read) throw std::runtime_error(error);
   if (!blocks.exif.empty() &&
       Exiv2::ExifParser::decode(exif, blocks.exif.data(),
                                 static_cast<std::uint32_t>(blocks.exif.size())) ==
@@ -134,6 +149,40 @@ bool StillOpensAsBefore(std::span<const std::uint8_t> before, std::span<const st
          written->Info().orientation == Orientation::kNormal;
 }
 
+// The EXIF for the HEIF or AVIF encoder to embed; when exiv2 refuses its maker note, without
+// it, said in `note`.
+Exiv2::Blob EncodedForHeif(Exiv2::ExifData& exif, std::string& note) {
+  Exiv2::Blob blob;
+  try {
+    ThrowIfMakerNoteRefused(true, exif);
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+  } catch (const Exiv2::AnyError& e) {
+    if (!HasMakerNote(exif)) throw;
+    DropMakerNote(exif);
+    note += std::string(note.empty() ? "" : "; ") +
+            "the maker note was left out: exiv2 could not write it (" + e.what() + ")";
+    blob.clear();
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+  }
+  return blob;
+}
+
+// For an output other than JPEG: a JPEG's comments become the XMP's dc:description when the
+// photo has none; where the XMP is carried as text (RawXmp), they are left out with a note.
+void CommentsIntoXmp(std::vector<std::string>& comments, Exiv2::XmpData& xmp, const RawXmp& raw,
+                     std::string& note) {
+  if (comments.empty()) return;
+  const Exiv2::XmpKey description("Xmp.dc.description");
+  if (!raw.packet.empty()) {
+    note += std::string(note.empty() ? "" : "; ") +
+            "its comments were left out: its XMP is carried as it was written";
+  } else if (xmp.findKey(description) == xmp.end()) {
+    const Exiv2::LangAltValue value("lang=x-default " + CommentsAsXmpText(comments));
+    xmp.add(description, &value);
+  }
+  comments.clear();
+}
+
 }  // namespace
 
 struct PhotoMetadata::Data {
@@ -141,9 +190,11 @@ struct PhotoMetadata::Data {
   Exiv2::XmpData xmp;
   Exiv2::IptcData iptc;
   RawXmp raw;                                  // XMP the toolkit refused, carried as text
+  std::vector<std::string> comments;           // a JPEG's COM segments (jpeg_comments.h)
   ImageFormat format = ImageFormat::kUnknown;  // of the output, once fitted
   EmbeddedMetadata embedded;
-  std::string note;
+  // Said once by whichever step left something out, writing too (see WriteInto).
+  mutable std::string note;
 };
 
 PhotoMetadata::PhotoMetadata() : data_(std::make_unique<Data>()) {}
@@ -159,36 +210,117 @@ PhotoMetadata PhotoMetadata::Copy() const {
 
 bool PhotoMetadata::empty() const {
   return data_->exif.empty() && data_->xmp.empty() && data_->iptc.empty() &&
-         data_->raw.packet.empty();
+         data_->raw.packet.empty() && data_->comments.empty();
 }
 
 const std::string& PhotoMetadata::note() const { return data_->note; }
+
+namespace {
+
+// What Read reads, as exiv2 reads it.
+struct ReadBlocks {
+  Exiv2::ExifData& exif;
+  Exiv2::XmpData& xmp;
+  Exiv2::IptcData& iptc;
+  RawXmp& raw;
+};
+
+void ReadInto(std::span<const std::uint8_t> photo, ImageFormat format, ReadBlocks data) {
+  if (EmbedsWhileEncoding(format)) return ReadHeifItems(photo, data.exif, data.xmp, data.raw);
+  const Exiv2::Image::AutoPtr image = OpenExiv2Image(format, MemoryOver(photo.data(), photo.size()));
+  if (image.get() == nullptr) throw std::runtime_error("not a photo");
+  // What exiv2 registers while decoding the XMP is taken back however the read ends.
+  std::string declared = format == ImageFormat::kJpeg ? JpegXmpText(photo) : std::string();
+  const NamespacesTakenBack taken_back{declared};
+  image->readMetadata();
+  ThrowIfMakerNoteRefused(false, image->exifData());
+  data.exif = std::move(image->exifData());
+  data.xmp = std::move(image->xmpData());
+  data.iptc = std::move(image->iptcData());
+  KeepIptcTimesAsStored(StoredIptc(format, photo, data.exif), data.iptc);
+  if (format == ImageFormat::kJpeg) return TakeJpegXmp(photo, data.xmp, data.raw);
+  declared = image->xmpPacket();
+  if ((data.xmp.empty() && RefusedByToolkit(declared)) || !DeclaresOnlyKnownNamespaces(declared)) {
+    data.xmp.clear();
+    data.raw.packet = declared;
+  }
+}
+
+}  // namespace
 
 bool PhotoMetadata::Read(std::span<const std::uint8_t> photo, std::string& error) {
   const ImageFormat format = SniffFormat(photo);
   if (format == ImageFormat::kBmp || format == ImageFormat::kGif) return true;
   EnsureExiv2Started();
   Data& data = *data_;
-  return CatchExiv2("reading metadata", error, [&] {
-    if (IsHeif(format)) return ReadHeifItems(photo, data.exif, data.xmp, data.raw);
-    const Exiv2::Image::AutoPtr image =
-        OpenExiv2Image(format, MemoryOver(photo.data(), photo.size()));
-    if (image.get() == nullptr) throw std::runtime_error("not a photo");
-    // What exiv2 registers while decoding the XMP is taken back however the read ends.
-    std::string declared = format == ImageFormat::kJpeg ? JpegXmpText(photo) : std::string();
-    const NamespacesTakenBack taken_back{declared};
-    image->readMetadata();
-    data.exif = std::move(image->exifData());
-    data.xmp = std::move(image->xmpData());
-    data.iptc = std::move(image->iptcData());
-    KeepIptcTimesAsStored(StoredIptc(format, photo, data.exif), data.iptc);
-    if (format == ImageFormat::kJpeg) return TakeJpegXmp(photo, data.xmp, data.raw);
-    declared = image->xmpPacket();
-    if ((data.xmp.empty() && RefusedByToolkit(declared)) ||
-        !DeclaresOnlyKnownNamespaces(declared)) {
-      data.xmp.clear();
-      data.raw.packet = declared;
+  std::vector<std::string> comments;
+  if (format == ImageFormat::kJpeg) comments = ReadJpegComments(photo);
+  const ReadBlocks blocks{data.exif, data.xmp, data.iptc, data.raw};
+  if (!CatchExiv2("reading metadata", error, [&] { ReadInto(photo, format, blocks); })) {
+    // exiv2 refuses the whole EXIF for a maker note it cannot take: the rest is read
+    // without it.
+    const auto without = WithoutMakerNote(photo);
+    std::string ignored;
+    data = Data();
+    if (!without ||
+        !CatchExiv2("reading metadata", ignored, [&] { ReadInto(*without, format, blocks); })) {
+      data = Data();
+      return false;
     }
+    DropMakerNote(data.exif);  // its entry, left with no bytes
+    data.note = "the maker note was left out: exiv2 could not read it (" +
+                error.substr(error.find(": ") + 2) + ")";
+    error.clear();
+    data.comments = std::move(comments);
+    return true;
+  }
+  data.comments = std::move(comments);
+  return CatchExiv2("reading metadata", error, [&] {
+    if (const auto why = WhyMakerNoteCannotGo(data.exif, photo)) {
+      DropMakerNote(data.exif);
+      data.note = *why;
+    }
+  });
+}
+
+bool PhotoMetadata::AddIptc(std::span<const std::uint8_t> iim, std::string& error) {
+  if (iim.empty()) return true;
+  EnsureExiv2Started();
+  Exiv2::IptcData& own = data_->iptc;
+  return CatchExiv2("reading the photo manager's IPTC", error, [&] {
+    Exiv2::IptcData added;
+    if (Exiv2::IptcParser::decode(added, iim.data(), static_cast<std::uint32_t>(iim.size())) != 0)
+      throw std::runtime_error("its IPTC record is damaged");
+    KeepIptcTimesAsStored({reinterpret_cast<const char*>(iim.data()), iim.size()}, added);
+    Exiv2::IptcData lacking;
+    for (const Exiv2::Iptcdatum& datum : added) {
+      if (own.findId(datum.tag(), datum.record()) == own.end()) lacking.add(datum);
+    }
+    for (const Exiv2::Iptcdatum& datum : lacking) own.add(datum);
+    return true;
+  });
+}
+
+bool PhotoMetadata::AddCaptureTime(std::int64_t utc_millis, std::string& error) {
+  Data& data = *data_;
+  if (!data.raw.packet.empty()) return true;
+  EnsureExiv2Started();
+  return CatchExiv2("adding the capture time", error, [&] {
+    for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated"}) {
+      if (data.xmp.findKey(Exiv2::XmpKey(key)) != data.xmp.end()) return true;
+    }
+    if (data.exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal")) != data.exif.end()) {
+      return true;
+    }
+    const std::time_t seconds = static_cast<std::time_t>(utc_millis / 1000);
+    std::tm utc{};
+    if (gmtime_r(&seconds, &utc) == nullptr) return true;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(utc_millis % 1000));
+    data.xmp["Xmp.exif.DateTimeOriginal"] = std::string(text);
+    return true;
   });
 }
 
@@ -204,15 +336,18 @@ bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
     if (!data.raw.packet.empty()) {
       const bool fold = !data.iptc.empty() && !HasIptcRoom(target.format);
       FitRawXmp(data.raw, target, fold ? &data.iptc : nullptr, data.note);
-      if (IsHeif(target.format)) data.embedded.xmp = data.raw.packet;
+      if (EmbedsWhileEncoding(target.format)) data.embedded.xmp = data.raw.packet;
     } else if (!HasIptcRoom(target.format)) {
       FoldIptcIntoXmp(data.iptc, data.xmp);
     }
+    // After the IPTC caption, which as the photo's own description wins over its comments.
+    if (target.format != ImageFormat::kJpeg) {
+      CommentsIntoXmp(data.comments, data.xmp, data.raw, data.note);
+    }
     if (!HasIptcRoom(target.format)) data.iptc.clear();
-    if (!IsHeif(target.format)) return;
+    if (!EmbedsWhileEncoding(target.format)) return;
     if (!data.exif.empty()) {
-      Exiv2::Blob blob;
-      Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, data.exif);
+      const Exiv2::Blob blob = EncodedForHeif(data.exif, data.note);
       data.embedded.exif.assign(blob.begin(), blob.end());
     }
     if (!data.xmp.empty() && Exiv2::XmpParser::encode(data.embedded.xmp, data.xmp) != 0) {
@@ -223,21 +358,23 @@ bool PhotoMetadata::Fit(const MetadataTarget& target, std::string& error) {
 
 const EmbeddedMetadata* PhotoMetadata::Embedded() const {
   const EmbeddedMetadata& embedded = data_->embedded;
-  if (!IsHeif(data_->format) || (embedded.exif.empty() && embedded.xmp.empty())) return nullptr;
+  if (!EmbedsWhileEncoding(data_->format) || (embedded.exif.empty() && embedded.xmp.empty())) {
+    return nullptr;
+  }
   return &embedded;
 }
 
 bool PhotoMetadata::WriteInto(std::vector<std::uint8_t>& encoded, std::string& error) const {
   const Data& data = *data_;
-  if (empty() || IsHeif(data.format) || data.format == ImageFormat::kBmp) return true;
+  if (empty() || EmbedsWhileEncoding(data.format) || data.format == ImageFormat::kBmp) return true;
   EnsureExiv2Started();
   std::vector<std::uint8_t> written;
-  const bool ok = CatchExiv2("writing metadata", error, [&] {
+  const auto write = [&](const Exiv2::ExifData& exif) {
     const Exiv2::Image::AutoPtr image =
         OpenExiv2Image(data.format, MemoryOver(encoded.data(), encoded.size()));
     if (image.get() == nullptr) throw std::runtime_error("no metadata writer for this format");
     const bool png = data.format == ImageFormat::kPng;  // EXIF goes into eXIf, below
-    image->setExifData(png ? Exiv2::ExifData() : data.exif);
+    image->setExifData(png ? Exiv2::ExifData() : exif);
     // A JPEG's XMP that is text, or too large for one segment, goes in by our own hand.
     const std::optional<JpegXmpParts> own =
         data.format == ImageFormat::kJpeg ? OwnJpegXmp(data.xmp, data.raw) : std::nullopt;
@@ -256,18 +393,37 @@ bool PhotoMetadata::WriteInto(std::vector<std::uint8_t>& encoded, std::string& e
       image->setXmpData(data.xmp);
     }
     image->setIptcData(data.iptc);
+    ThrowIfMakerNoteRefused(true, exif);
     image->writeMetadata();
     written = ContentsOf(image->io());
     std::string failure;
     if (own && !InsertJpegXmp(written, own->main, own->guid, own->extension, failure)) {
       throw std::runtime_error(failure);
     }
-    if (png && !data.exif.empty()) {
+    if (data.format == ImageFormat::kJpeg && !InsertJpegComments(written, data.comments)) {
+      throw std::runtime_error("its comments found no place");
+    }
+    if (png && !exif.empty()) {
       Exiv2::Blob tiff;
-      Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, data.exif);
+      ThrowIfMakerNoteRefused(true, exif);
+      Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, exif);
       if (!InsertPngExif(written, tiff)) throw std::runtime_error("no place for an eXIf chunk");
     }
-  });
+  };
+  bool ok = CatchExiv2("writing metadata", error, [&] { write(data.exif); });
+  if (!ok && HasMakerNote(data.exif)) {
+    // exiv2 refused the EXIF with its maker note rebuilt: the rest goes without it.
+    Exiv2::ExifData without = data.exif;
+    DropMakerNote(without);
+    std::string ignored;
+    ok = CatchExiv2("writing metadata", ignored, [&] { write(without); });
+    const std::string said = "the maker note was left out: exiv2 could not write it (" +
+                             error.substr(error.find(": ") + 2) + ")";
+    if (ok && data.note.find(said) == std::string::npos) {
+      data.note += (data.note.empty() ? "" : "; ") + said;
+    }
+    if (ok) error.clear();
+  }
   if (!ok) return false;
   if (!StillOpensAsBefore(encoded, written)) {
     error = "writing metadata: the written file no longer reads as the image";

@@ -5,6 +5,7 @@
 //   JPEG, PNG, TIFF   EXIF, XMP and IPTC (in a PNG, EXIF in its eXIf chunk)
 //   WebP              EXIF and XMP; IPTC goes into the XMP (IPTC Core)
 //   HEIF, AVIF        EXIF and XMP, embedded by the encoder; IPTC goes into the XMP
+//   JPEG XL           the same, in plain 'Exif' and 'xml ' boxes (read by jxl_metadata.h)
 //   BMP               nothing (no room)
 //
 // No colour profile is carried: outputs are sRGB. Nothing exiv2 throws leaves this class;
@@ -43,6 +44,17 @@ class PhotoMetadata {
   // unreadable and sets aside. Answers false, with a reason, when exiv2 cannot read the
   // file's metadata at all. `photo` need not outlive the call.
   bool Read(std::span<const std::uint8_t> photo, std::string& error);
+
+  // Adds to what Read found the IPTC datasets of `iim` (an IIM block, as a photo manager
+  // keeps after a JPEG's picture) whose dataset the photo's own IPTC lacks: the photo's own
+  // stay as they are. Nothing for an empty block; false with a reason when it cannot be read.
+  bool AddIptc(std::span<const std::uint8_t> iim, std::string& error);
+
+  // Adds `utc_millis` (milliseconds since 1970, UTC) as XMP exif:DateTimeOriginal when the
+  // photo states no time of capture (EXIF DateTimeOriginal, XMP exif:DateTimeOriginal or
+  // photoshop:DateCreated); nothing where its XMP is carried as text. False with a reason
+  // when exiv2 fails.
+  bool AddCaptureTime(std::int64_t utc_millis, std::string& error);
 
   // A copy as it stands, for fitting to another target (Fit changes what it fits).
   PhotoMetadata Copy() const;

@@ -35,6 +35,8 @@ std::optional<OutputStamp> FindStamp(StampSource& source) {
     case ImageFormat::kHeif:
     case ImageFormat::kAvif:
       return stamp_places::FindBmff(source);
+    case ImageFormat::kJxl:
+      return stamp_places::FindJxl(source);
     case ImageFormat::kGif:
     case ImageFormat::kUnknown:
       break;
@@ -58,6 +60,8 @@ bool StampPlace(std::vector<std::uint8_t>& bytes, ImageFormat format, std::strin
     case ImageFormat::kHeif:
     case ImageFormat::kAvif:
       return stamp_places::StampBmff(bytes, text, error);
+    case ImageFormat::kJxl:
+      return stamp_places::StampJxl(bytes, text, error);
     case ImageFormat::kGif:
     case ImageFormat::kUnknown:
       break;

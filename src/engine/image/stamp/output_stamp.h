@@ -17,7 +17,10 @@
 //
 // Where each format holds it, and why there:
 //   JPEG       a COM segment right after the APPn segments that follow SOI (JFIF and EXIF
-//              stay first, where readers look for them): within the first bytes.
+//              stay first, where readers look for them), or, where those run past the
+//              first bytes or past the finder's steps (megabytes of Extended XMP, an ICC
+//              profile in many chunks), after the last of them that ends within both:
+//              within the first bytes, or right after an EXIF segment that fills them.
 //   PNG        a tEXt chunk with the keyword "Software" right after IHDR: the first bytes.
 //   BMP        a block between the headers and the pixel array, which the file header's
 //              pixel offset steps over: "text NUL... size(4, little-endian) SHRK", its end
@@ -35,6 +38,8 @@
 //              without losing its image data, and a box inside 'meta' would move every
 //              offset into 'mdat'; a box after 'mdat' moves nothing. Found by hopping over
 //              the top-level box headers: the first bytes and one small pread.
+//   JPEG XL    the same 'uuid' box after the last box of the container (its boxes are ISO
+//              BMFF's), every box size made explicit first; found the same way.
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,7 @@ bool StampBmp(std::vector<std::uint8_t>& bytes, std::string_view text, std::stri
 bool StampWebp(std::vector<std::uint8_t>& bytes, std::string_view text, std::string& error);
 bool StampTiff(std::vector<std::uint8_t>& bytes, std::string_view text, std::string& error);
 bool StampBmff(std::vector<std::uint8_t>& bytes, std::string_view text, std::string& error);
+bool StampJxl(std::vector<std::uint8_t>& bytes, std::string_view text, std::string& error);
 
 std::optional<OutputStamp> FindJpeg(StampSource& source);
 std::optional<OutputStamp> FindPng(StampSource& source);
@@ -29,6 +30,7 @@ std::optional<OutputStamp> FindBmp(StampSource& source);
 std::optional<OutputStamp> FindWebp(StampSource& source);
 std::optional<OutputStamp> FindTiff(StampSource& source);
 std::optional<OutputStamp> FindBmff(StampSource& source);
+std::optional<OutputStamp> FindJxl(StampSource& source);
 
 // Headers and segments a finder steps over before it gives up.
 inline constexpr int kMaxSteps = 64;

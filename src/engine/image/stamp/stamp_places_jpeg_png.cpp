@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <span>
+#include <string_view>
 
 #include "image/jpeg/byte_source.h"
 #include "image/jpeg/jpeg_markers.h"
@@ -33,6 +35,17 @@ std::uint32_t Crc(const std::uint8_t* data, std::size_t length) {
   return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(length)));
 }
 
+// Whether the segment at `found` is JFIF's APP0 or EXIF's APP1.
+bool OpensWithJfifOrExif(std::span<const std::uint8_t> bytes, const JpegMarkerAt& found) {
+  const auto payload = bytes.subspan(static_cast<std::size_t>(found.payload_begin()),
+                                     found.payload_size);
+  const auto starts = [&](std::string_view with) {
+    return payload.size() >= with.size() && std::equal(with.begin(), with.end(), payload.begin());
+  };
+  return (found.marker == jpeg_marker::kApp0 && starts(std::string_view("JFIF\0", 5))) ||
+         (found.marker == jpeg_marker::kApp1 && starts(std::string_view("Exif\0\0", 6)));
+}
+
 }  // namespace
 
 bool StampJpeg(std::vector<std::uint8_t>& bytes, std::string_view text, std::string& error) {
@@ -40,12 +53,24 @@ bool StampJpeg(std::vector<std::uint8_t>& bytes, std::string_view text, std::str
     error = "not a JPEG file";
     return false;
   }
-  // After the application segments that open the file, wherever the walk stops.
+  // After the application segments that open the file, as far as the finder reaches
+  // without a read of its own: the stamp ends within the first StampSource::kHeadBytes and
+  // within the walk's kMaxSteps, so that no metadata, however large or however many its
+  // segments (Extended XMP, an ICC profile in chunks), hides it. JFIF's APP0 and EXIF's
+  // APP1 stay first whatever their size, where readers look for them.
+  const std::size_t segment_size = 4 + text.size();
   std::size_t at = 2;
+  bool leading = true;
+  int segments = 0;
   SpanByteSource source(bytes);
   JpegSegmentWalk walk(source);
   while (const auto found = walk.Next()) {
     if (!found->has_length || !jpeg_marker::IsApplication(found->marker)) break;
+    leading = leading && OpensWithJfifOrExif(bytes, *found);
+    ++segments;
+    const bool reachable = found->end() + segment_size <= StampSource::kHeadBytes &&
+                           segments < kMaxSteps;
+    if (!leading && !reachable) break;
     at = static_cast<std::size_t>(found->end());
   }
   if (at + 2 > bytes.size() || bytes[at] != 0xFF) {

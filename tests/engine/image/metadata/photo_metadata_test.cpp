@@ -14,6 +14,7 @@
 #include "fixture_images.h"
 #include "fixture_metadata.h"
 #include "fixture_xmp_packets.h"
+#include "image/codec/heif_encoder.h"
 #include "image/codec/image_encoder.h"
 #include "image/metadata/exiv2_library.h"
 #include "image/metadata/iptc_times.h"
@@ -204,6 +205,30 @@ INSTANTIATE_TEST_SUITE_P(Formats, CarryMetadata,
                                            CarryCase{"Avif", ImageFormat::kAvif, false},
                                            CarryCase{"AvifStripGps", ImageFormat::kAvif, true}),
                          CaseName);
+
+// A capture time from a dropped phone trailer goes into the XMP only where the photo states
+// none (the fixture's EXIF DateTimeOriginal wins).
+TEST(PhotoMetadata, ACaptureTimeIsAddedOnlyWhereThePhotoHasNone) {
+  const Bytes jpeg = testing::JpegBytes(testing::MakePattern(20, 10));
+  const std::pair<Bytes, std::string> cases[] = {
+      {testing::WithExifOrientation(jpeg, 1), "2023:11:14 22:13:20.123Z"},
+      {testing::WithMetadata(jpeg, 20, 10, {}), "(absent)"}};
+  for (const auto& [photo, expected] : cases) {
+    for (const ImageFormat format : {ImageFormat::kWebp, ImageFormat::kAvif}) {
+      if (format == ImageFormat::kAvif && !HeifEncoderAvailable(format)) continue;
+      PhotoMetadata metadata;
+      Bytes output;
+      std::string error;
+      ASSERT_TRUE(metadata.Read(photo, error) && metadata.AddCaptureTime(1'700'000'000'123, error) &&
+                  metadata.Fit({format, 20, 10}, error) &&
+                  EncodeImage(testing::MakePattern(20, 10), format, output, error,
+                              EncodeSettings{.metadata = metadata.Embedded()}) &&
+                  metadata.WriteInto(output, error))
+          << error;
+      EXPECT_EQ(ValueOf(testing::ExiftoolXmpOf(output), "XMP-exif:DateTimeOriginal"), expected);
+    }
+  }
+}
 
 TEST(PhotoMetadata, APhotoWithoutMetadataLeavesTheOutputAsEncoded) {
   PhotoMetadata metadata;

@@ -97,7 +97,7 @@ std::vector<WholeCase> WholeCases() {
                                 {"Darktable", testing::DarktableXmp},
                                 {"Lightroom", testing::LightroomXmp},
                                 {"Apple", testing::AppleXmp},
-                                {"PixelPortrait", testing::PixelPortraitXmp}};
+                                {"PixelPortrait", [] { return testing::PixelPortraitXmp(); }}};
   const std::pair<const char*, ImageFormat> formats[] = {
       {"Jpeg", ImageFormat::kJpeg}, {"Png", ImageFormat::kPng},   {"Webp", ImageFormat::kWebp},
       {"Tiff", ImageFormat::kTiff}, {"Heif", ImageFormat::kHeif}, {"Avif", ImageFormat::kAvif}};

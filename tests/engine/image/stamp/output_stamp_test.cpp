@@ -11,6 +11,7 @@
 
 #include "fixture_formats.h"
 #include "fixture_images.h"
+#include "fixture_xmp_packets.h"
 #include "image/codec/heif_encoder.h"
 #include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
@@ -67,6 +68,18 @@ TEST(OutputStampText, SizesAskedForReadBackBetweenScaleAndOut) {
   marker.choices.m_nFitWidth = 1920;
   marker.choices.m_nFitHeight = 1080;
   EXPECT_EQ(ParseOutputStamp(FormatOutputStamp(marker)), marker);
+  // The target and the JPEG scans and chroma follow the sizes among the encoding choices,
+  // each only where it is not the default.
+  marker = SampleStamp();
+  marker.choices.m_nMaxBytes = 512000;
+  marker.choices.m_nTargetScore = 85;
+  marker.choices.m_bProgressive = false;
+  marker.choices.m_eChroma = ChromaChoice::kKeep;
+  const std::string encoder_text = FormatOutputStamp(marker);
+  EXPECT_NE(encoder_text.find(" max=512000 metadata=none target=85 baseline chroma=keep out=2000x1500"),
+            std::string::npos)
+      << encoder_text;
+  EXPECT_EQ(ParseOutputStamp(encoder_text), marker);
   // Only the one order and spelling, and no field at 0.
   for (const std::string other :
        {"shrinkwell/1 src=4000x3000 bytes=123456 mtime=1700000000.123456789 scale=0.5 "
@@ -105,6 +118,11 @@ TEST(OutputStampText, EncodingChoicesReadBackInTheirOrder) {
         "scale=0.5 metadata=none format=jpeg out=2000x1500",
         "scale=0.5 metadata=none format=png out=2000x1500",
         "scale=0.5 metadata=none drop-hdr drop-motion out=2000x1500",
+        "scale=0.5 metadata=none chroma=444 baseline out=2000x1500",
+        "scale=0.5 metadata=none target=080 out=2000x1500",
+        "scale=0.5 metadata=none target=0 out=2000x1500",
+        "scale=0.5 metadata=none chroma=420 out=2000x1500",
+        "scale=0.5 metadata=none progressive out=2000x1500",
         "scale=0.5 metadata=some out=2000x1500", "scale=0.5 quality=40 out=2000x1500"}) {
     EXPECT_FALSE(ParseOutputStamp(head + other).has_value()) << other;
   }
@@ -218,7 +236,10 @@ TEST(OutputChoicesEffective, IgnoresOnlyWhatPlaysNoPart) {
   for (const OutputChoices other :
        {OutputChoices{.m_fScale = 0.5f}, OutputChoices{.m_nLongSide = 700},
         OutputChoices{.m_nFitWidth = 800, .m_nFitHeight = 600}, OutputChoices{.m_nMaxBytes = 1},
-        OutputChoices{.m_nMaxBytes = 1, .m_bMaxSizeShrink = true}}) {
+        OutputChoices{.m_nMaxBytes = 1, .m_bMaxSizeShrink = true},
+        OutputChoices{.m_nTargetScore = 80}, OutputChoices{.m_bProgressive = false},
+        OutputChoices{.m_eChroma = ChromaChoice::k444},
+        OutputChoices{.m_eChroma = ChromaChoice::kKeep}}) {
     EXPECT_NE(other.Effective(), OutputChoices{}.Effective()) << FormatOutputChoices(other);
   }
 }
@@ -398,6 +419,106 @@ TEST(OutputStamp, TheJpegMarkerFollowsTheAppSegments) {
     EXPECT_TRUE(std::equal(jpeg.begin() + at, jpeg.end(), stamped.end() - (jpeg.size() - at)));
   }
 }
+
+// `jpeg` with `count` APPn segments of `payload` bytes each right after SOI.
+Bytes WithAppSegments(const Bytes& jpeg, std::uint8_t marker, int count, std::size_t payload) {
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  for (int i = 0; i < count; ++i) {
+    out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>((payload + 2) >> 8),
+                           static_cast<std::uint8_t>(payload + 2)});
+    out.insert(out.end(), payload, static_cast<std::uint8_t>(i));
+  }
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+// XMP of 1.7 MB, as a phone or a photo manager's history makes it.
+constexpr std::size_t kLargeXmp = 1'700'000;
+
+Bytes EncodedWith(ImageFormat format, const EmbeddedMetadata& metadata) {
+  Bytes out;
+  std::string error;
+  EncodeSettings settings;
+  settings.metadata = &metadata;
+  EXPECT_TRUE(EncodeImage(testing::MakePattern(67, 45, 3), format, out, error, settings)) << error;
+  return out;
+}
+
+// Metadata of any size ahead of the picture, or beside it, never hides the marker from a
+// reader of the file: in a JPEG it lies within the first bytes whatever the segments before
+// the picture hold.
+const FormatCase kLargeMetadata[] = {
+    {"JpegExtendedXmp", ImageFormat::kJpeg,
+     [](const Image& image) {
+       return testing::JpegWithXmp(testing::JpegBytes(image),
+                                   testing::PixelPortraitXmp(kLargeXmp));
+     },
+     true},
+    {"JpegExifThenExtendedXmp", ImageFormat::kJpeg,
+     [](const Image& image) {
+       return testing::JpegWithXmp(
+           testing::WithExifOrientation(testing::JpegBytes(image), 6),
+           testing::PixelPortraitXmp(kLargeXmp));
+     },
+     true},
+    {"JpegManySmallSegments", ImageFormat::kJpeg,
+     [](const Image& image) { return WithAppSegments(testing::JpegBytes(image), 0xEB, 300, 40); },
+     true},
+    {"JpegManyFullSegments", ImageFormat::kJpeg,
+     [](const Image& image) {
+       return WithAppSegments(testing::JpegBytes(image), 0xE2, 40, 65533);
+     },
+     true},
+    {"PngLargeXmp", ImageFormat::kPng,
+     [](const Image& image) {
+       return testing::WithXmpPacket(Encoded(ImageFormat::kPng)(image),
+                                     testing::DigikamXmp(kLargeXmp).main);
+     },
+     true},
+    {"WebpLargeXmp", ImageFormat::kWebp,
+     [](const Image& image) {
+       return testing::WithXmpPacket(testing::WebpBytes(image, testing::DisplayP3Profile(), 6),
+                                     testing::DigikamXmp(kLargeXmp).main);
+     },
+     false},
+    {"TiffLargeXmp", ImageFormat::kTiff,
+     [](const Image& image) {
+       return testing::WithXmpPacket(testing::TiffBytes(image, testing::TiffKind::kRgb8),
+                                     testing::DigikamXmp(kLargeXmp).main);
+     },
+     false},
+    {"HeifLargeXmp", ImageFormat::kHeif,
+     [](const Image&) {
+       return EncodedWith(ImageFormat::kHeif, {.xmp = testing::DigikamXmp(kLargeXmp).main});
+     },
+     false},
+    {"AvifLargeXmp", ImageFormat::kAvif,
+     [](const Image&) {
+       return EncodedWith(ImageFormat::kAvif, {.xmp = testing::DigikamXmp(kLargeXmp).main});
+     },
+     false},
+};
+
+class OutputStampLargeMetadata : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(OutputStampLargeMetadata, IsFoundInTheFile) {
+  const FormatCase& c = GetParam();
+  const bool heif = c.format == ImageFormat::kHeif || c.format == ImageFormat::kAvif;
+  if (heif && !HeifEncoderAvailable(c.format)) GTEST_SKIP() << "no encoder for " << c.name;
+  Bytes stamped = c.make(testing::MakePattern(67, 45, 3));
+  ASSERT_GT(stamped.size(), 10'000u) << "the fixture holds its metadata";
+  std::string error;
+  ASSERT_TRUE(StampOutput(stamped, c.format, SampleStamp(), error)) << error;
+  TempDir dir;
+  testing::WriteBytes(dir / "stamped", stamped);
+  EXPECT_EQ(ReadOutputStamp(DirHandle::Open(dir.path()), "stamped"), SampleStamp());
+  if (!c.in_first_bytes) return;
+  stamped.resize(StampSource::kHeadBytes);
+  EXPECT_EQ(ReadOutputStamp(stamped), SampleStamp());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OutputStampLargeMetadata, ::testing::ValuesIn(kLargeMetadata),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OutputStamp, ReadsOnlyRegularFilesAndNeverBlocks) {
   TempDir dir;
