@@ -7,7 +7,10 @@
 # beside the photos, over them with the Trash and over them for good, each answered No
 # (confirm-beside.png, confirm-trash.png, confirm-replace.png), and the window at
 # QT_SCALE_FACTOR=2 on a folder with a long path during a run
-# with its confirmation box (window-scale2.png, confirm-scale2.png).
+# with its confirmation box (window-scale2.png, confirm-scale2.png); and at 1280 x 800 and
+# 1920 x 1080 the window after a run with the failure's reason under the log, the options
+# over it, and the preview of a photo (window-failure-W.png, window-options-W.png,
+# window-preview-W.png).
 #
 # Usage: scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
 #   BUILD_DIR  a build of this project holding src/app/shrinkwell (default: build)
@@ -52,7 +55,7 @@ convert -size 2048x1536 plasma:white-grey "$desktop/snow.png"
 echo "not a photo" > "$desktop/notes.jpg"
 
 display=:97
-Xvfb "$display" -screen 0 1800x1100x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -129,7 +132,7 @@ import -window "$about" "$out/about.png"
 xdotool windowfocus --sync "$about"; xdotool key Escape
 
 # The confirmation of three runs over $desktop, each answered No: beside the photos, over
-# them with the Trash, over them for good. From the scale, six Tabs reach 覆盖; in the options
+# them with the Trash, over them for good. From the scale, seven Tabs reach 覆盖; in the options
 # dialog with it ticked, two Tabs from the quality reach the Trash box.
 confirm_only() {  # BOX OVERWRITE TRASH
   local box=$1 overwrite=$2 trash=$3 window confirm options
@@ -141,7 +144,7 @@ confirm_only() {  # BOX OVERWRITE TRASH
   xdotool key --delay 120 Tab ctrl+a
   xdotool type --delay 60 "0.5"
   if [[ $overwrite == 1 ]]; then
-    xdotool key --delay 120 Tab Tab Tab Tab Tab Tab space
+    xdotool key --delay 120 Tab Tab Tab Tab Tab Tab Tab space
   fi
   if [[ $trash == 1 ]]; then
     xdotool key alt+o
@@ -166,12 +169,61 @@ confirm_only "$out/confirm-beside.png" 0 0
 confirm_only "$out/confirm-trash.png" 1 1
 confirm_only "$out/confirm-replace.png" 1 0
 
+# The window at 1280 x 800 and at 1920 x 1080: after a run that met a file that is no
+# photo, its log brought back with the failure chosen and its reason under the log
+# (window-failure-W.png); the options over it (window-options-W.png); the preview of a
+# photo chosen in the file list (window-preview-W.png).
+at_size() {  # WIDTH HEIGHT
+  local width=$1 height=$2 window options preview
+  rm -f "$desktop"/*.small.jpg
+  "$program" "$desktop" >"$work/program${#pids[@]}.log" 2>&1 &
+  pids+=($!)
+  window=$(window_of_pid "$!")
+  xdotool windowsize --sync "$window" "$width" "$height"
+  xdotool windowmove --sync "$window" 0 0
+  xdotool windowfocus --sync "$window"
+  sleep 0.5
+  xdotool key --delay 120 Tab ctrl+a
+  xdotool type --delay 60 "0.5"
+  xdotool key alt+s
+  xdotool windowfocus --sync "$(window_named "提示")"
+  xdotool key Return
+  for _ in $(seq 600); do (( $(copies "$desktop") >= 19 )) && break; sleep 0.1; done
+  for _ in $(seq 300); do [[ $(xdotool getwindowname "$window") == 瘦影工坊* ]] && break; sleep 0.1; done
+  sleep 1
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+l  # 查看日志: the first failure chosen, its reason under the log
+  sleep 0.5
+  import -window "$window" "$out/window-failure-$width.png"
+  xdotool key alt+l
+  xdotool key alt+o
+  options=$(window_named "选项")
+  sleep 0.5
+  import -window root -crop "${width}x${height}+0+0" "$out/window-options-$width.png"
+  xdotool windowfocus --sync "$options"; xdotool key Escape
+  # The file list's second row, the first photo (after the folder 旅行), without its copy: a
+  # photo whose copy is up to date is one a run passes by.
+  rm -f "$desktop"/*.small.jpg
+  xdotool windowfocus --sync "$window"
+  xdotool mousemove --window "$window" 400 96 click 1
+  sleep 0.3
+  xdotool key alt+p
+  preview=$(window_named "预览")
+  xdotool windowsize --sync "$preview" $((width * 3 / 4)) $((height * 3 / 4))
+  sleep 3
+  import -window root -crop "${width}x${height}+0+0" "$out/window-preview-$width.png"
+  xdotool windowfocus --sync "$preview"; xdotool key Escape
+  xdotool windowfocus --sync "$window"; xdotool key alt+x
+}
+at_size 1280 800
+at_size 1920 1080
+
 # Twice the size, on a folder whose path is longer than the folder field.
 export QT_SCALE_FACTOR=2
 start_run "$long" "$out/confirm-scale2.png"
 big=$run_window
 for _ in $(seq 300); do (( $(copies "$long") >= 2 )) && break; sleep 0.05; done
 import -window "$big" "$out/window-scale2.png"
-echo "saved window.png, confirm.png, after-run.png, after-run-log.png, options.png, about.png," \
+echo "saved window-failure-*.png, window-options-*.png, window-preview-*.png (1280, 1920), window.png, confirm.png, after-run.png, after-run-log.png, options.png, about.png," \
   "confirm-beside.png, confirm-trash.png, confirm-replace.png, window-scale2.png and" \
   "confirm-scale2.png in $out"

@@ -16,12 +16,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "message_boxes.h"
+#include "dialog/message_boxes.h"
 #include "photo/photo_location.h"
-#include "resource_ids.h"
-#include "run_log.h"
-#include "shrinkwell_app.h"
-#include "shrinkwell_dlg.h"
+#include "identity/resource_ids.h"
+#include "widgets/run_log.h"
+#include "startup/shrinkwell_app.h"
+#include "dialog/shrinkwell_dlg.h"
 
 namespace {
 

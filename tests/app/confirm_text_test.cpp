@@ -2,7 +2,7 @@
 // text each gives, the described sentences only where they hold.
 #include <QTest>
 
-#include "confirm_text.h"
+#include "words/confirm_text.h"
 
 using shrinkwell::OutputFormat;
 using shrinkwell::ShrinkSettings;

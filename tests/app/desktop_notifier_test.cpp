@@ -5,7 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QtTest>
 
-#include "desktop_notifier.h"
+#include "adapter/desktop_notifier.h"
 
 using namespace shrinkwell::app;
 

@@ -6,11 +6,11 @@
 #include <QtTest>
 
 #include "fake_message_boxes.h"
-#include "file_list.h"
-#include "folder_tree.h"
-#include "resource_ids.h"
-#include "run_log.h"
-#include "shrinkwell_dlg.h"
+#include "widgets/file_list.h"
+#include "widgets/folder_tree.h"
+#include "identity/resource_ids.h"
+#include "widgets/run_log.h"
+#include "dialog/shrinkwell_dlg.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::app::testing::CFakeMessageBoxes;

@@ -6,18 +6,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QtTest>
 #include <cmath>
 
-#include "about_dlg.h"
-#include "dialog_units.h"
+#include "dialog/about_dlg.h"
+#include "identity/dialog_units.h"
 #include "fake_message_boxes.h"
-#include "file_list.h"
-#include "folder_tree.h"
-#include "main_template.h"
-#include "resource_ids.h"
-#include "run_log.h"
-#include "shrinkwell_dlg.h"
+#include "widgets/file_list.h"
+#include "widgets/folder_tree.h"
+#include "dialog/main_template.h"
+#include "identity/resource_ids.h"
+#include "widgets/run_log.h"
+#include "dialog/shrinkwell_dlg.h"
 #include "shrinkwell_version.h"
 
 using namespace shrinkwell::app;
@@ -55,10 +57,10 @@ class DialogLayoutTest : public QObject {
  private slots:
   void placesControlsAgainstTheWindowSize_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("template size") << QSize();
-    QTest::newRow("wider") << QSize(900, 560);
-    QTest::newRow("taller") << QSize(800, 700);
-    QTest::newRow("smaller than the lists need") << QSize(240, 110);
+    QTest::newRow("first size") << QSize();
+    QTest::newRow("1280 x 800") << QSize(1280, 800);
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+    QTest::newRow("smaller than the minimum") << QSize(240, 110);
   }
   void placesControlsAgainstTheWindowSize() {
     QFETCH(QSize, size);
@@ -66,29 +68,88 @@ class DialogLayoutTest : public QObject {
     CShrinkwellDlg dlg(boxes);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    const QRect folderField = dlg.GetDlgItem(IDC_FOLDER)->geometry();
     if (size.isValid()) dlg.resize(size);
+    QVERIFY(dlg.width() >= dlg.minimumWidth() && dlg.height() >= dlg.minimumHeight());
     const int W = dlg.frameGeometry().width();
     const int H = dlg.frameGeometry().height();
-    const auto sized = [](int extent) { return std::max(extent, 0); };
 
-    const QRect lists(225, 50, sized(W - 250), sized(H - 120));
-    QCOMPARE(dlg.RunLog()->geometry(), lists);
-    QCOMPARE(dlg.FileList()->geometry(), lists);
-    QCOMPARE(dlg.FolderTree()->geometry(), QRect(10, 50, 210, sized(H - 120)));
+    // The splitter takes the middle; the tree and the shared area of the lists are its sides.
+    QCOMPARE(dlg.Splitter()->geometry(), QRect(10, 50, W - 35, H - 120));
+    const QRect tree(dlg.FolderTree()->mapTo(&dlg, QPoint()), dlg.FolderTree()->size());
+    const QRect list(dlg.FileList()->mapTo(&dlg, QPoint()), dlg.FileList()->size());
+    QCOMPARE(tree.topLeft(), QPoint(10, 50));
+    QCOMPARE(list.left(), tree.right() + 1 + dlg.Splitter()->handleWidth());
+    QCOMPARE(list.right(), dlg.Splitter()->geometry().right());
+    QCOMPARE(tree.height(), H - 120);
+
+    // The bottom row: the buttons' line, the check boxes 5 pixels lower, nothing overlapping,
+    // 退出 25 pixels from the right edge.
+    const QList<int> row{IDC_START,   IDC_DRY_RUN, IDC_OVERWRITE, IDC_RECURSIVE,
+                         IDC_SAVED,   IDC_OPTIONS, IDC_STOP,      IDC_EXIT};
+    for (qsizetype i = 0; i < row.size(); ++i) {
+      const QWidget* control = dlg.GetDlgItem(row[i]);
+      const bool check = row[i] == IDC_OVERWRITE || row[i] == IDC_RECURSIVE;
+      QCOMPARE(control->y(), H - (check ? 60 : 65));
+      if (i > 0) {
+        QVERIFY2(control->x() > dlg.GetDlgItem(row[i - 1])->geometry().right(),
+                 qPrintable(QString::number(row[i])));
+      }
+    }
+    QCOMPARE(dlg.GetDlgItem(IDC_START)->pos().x(), 10);
     const QWidget* exit = dlg.GetDlgItem(IDC_EXIT);
-    const QWidget* stop = dlg.GetDlgItem(IDC_STOP);
-    QCOMPARE(dlg.GetDlgItem(IDC_START)->pos(), QPoint(10, H - 65));
-    // A check box wider than its slot pushes the rest of the row right by its overflow.
-    const QWidget* overwrite = dlg.GetDlgItem(IDC_OVERWRITE);
-    const QWidget* recursive = dlg.GetDlgItem(IDC_RECURSIVE);
-    QCOMPARE(overwrite->pos(), QPoint(130, H - 60));
-    QCOMPARE(recursive->pos(), QPoint(std::max(250, overwrite->geometry().right() + 7), H - 60));
-    QCOMPARE(dlg.GetDlgItem(IDC_SAVED)->pos(),
-             QPoint(std::max(370, recursive->geometry().right() + 7), H - 65));
-    QCOMPARE(exit->pos(), QPoint(W - exit->width() - 25, H - 65));
-    QCOMPARE(stop->pos(), QPoint(W - 2 * stop->width() - 35, H - 65));
-    QCOMPARE(dlg.GetDlgItem(IDC_FOLDER)->geometry(), folderField);  // the top row stays
+    QCOMPARE(exit->x(), W - exit->width() - 25);
+    QCOMPARE(dlg.GetDlgItem(IDC_STOP)->geometry().right() + 11, exit->x());
+  }
+
+  // Widening gives the lists, the folder field and the extension field the room; the tree
+  // keeps its width until the splitter is dragged, and the top row's order stays.
+  void wideningStretchesTheListsAndTheFields() {
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.resize(1200, 700);
+    QCOMPARE(dlg.width(), 1200);
+    const int tree = dlg.FolderTree()->width();
+    const int list = dlg.FileList()->width();
+    const int folder = dlg.GetDlgItem(IDC_FOLDER)->width();
+    const int extensions = dlg.GetDlgItem(IDC_EXTENSIONS)->width();
+    dlg.resize(1800, 700);
+    QCOMPARE(dlg.FolderTree()->width(), tree);
+    QCOMPARE(dlg.FileList()->width(), list + 600);
+    const QWidget* extensionField = dlg.GetDlgItem(IDC_EXTENSIONS);
+    QCOMPARE(dlg.GetDlgItem(IDC_FOLDER)->width() + extensionField->width(),
+             folder + extensions + 600);
+    // The default list is seen whole, and the fields keep their order and do not overlap.
+    QVERIFY(extensionField->width() >
+            extensionField->fontMetrics().horizontalAdvance(".jpg|.png|.jpeg") + 8);
+    const QList<int> top{IDC_FOLDER, IDC_EXTENSIONS, IDC_SCALE, IDC_SIDE_THRESHOLD, IDC_SITE_LINK};
+    for (qsizetype i = 1; i < top.size(); ++i) {
+      QVERIFY(dlg.GetDlgItem(top[i])->x() > dlg.GetDlgItem(top[i - 1])->geometry().right());
+    }
+    QVERIFY(dlg.GetDlgItem(IDC_SITE_LINK)->geometry().right() < dlg.width());
+
+    // Dragging the splitter's handle gives the tree room.
+    dlg.Splitter()->setSizes({tree + 150, dlg.Splitter()->width() - tree - 150});
+    QCOMPARE(dlg.FolderTree()->width(), tree + 150);
+    dlg.resize(1900, 700);
+    QCOMPARE(dlg.FolderTree()->width(), tree + 150);
+  }
+
+  // The first size shows an ordinary photo's log line whole, where the screen has room for it.
+  void firstSizeShowsAWholeLogLine() {
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    const QString line = "[DONE] /home/user/Pictures/2024/IMG_20240517_183012.jpg, 4000, 3000 => "
+                         "2000, 1500, 节省: 2345.678 KB";
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const int needed = dlg.RunLog()->fontMetrics().horizontalAdvance(line);
+    QVERIFY(dlg.width() <= screen.width() * 9 / 10 || dlg.width() == dlg.minimumWidth());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY2(dlg.RunLog()->width() >= needed || dlg.width() >= screen.width() * 9 / 10 - 1 ||
+                 dlg.width() == dlg.minimumWidth(),
+             qPrintable(QStringLiteral("%1 for %2").arg(dlg.RunLog()->width()).arg(needed)));
   }
 
   void buildsControlsFromTheTemplateInDialogUnits() {
@@ -121,8 +182,9 @@ class DialogLayoutTest : public QObject {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     const QList<int> order{IDC_EXTENSIONS,  IDC_SCALE,     IDC_SIDE_THRESHOLD, IDC_SITE_LINK,
-                           IDC_FOLDER_TREE, IDC_FILE_LIST, IDC_START,          IDC_OVERWRITE,
-                           IDC_RECURSIVE,   IDC_STOP,      IDC_EXIT,           IDC_EXTENSIONS};
+                           IDC_FOLDER_TREE, IDC_FILE_LIST, IDC_START,          IDC_DRY_RUN,     IDC_OVERWRITE,
+                           IDC_RECURSIVE,   IDC_PREVIEW,   IDC_OPTIONS,   IDC_STOP,           IDC_EXIT,
+                           IDC_EXTENSIONS};
     QCOMPARE(QApplication::focusWidget(), dlg.GetDlgItem(IDC_EXTENSIONS));
     for (qsizetype i = 1; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

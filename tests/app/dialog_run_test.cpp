@@ -2,6 +2,7 @@
 // a photo step that the test holds until it lets go; refused Starts, the summary a run
 // leaves, and the run held while the Stop question is open.
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
@@ -9,13 +10,13 @@
 #include <QtTest>
 
 #include "fake_message_boxes.h"
-#include "file_list.h"
-#include "folder_tree.h"
+#include "widgets/file_list.h"
+#include "widgets/folder_tree.h"
 #include "photo/photo_location.h"
-#include "resource_ids.h"
-#include "run_log.h"
-#include "run_progress.h"
-#include "shrinkwell_dlg.h"
+#include "identity/resource_ids.h"
+#include "widgets/run_log.h"
+#include "widgets/run_progress.h"
+#include "dialog/shrinkwell_dlg.h"
 #include "step_gate.h"
 
 using namespace shrinkwell::app;
@@ -171,6 +172,7 @@ class DialogRunTest : public QObject {
         outcome.detail = why;
       } else if (photo.path.ends_with("bad.jpg")) {
         outcome.status = shrinkwell::PhotoStatus::kReadFailed;
+        outcome.detail = "Premature end of JPEG file";
         // A folder the walk could not open, reported as the engine reports it.
         dialog->Report().AddRow(shrinkwell::LogRow::Folder("/photos/locked"));
         dialog->Report().FolderFailed("/photos/locked", "Permission denied");
@@ -201,13 +203,24 @@ class DialogRunTest : public QObject {
     const QString motion = "[PASS] " + folder.filePath("motion.jpg") + ", 3000, 3000";
     const QAbstractItemModel* log = dlg.RunLog()->View()->model();
     QCOMPARE(log->index(int(lines.indexOf(small)), 0).data(Qt::ToolTipRole).toString(), small);
-    QCOMPARE(log->index(int(lines.indexOf(motion)), 0).data(Qt::ToolTipRole).toString(),
-             motion + "\n跳过，照片保持原样：这是动态照片，所选输出格式放不下其中的视频。"
-                      "\n可在“选项...”中勾选“去掉动态照片的视频”。");
+    QVERIFY(log->index(int(lines.indexOf(motion)), 0)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .startsWith(motion + "\n跳过：这是一张动态照片，新图片的格式装不下它的视频"));
+    // Why the photo failed: in its tooltip, and in the line under the log once it is chosen.
+    const QString badReason = "无法读取这张照片：Premature end of JPEG file";
+    const QModelIndex badRow = log->index(int(lines.indexOf(bad)), 0);
+    QCOMPARE(badRow.data(Qt::ToolTipRole).toString(), bad + "\n" + badReason);
 
     Click(dlg, IDC_VIEW_LOG);
     QCOMPARE(StateOf(dlg), kIdleLog);
     QCOMPARE(dlg.RunLog()->View()->currentIndex().data().toString(), "/photos/locked");
+    QVERIFY(!dlg.RunLog()->Detail()->isHidden());
+    QCOMPARE(dlg.RunLog()->Detail()->text(), "无法打开此文件夹：Permission denied");
+    dlg.RunLog()->View()->setCurrentIndex(badRow);
+    QCOMPARE(dlg.RunLog()->Detail()->text(), badReason);
+    dlg.RunLog()->View()->setCurrentIndex(log->index(int(lines.indexOf(small)), 0));
+    QVERIFY(dlg.RunLog()->Detail()->isHidden());  // a photo passed by the run's own rule
     QCOMPARE(dlg.GetDlgItem(IDC_VIEW_LOG)->property("text").toString(), "查看文件列表(&L)");
     Click(dlg, IDC_VIEW_LOG);
     QCOMPARE(StateOf(dlg), kIdle);

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "message_boxes.h"
+#include "dialog/message_boxes.h"
 
 namespace shrinkwell::app::testing {
 

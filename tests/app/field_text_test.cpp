@@ -1,6 +1,6 @@
 // Showing and scanning the scale and threshold fields; reading and showing the options' size
 // fields.
-#include "field_text.h"
+#include "words/field_text.h"
 
 #include <QtTest>
 #include <cmath>

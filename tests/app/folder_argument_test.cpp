@@ -4,14 +4,15 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QMimeData>
 #include <QtTest>
 
 #include "fake_message_boxes.h"
-#include "file_list.h"
-#include "folder_argument.h"
-#include "folder_tree.h"
-#include "resource_ids.h"
-#include "shrinkwell_dlg.h"
+#include "widgets/file_list.h"
+#include "startup/folder_argument.h"
+#include "widgets/folder_tree.h"
+#include "identity/resource_ids.h"
+#include "dialog/shrinkwell_dlg.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::app::testing::CFakeMessageBoxes;
@@ -72,6 +73,41 @@ class FolderArgumentTest : public QObject {
       }
     }
     QVERIFY(boxes.calls.empty());
+  }
+
+  // A drop onto the window (%1 is the test's folder) → the folder chosen in the tree, or
+  // nothing taken.
+  void dropChoosesTheFolder_data() {
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("a folder") << QStringList{"file://%1/相册/2019"} << "%1/相册/2019";
+    QTest::newRow("a file: its folder") << QStringList{"file://%1/相册/a.jpg"} << "%1/相册";
+    QTest::newRow("two folders") << QStringList{"file://%1/相册", "file://%1/相册/2019"} << "";
+    QTest::newRow("a missing path") << QStringList{"file://%1/相册/gone"} << "";
+    QTest::newRow("a web address") << QStringList{"https://mcsoft.example/"} << "";
+  }
+  void dropChoosesTheFolder() {
+    QFETCH(QStringList, urls);
+    QFETCH(QString, chosen);
+    chosen.replace("%1", m_dir.path());
+    auto* data = new QMimeData;  // owned by the drop, as a real drag's is
+    QList<QUrl> dropped;
+    for (const QString& url : urls) dropped << QUrl(QString(url).replace("%1", m_dir.path()));
+    data->setUrls(dropped);
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    QVERIFY(dlg.acceptDrops());
+    const QPoint at(dlg.width() / 2, dlg.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &enter);
+    QCOMPARE(enter.isAccepted(), !chosen.isEmpty());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &drop);
+    delete data;
+    QCOMPARE(QString::fromStdString(dlg.Settings().m_strFolder), chosen);
+    QCOMPARE(dlg.FolderTree()->GetItemPath(), chosen);
+    QCOMPARE(qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FOLDER))->text(), chosen);
+    if (!chosen.isEmpty()) QCOMPARE(dlg.FileList()->Folder(), chosen);
   }
 
   // A folder name wider than the tree is not cut short: the tree scrolls sideways to it.

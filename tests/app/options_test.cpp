@@ -12,13 +12,13 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "conflict_text.h"
+#include "words/conflict_text.h"
 #include "fake_message_boxes.h"
-#include "folder_tree.h"
-#include "options_dlg.h"
+#include "widgets/folder_tree.h"
+#include "dialog/options_dlg.h"
 #include "photo/photo_location.h"
-#include "resource_ids.h"
-#include "shrinkwell_dlg.h"
+#include "identity/resource_ids.h"
+#include "dialog/shrinkwell_dlg.h"
 
 using namespace shrinkwell::app;
 using shrinkwell::app::testing::CFakeMessageBoxes;
@@ -508,9 +508,45 @@ class OptionsTest : public QObject {
       }
     });
     dlg.OnSysCommand(ID_SYS_OPTIONS);
+    QVERIFY(!dlg.GetDlgItem(IDC_OPTIONS)->isEnabled());
     release = true;
     QVERIFY(ended.wait());
     QVERIFY(!opened);
+    QVERIFY(dlg.GetDlgItem(IDC_OPTIONS)->isEnabled());
+  }
+
+  // The bottom row's button opens the same dialog as Alt+O, and what is chosen there holds;
+  // it sits left of 停止 on the buttons' line at every size of the window.
+  void buttonOpensTheOptions_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("first size") << QSize();
+    QTest::newRow("smallest") << QSize(200, 100);
+    QTest::newRow("wide") << QSize(1600, 900);
+  }
+  void buttonOpensTheOptions() {
+    QFETCH(QSize, size);
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    Prepare(dlg, false);
+    if (size.isValid()) dlg.resize(size);
+    auto* button = qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_OPTIONS));
+    QVERIFY(button != nullptr && button->isVisible() && button->isEnabled());
+    QCOMPARE(button->text(), "选项(O)…");
+    const QWidget* stop = dlg.GetDlgItem(IDC_STOP);
+    QCOMPARE(button->y(), stop->y());
+    QCOMPARE(button->geometry().right() + 1 + 10, stop->x());
+    QVERIFY(button->x() > dlg.GetDlgItem(IDC_SAVED)->geometry().right());
+    bool opened = false;
+    QTimer::singleShot(0, &dlg, [&] {
+      auto* options = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+      if (options == nullptr) return;
+      opened = true;
+      SetControls(options, {"quality=60"});
+      options->accept();
+    });
+    button->click();
+    QVERIFY(opened);
+    QCOMPARE(dlg.Settings().m_nQuality, 60);
   }
 };
 

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "run_adapter.h"
+#include "adapter/run_adapter.h"
 
 using namespace shrinkwell::app;
 
@@ -207,13 +207,11 @@ class RunAdapterTest : public QObject {
     QCOMPARE(controls.progress.passed, 3L);
     QCOMPARE(controls.progress.uncarried, 1L);
     QCOMPARE(controls.passReasons.size(), 2);
-    QVERIFY2(
-        controls.passReasons[0].startsWith(
-            "[PASS] /p/m1.jpg, 4000, 3000|跳过，照片保持原样：图像数据之后附有本程序无法识别的"
-            "数据。\n可在“选项...”中勾选“去掉图像之后无法识别的数据”。"),
-        qPrintable(controls.passReasons[0]));
-    QVERIFY2(controls.passReasons[1].startsWith(
-                 "[PASS] /p/m2.jpg, 4000, 3000|跳过，照片保持原样：no room\n可在“选项...”中放宽"),
+    QVERIFY2(controls.passReasons[0].startsWith(
+                 "[PASS] /p/m1.jpg, 4000, 3000|跳过：照片的图像数据之后附有本程序无法识别的数据，"
+                 "照片保持原样。\n可在“选项”中勾选“去掉图像之后无法识别的数据”。"),
+             qPrintable(controls.passReasons[0]));
+    QVERIFY2(controls.passReasons[1].startsWith("[PASS] /p/m2.jpg, 4000, 3000|跳过：质量降到 40"),
              qPrintable(controls.passReasons[1]));
   }
 

@@ -1,5 +1,5 @@
 // The run log keeps its lines in sorted order, whatever order they are added in.
-#include "run_log.h"
+#include "widgets/run_log.h"
 
 #include <QListView>
 #include <QScrollBar>
@@ -63,23 +63,41 @@ class RunLogTest : public QObject {
     QVERIFY(merged.View()->currentIndex().row() != 7);
   }
 
-  // A line wider than the log can be read whole: the horizontal scroll bar reaches its end,
-  // and it is its row's tooltip.
-  void wideLinesCanBeReadWhole() {
+  // A line wider than the log gives up the middle of its path: its tag, the photo's name,
+  // its sides and its saving stay in view at any width; it is its row's tooltip whole.
+  void wideLinesKeepTheirSidesAndSaving_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 320;
+    QTest::newRow("middling") << 480;
+    QTest::newRow("wide enough") << 2000;
+  }
+  void wideLinesKeepTheirSidesAndSaving() {
+    QFETCH(int, width);
+    const QString path = "/home/user/照片/" + QString(40, u'x') + "/IMG_1.jpg";
+    const QString tail = ", 4000, 3000 => 2000, 1500, 节省: 2345.678 KB";
+    const QString wide = "[DONE] " + path + tail;
+    const QFontMetrics metrics(QApplication::font());
+    const QString shown = CRunLog::ElidedLine(wide, 7, path.size(), metrics, width);
+    QVERIFY2(shown.startsWith("[DONE] /") && shown.endsWith("IMG_1.jpg" + tail) ||
+                 metrics.horizontalAdvance(wide) > width && shown.endsWith(tail),
+             qPrintable(shown));
+    if (metrics.horizontalAdvance(wide) <= width) {
+      QCOMPARE(shown, wide);
+    } else {
+      QVERIFY(shown.contains(u'…'));
+      // Where even the sides and saving overflow, only they and the mark are left.
+      QVERIFY(metrics.horizontalAdvance(shown) <= width || shown == "[DONE] …" + tail);
+    }
+
     CRunLog log(nullptr);
-    log.resize(300, 200);
+    log.resize(width, 200);
     log.show();
     QVERIFY(QTest::qWaitForWindowExposed(&log));
-    const QString wide = "[DONE] " + QString(60, u'x') + "/照片.jpg, 4000, 3000 => 2000, 1500";
-    log.AddLines({"short", wide, "[PASS] b"});
+    log.AddRows({CLogRow{.text = wide, .pathStart = 7, .pathLength = path.size()}});
     QListView* view = log.View();
-    QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 0);
-    const int lineWidth = view->fontMetrics().horizontalAdvance(wide);
-    for (int row = 0; row < 3; ++row) {
-      QVERIFY(view->visualRect(view->model()->index(row, 0)).width() >= lineWidth);
-    }
-    const QModelIndex wideRow = view->model()->index(log.Lines().indexOf(wide), 0);
-    QCOMPARE(wideRow.data(Qt::ToolTipRole).toString(), wide);
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(view->visualRect(view->model()->index(0, 0)).width() <= view->viewport()->width());
+    QCOMPARE(view->model()->index(0, 0).data(Qt::ToolTipRole).toString(), wide);
   }
 
   // What makes a row a failure comes with it, or by its folder's path, never from its text:

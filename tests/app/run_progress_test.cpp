@@ -5,11 +5,11 @@
 #include <QtTest>
 
 #include "fake_message_boxes.h"
-#include "folder_tree.h"
-#include "resource_ids.h"
-#include "run_log.h"
-#include "run_progress.h"
-#include "shrinkwell_dlg.h"
+#include "widgets/folder_tree.h"
+#include "identity/resource_ids.h"
+#include "widgets/run_log.h"
+#include "widgets/run_progress.h"
+#include "dialog/shrinkwell_dlg.h"
 #include "step_gate.h"
 
 using namespace shrinkwell::app;

@@ -2,17 +2,20 @@
 // test runs in: the message boxes' standard buttons, the file list's column titles and
 // dates, and the fields' context menus.
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QtTest>
 #include <memory>
 
 #include "fake_message_boxes.h"
-#include "file_list.h"
-#include "message_boxes.h"
-#include "shrinkwell_app.h"
-#include "shrinkwell_dlg.h"
+#include "widgets/file_list.h"
+#include "dialog/folder_picker.h"
+#include "dialog/message_boxes.h"
+#include "startup/shrinkwell_app.h"
+#include "dialog/shrinkwell_dlg.h"
 
 using namespace shrinkwell::app;
 
@@ -58,6 +61,33 @@ class TranslationsTest : public QObject {
     QCOMPARE((QStringList{header->text(0), header->text(1), header->text(2), header->text(3)}),
              (QStringList{"名称", "体积", "类型", "修改日期"}));
     QCOMPARE(QLocale().name(), "zh_CN");
+  }
+
+  // The folder picker of the options: its texts, the type of a folder and its dates in
+  // Chinese, where Qt's translations alone leave "Folder" and the desktop's dates.
+  void folderPickerReadsChinese() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("相册"));
+    CFolderPicker picker(nullptr, QStringLiteral("选择输出文件夹"), dir.path());
+    picker.show();
+    auto* view = picker.findChild<QTreeView*>("treeView");
+    QVERIFY(view != nullptr);
+    QAbstractItemModel* model = view->model();
+    QModelIndex folder;
+    QTRY_VERIFY((folder = model->index(0, 0, view->rootIndex())).isValid());
+    QCOMPARE(folder.data().toString(), "相册");
+    QCOMPARE(folder.siblingAtColumn(2).data().toString(), "文件夹");
+    const QDateTime modified = QFileInfo(QDir(dir.path()).filePath("相册")).lastModified();
+    QCOMPARE(folder.siblingAtColumn(3).data().toString(),
+             QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
+    QStringList headers;
+    for (int column = 0; column < 4; ++column) {
+      headers << model->headerData(column, Qt::Horizontal).toString();
+    }
+    QVERIFY2(!headers.contains("Name") && !headers.contains("Date Modified"),
+             qPrintable(headers.join(u',')));
+    QCOMPARE(picker.findChild<QLabel*>("fileNameLabel")->text().contains("Directory"), false);
+    picker.reject();
   }
 
   void fieldContextMenuReadsChinese() {

@@ -8,12 +8,12 @@
 #include <QtTest>
 
 #include "fake_message_boxes.h"
-#include "folder_tree.h"
-#include "resource_ids.h"
-#include "options_dlg.h"
-#include "run_log.h"
-#include "run_progress.h"
-#include "shrinkwell_dlg.h"
+#include "widgets/folder_tree.h"
+#include "identity/resource_ids.h"
+#include "dialog/options_dlg.h"
+#include "widgets/run_log.h"
+#include "widgets/run_progress.h"
+#include "dialog/shrinkwell_dlg.h"
 #include "text_format.h"
 
 using namespace shrinkwell::app;
@@ -99,6 +99,58 @@ class WholeRunTest : public QObject {
     QCOMPARE(lines, expected);
     QVERIFY(!dlg.IsRunning());
     QVERIFY(dlg.GetDlgItem(IDC_START)->isEnabled());
+  }
+
+  // 试运行: the same run and lines as 转换, its question saying that nothing will be
+  // written, and nothing written or changed, beside the photos or over them.
+  void dryRunWritesNothing_data() {
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("beside the photo") << false;
+    QTest::newRow("over the photo") << true;
+  }
+  void dryRunWritesNothing() {
+    QFETCH(bool, overwrite);
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    WritePhoto(folder.filePath("a.jpg"), 2400, 1800);
+    const QFileInfo before(folder.filePath("a.jpg"));
+    QFile original(before.filePath());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+
+    CFakeMessageBoxes boxes;
+    CShrinkwellDlg dlg(boxes);
+    QSignalSpy ended(&dlg, &CShrinkwellDlg::RunEnded);
+    dlg.FolderTree()->SelectFolder(dir.path());
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SCALE))->setText("0.5");
+    qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_OVERWRITE))->setChecked(overwrite);
+    boxes.Answer(BoxAnswer::kYes);
+    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_DRY_RUN))->click();
+    QVERIFY(ended.wait(60000));
+
+    QCOMPARE(boxes.calls.size(), 1u);
+    QVERIFY2(boxes.calls[0].text.contains("不会写入、改动或删除任何文件"),
+             qPrintable(boxes.calls[0].text));
+    QVERIFY(dlg.RunSettings().m_bDryRun);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"a.jpg"});
+    QFile after(before.filePath());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
+    QCOMPARE(QFileInfo(before.filePath()).lastModified(), before.lastModified());
+    const QStringList lines = dlg.RunLog()->Lines();
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [&](const QString& line) {
+                           return line.startsWith("[DONE] " + folder.filePath("a.jpg") +
+                                                  ", 2400, 1800 => 1200, 900, 节省: ");
+                         }),
+             qPrintable(lines.join('\n')));
+    QVERIFY(dlg.GetDlgItem(IDC_DRY_RUN)->isEnabled());
+    // A 转换 after it writes as ever: the dry run was that run's alone.
+    boxes.Answer(BoxAnswer::kYes);
+    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_START))->click();
+    QVERIFY(ended.wait(60000));
+    QVERIFY(!dlg.RunSettings().m_bDryRun);
   }
 
   // The quality chosen in the options dialog reaches the encoder: a lower quality writes a

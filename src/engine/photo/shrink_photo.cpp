@@ -250,10 +250,12 @@ WriteRecord RecordOfWrite(const ShrinkSettings& settings, const OutputTarget& ta
 }
 
 // The photo's way once it is reduced: encode, then write (or, in a dry run, judge whether
-// the write could succeed).
+// the write could succeed). With `preview`, the bytes that would be written end there and
+// nothing is judged or written.
 PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& settings,
                           const PhotoFile& file, const OutputTarget& target, Reduction reduction,
-                          WrittenFiles& written, const std::function<bool()>& stop) {
+                          WrittenFiles& written, const std::function<bool()>& stop,
+                          std::vector<std::uint8_t>* preview) {
   PhotoOutcome& outcome = reduction.outcome;
   std::string error;
   outcome.output_path = target.path;
@@ -291,6 +293,11 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
     outcome.output_path.clear();  // nothing is written
     return Finish(outcome, PhotoStatus::kPassed);
   }
+  if (preview != nullptr) {
+    outcome.new_kb = static_cast<double>(encoded.size()) / 1024.0;
+    *preview = std::move(encoded);
+    return Finish(outcome, PhotoStatus::kDone);
+  }
   if (settings.m_bDryRun) {
     if (!TargetLooksWritable(photo, settings, target, error)) {
       return Finish(outcome, PhotoStatus::kSaveFailed, error);
@@ -326,10 +333,10 @@ const char* WhyThrown() {
   }
 }
 
-}  // namespace
-
-PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
-                         WrittenFiles& written, const std::function<bool()>& stop) {
+// One photo's way, for a run (`preview` null) or for a look before it.
+PhotoOutcome HandlePhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                         WrittenFiles& written, const std::function<bool()>& stop,
+                         std::vector<std::uint8_t>* preview) {
   PhotoOutcome outcome;
   outcome.path = photo.path;
   // What throws (running out of memory may) fails the photo where it was: until it is
@@ -371,10 +378,26 @@ PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& setti
     failing = PhotoStatus::kSaveFailed;
     outcome = reduction.outcome;
     if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
-    return WriteReduced(photo, settings, file, target, std::move(reduction), written, stop);
+    return WriteReduced(photo, settings, file, target, std::move(reduction), written, stop,
+                        preview);
   } catch (...) {
     return Finish(outcome, failing, WhyThrown());
   }
+}
+
+}  // namespace
+
+PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                         WrittenFiles& written, const std::function<bool()>& stop) {
+  return HandlePhoto(photo, settings, written, stop, nullptr);
+}
+
+PhotoPreview PreviewPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                          const std::function<bool()>& stop) {
+  PhotoPreview preview;
+  WrittenFiles written;  // nothing is written
+  preview.outcome = HandlePhoto(photo, settings, written, stop, &preview.output);
+  return preview;
 }
 
 }  // namespace shrinkwell

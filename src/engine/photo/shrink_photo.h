@@ -5,7 +5,9 @@
 // output marker in. A dry run does everything but the write.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "fs/written_files.h"
 #include "photo/photo_file.h"
@@ -22,5 +24,17 @@ namespace shrinkwell {
 // and the outcome is marked abandoned, with nothing written (PhotoOutcome::abandoned).
 PhotoOutcome ShrinkPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
                          WrittenFiles& written, const std::function<bool()>& stop = {});
+
+// A look before the run: the photo's way as ShrinkPhoto takes it with `settings` (the same
+// claim, passes, decode, reduction, encoder, size limit, metadata and stamp), ending with the
+// bytes its output would hold instead of writing them. Nothing is written, whatever
+// m_bDryRun says. `output` is empty unless the outcome is kDone; the outcome's new_kb is the
+// size of `output`.
+struct PhotoPreview {
+  PhotoOutcome outcome;
+  std::vector<std::uint8_t> output;
+};
+PhotoPreview PreviewPhoto(const PhotoLocation& photo, const ShrinkSettings& settings,
+                          const std::function<bool()>& stop = {});
 
 }  // namespace shrinkwell

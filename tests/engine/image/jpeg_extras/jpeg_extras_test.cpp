@@ -154,6 +154,7 @@ TEST(AppendedPicture, APreviewIsDroppedAnythingAsLargePassesThePhotoBy) {
   const Shrunk passed = ShrinkOver(testing::WithTrailer(jpeg, twin));
   EXPECT_EQ(passed.outcome.status, PhotoStatus::kPassed);
   EXPECT_EQ(passed.outcome.pass_reason, PassReason::kCannotCarry);
+  EXPECT_EQ(passed.outcome.uncarried, UncarriedPart::kUnknownTrailing);  // --drop-trailing
   EXPECT_EQ(passed.output, passed.photo);
 }
 
@@ -194,6 +195,8 @@ TEST(MotionPhotoLengths, AnyMismatchPassesThePhotoByDeclaredPaddingIsKept) {
     }
     EXPECT_EQ(shrunk.outcome.status, PhotoStatus::kPassed);
     EXPECT_EQ(shrunk.outcome.pass_reason, PassReason::kCannotCarry);
+    // Lengths that do not add up are no video a choice could drop.
+    EXPECT_EQ(shrunk.outcome.uncarried, UncarriedPart::kOther);
     EXPECT_NE(shrunk.outcome.detail.find("Motion Photo"), std::string::npos)
         << shrunk.outcome.detail;
     EXPECT_EQ(shrunk.output, shrunk.photo);
@@ -256,6 +259,12 @@ TEST_P(PhoneChoices, DropOrPassBy) {
     EXPECT_EQ(outcome.status, PhotoStatus::kPassed);
     EXPECT_EQ(outcome.pass_reason, PassReason::kCannotCarry);
     EXPECT_FALSE(outcome.detail.empty());
+    // The part named, so that a front offers the drop that helps, and none where none does.
+    const UncarriedPart part =
+        c.layout == PhoneLayout::kMotionGoogle ? UncarriedPart::kMotionVideo
+        : c.layout == PhoneLayout::kUltraHdr   ? UncarriedPart::kGainMap
+                                               : UncarriedPart::kUnknownTrailing;
+    EXPECT_EQ(outcome.uncarried, part);
     EXPECT_EQ(testing::ReadBytes(path), phone.file);
     EXPECT_TRUE(outcome.output_path.empty() || !std::filesystem::exists(outcome.output_path));
     return;

@@ -1,7 +1,0 @@
-// shrinkwell: the window for shrinking photographs in bulk.
-#include "shrinkwell_app.h"
-
-int main(int argc, char** argv) {
-  shrinkwell::app::CShrinkwellApp app(argc, argv);
-  return app.InitInstance();
-}
