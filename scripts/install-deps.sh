@@ -26,8 +26,6 @@ packages=(
   # (systemd-analyze and systemd-escape for the watch's user service)
   scdoc dpkg-dev file man-db appstream desktop-file-utils lintian systemd
   bash-completion zsh fish
-  # docs screenshot only: scripts/jxl-screenshot.sh shows our .jxl files in Debian's Chromium
-  chromium
 )
 missing=()
 for p in "${packages[@]}"; do
