@@ -222,9 +222,12 @@ def kill(work):
     twice = sorted({p for p in done if done.count(p) > 1})
     if twice:
         fail("handled twice: %s" % twice[:5])
-    # A kill between a photo's rename and its report line costs that photo its line only.
-    if len(set(done)) < len(photos) - 1:
-        fail("%d photos have no [DONE] line" % (len(photos) - len(set(done))))
+    # A kill between a photo's rename and its report line costs that photo its line only: at
+    # most one photo for each job under way, the watch's jobs being the CPUs it may use.
+    jobs = len(os.sched_getaffinity(0))
+    if len(set(done)) < len(photos) - jobs:
+        fail("%d photos have no [DONE] line, more than the %d jobs under way at the kill"
+             % (len(photos) - len(set(done)), jobs))
     for name in photos:
         with open(os.path.join(folder, name), "rb") as f:
             head = f.read(65536)

@@ -14,6 +14,7 @@
 #include "image/codec/jxl_rebuild.h"
 #include "image/metadata/jpeg_location_strip.h"
 #include "image/stamp/output_stamp.h"
+#include "photo/photo_stamp.h"
 
 namespace shrinkwell {
 namespace {
@@ -29,18 +30,6 @@ PhotoOutcome NotReversible(PhotoOutcome outcome, std::string why) {
   outcome.new_width = outcome.new_height = 0;
   outcome.output_path.clear();
   return Finish(std::move(outcome), PhotoStatus::kPassed, std::move(why));
-}
-
-OutputStamp StampOf(const PhotoOutcome& outcome, const PhotoFile& file,
-                    const ShrinkSettings& settings) {
-  return OutputStamp{.source_width = outcome.width,
-                     .source_height = outcome.height,
-                     .source_bytes = static_cast<std::int64_t>(file.info.st_size),
-                     .source_mtime_sec = static_cast<std::int64_t>(file.info.st_mtim.tv_sec),
-                     .source_mtime_nsec = static_cast<std::int64_t>(file.info.st_mtim.tv_nsec),
-                     .choices = settings.Recorded(),
-                     .output_width = outcome.width,
-                     .output_height = outcome.height};
 }
 
 bool SameFile(const DirHandle& dir, const std::string& name, const struct stat& like) {
@@ -131,7 +120,10 @@ PhotoOutcome RecompressJpeg(const PhotoLocation& photo, const PhotoFile& file,
   const TranscodeResult made = transcode(source, jxl, error);
   if (made == TranscodeResult::kNotReversible) return NotReversible(outcome, error);
   if (made != TranscodeResult::kDone ||
-      !StampOutput(jxl, ImageFormat::kJxl, StampOf(outcome, file, settings), error)) {
+      !StampOutput(
+          jxl, ImageFormat::kJxl,
+          PhotoStamp(file, settings, outcome.width, outcome.height, outcome.width, outcome.height),
+          error)) {
     return Finish(outcome, PhotoStatus::kSaveFailed, error);
   }
   // The file as it will be written, stamp and all, gives the JPEG back, or nothing is written.

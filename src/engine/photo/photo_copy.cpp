@@ -13,6 +13,7 @@
 #include "image/pixels/orientation.h"
 #include "image/stamp/output_stamp.h"
 #include "photo/chroma_choice.h"
+#include "photo/photo_stamp.h"
 
 namespace shrinkwell {
 namespace {
@@ -102,8 +103,7 @@ PhotoOutcome Failed(PhotoOutcome outcome, std::string detail) {
 }  // namespace
 
 bool CopiesUnreduced(const ShrinkSettings& settings) {
-  return !settings.m_strOutputFolder.empty() && !settings.m_bOverwrite &&
-         !settings.m_bReducedOnly;
+  return !settings.m_strOutputFolder.empty() && !settings.m_bOverwrite && !settings.m_bReducedOnly;
 }
 
 OutputTarget CopyTargetOf(const OutputTarget& planned, const PhotoLocation& photo) {
@@ -141,15 +141,8 @@ PhotoOutcome CopyUnreduced(const PhotoLocation& photo, const ShrinkSettings& set
     copy.clear();
     if (!Reencoded(bytes, format, settings, copy, error)) return Failed(outcome, error);
   }
-  const OutputStamp stamp{.source_width = passed.width,
-                          .source_height = passed.height,
-                          .source_bytes = static_cast<std::int64_t>(file.info.st_size),
-                          .source_mtime_sec = static_cast<std::int64_t>(file.info.st_mtim.tv_sec),
-                          .source_mtime_nsec =
-                              static_cast<std::int64_t>(file.info.st_mtim.tv_nsec),
-                          .choices = settings.Recorded(),
-                          .output_width = passed.width,
-                          .output_height = passed.height};
+  const OutputStamp stamp =
+      PhotoStamp(file, settings, passed.width, passed.height, passed.width, passed.height);
   if (!StampOutput(copy, format, stamp, error)) return Failed(outcome, error);
 
   // A file already there is replaced only when this program wrote it.

@@ -25,6 +25,7 @@
 #include "photo/photo_copy.h"
 #include "photo/photo_extras.h"
 #include "photo/photo_file.h"
+#include "photo/photo_stamp.h"
 #include "photo/reduced_sides.h"
 #include "photo/size_limit.h"
 #include "photo/target_score.h"
@@ -172,14 +173,8 @@ bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
 
 OutputStamp StampFor(const PhotoOutcome& outcome, const PhotoFile& file,
                      const ShrinkSettings& settings) {
-  return OutputStamp{.source_width = outcome.width,
-                     .source_height = outcome.height,
-                     .source_bytes = static_cast<std::int64_t>(file.info.st_size),
-                     .source_mtime_sec = static_cast<std::int64_t>(file.info.st_mtim.tv_sec),
-                     .source_mtime_nsec = static_cast<std::int64_t>(file.info.st_mtim.tv_nsec),
-                     .choices = settings.Recorded(),
-                     .output_width = outcome.new_width,
-                     .output_height = outcome.new_height};
+  return PhotoStamp(file, settings, outcome.width, outcome.height, outcome.new_width,
+                    outcome.new_height);
 }
 
 // Under a size limit: the file at the largest quality that fits; when none fits and the sides
