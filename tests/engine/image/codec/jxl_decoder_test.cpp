@@ -40,7 +40,8 @@ TEST(JxlDecoderTest, DecodesALossyFileAtItsOwnSides) {
       << error;
   for (const std::size_t size : {std::size_t{2}, jxl.size() / 2}) {
     error.clear();
-    auto cut = OpenJxlDecoder(Bytes(jxl.begin(), jxl.begin() + size), error);
+    const Bytes cut_bytes(jxl.begin(), jxl.begin() + size);  // the decoder reads it in place
+    auto cut = OpenJxlDecoder(cut_bytes, error);
     if (cut) EXPECT_TRUE(testing::ReadAllRows(cut.get(), error).pixels.empty());
     EXPECT_FALSE(error.empty()) << size;
   }
