@@ -104,6 +104,8 @@ std::optional<DecodeMemory> GifDecodeMemory(Head head) {
       const std::uint64_t width = Le16(&head[at + 5]), height = Le16(&head[at + 7]);
       const std::uint64_t image_width = std::max(screen_width, left + width);
       const std::uint64_t image_height = std::max(screen_height, top + height);
+      // A side of 0 gives no size: the worst case counts, as for a header that says none.
+      if (image_width == 0 || image_height == 0) return std::nullopt;
       return ReadMemory(image_width, image_height, width * height + image_width * 4);
     }
     if (head[at] != 0x21 || at + 2 > head.size()) return std::nullopt;
