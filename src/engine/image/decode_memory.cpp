@@ -61,8 +61,9 @@ DecodeMemory EstimateDecodeMemory(const FileBytes& file) {
   // No decoder opens a file of no format we know: it costs nothing.
   const ImageFormat format = SniffFormat(head);
   if (format == ImageFormat::kUnknown) return {};
+  // A header whose sides include a 0 gives no size either: the worst case counts.
   const std::optional<DecodeMemory> read = ReadHeader(format, file, head);
-  return read ? *read : Worst(format, file.Size());
+  return read && read->width > 0 && read->height > 0 ? *read : Worst(format, file.Size());
 }
 
 DecodeMemory EstimateDecodeMemory(std::span<const std::uint8_t> bytes) {
