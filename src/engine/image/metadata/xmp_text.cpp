@@ -63,7 +63,12 @@ struct Resolver {
   PropertyName operator()(std::string_view qualified) const {
     const std::size_t colon = qualified.find(':');
     if (colon == std::string_view::npos) return {};
-    const auto at = namespaces.find(qualified.substr(0, colon));
+    const std::string_view prefix = qualified.substr(0, colon);
+    const auto at = namespaces.find(prefix);
+    // Readers that key properties by prefix (exiv2 among them) take tiff: and exif: for their
+    // usual namespaces whatever URI a packet binds them to: fitted under that reading too.
+    if (prefix == "tiff") return {kTiff, qualified.substr(colon + 1)};
+    if (prefix == "exif") return {kExif, qualified.substr(colon + 1)};
     return {at == namespaces.end() ? std::string_view() : at->second, qualified.substr(colon + 1)};
   }
 };
