@@ -49,7 +49,7 @@ std::optional<DecodeMemory> ReadHeader(ImageFormat format, const FileBytes& file
 }  // namespace
 
 std::size_t MemoryFileBytes::Read(std::uint64_t offset, std::span<std::uint8_t> out) const {
-  if (offset >= bytes_.size()) return 0;
+  if (offset >= bytes_.size() || out.empty()) return 0;  // memcpy takes no null pointer
   const std::size_t n = std::min<std::uint64_t>(out.size(), bytes_.size() - offset);
   std::memcpy(out.data(), bytes_.data() + offset, n);
   return n;
