@@ -196,7 +196,7 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                                              {"444", ChromaChoice::k444},
                                              {"keep", ChromaChoice::kKeep}}));
   app.add_flag("--keep-metadata", raw.keep_metadata,
-               "carry EXIF, XMP and IPTC over to the output, orientation set upright")
+               "carry EXIF, XMP, IPTC and JPEG comments over to the output, orientation set upright")
       ->default_str("off, nothing kept");
   app.add_flag("--strip-gps", raw.strip_gps,
                "with --keep-metadata or --lossless-jxl: drop every location: GPS, and the "

@@ -126,7 +126,8 @@ std::string RefusalNote(const ShrinkSettings& settings) {
 std::string MetadataDroppedNote(const ShrinkSettings& settings) {
   if (!settings.m_bOverwrite || settings.m_bKeepMetadata || settings.m_bLosslessJxl) return {};
   return kPrefix + std::string("the replaced photos keep no camera information (EXIF, XMP and "
-                               "IPTC: the date taken, the camera, the place, the keywords); "
+                               "IPTC: the date taken, the camera, the place, the keywords) and no JPEG "
+                               "comments; "
                                "--keep-metadata keeps it");
 }
 

@@ -22,7 +22,7 @@ const QString kCamera = QStringLiteral("新图片将清除原有照相机信息�
 const QString kScaleOne = QStringLiteral("比例为1时将清除照片多余信息。\n");
 const QString kBackup =
     QStringLiteral("\n请务必在处理前做好备份工作和认真核对目录.\n\n当前目录:  /photos\n\n本次将：\n");
-const QString kNoCamera = QStringLiteral("照相机信息（拍摄时间、相机、地点、关键词）：不保留。");
+const QString kNoCamera = QStringLiteral("照相机信息（拍摄时间、相机、地点、关键词、图片注释）：不保留。");
 
 ShrinkSettings Base() {
   ShrinkSettings settings;

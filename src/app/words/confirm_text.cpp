@@ -124,7 +124,7 @@ QString FormatLine(const ShrinkSettings& settings) {
 
 QString CameraLine(const ShrinkSettings& settings) {
   if (!settings.m_bKeepMetadata) {
-    return QStringLiteral("照相机信息（拍摄时间、相机、地点、关键词）：不保留。");
+    return QStringLiteral("照相机信息（拍摄时间、相机、地点、关键词、图片注释）：不保留。");
   }
   return settings.m_bStripGps ? QStringLiteral("照相机信息：保留，但去除拍摄地点。")
                               : QStringLiteral("照相机信息：保留。");
