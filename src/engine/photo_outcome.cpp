@@ -1,10 +1,17 @@
 #include "photo_outcome.h"
 
 #include <string_view>
+#include <utility>
 
 #include "text_format.h"
 
 namespace shrinkwell {
+
+PhotoOutcome Finished(PhotoOutcome outcome, PhotoStatus status, std::string detail) {
+  outcome.status = status;
+  outcome.detail = std::move(detail);
+  return outcome;
+}
 
 double PhotoOutcome::SavingKB() const {
   if (old_kb < 0.0 || new_kb < 0.0) return 0.0;

@@ -90,6 +90,9 @@ struct PhotoOutcome {
   double TallyKB() const;
 };
 
+// `outcome` ended with `status`, for the reason or failure in `detail`.
+PhotoOutcome Finished(PhotoOutcome outcome, PhotoStatus status, std::string detail = {});
+
 // What a photo passed by as earlier work was, for the counts at a run's end: a photo whose
 // output is up to date, a photo this program shrunk before (over itself), or an output of an
 // earlier run that the walk met beside its photo ("<photo>.small.<ext>"), which is no photo.

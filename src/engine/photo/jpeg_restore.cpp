@@ -17,12 +17,6 @@
 namespace shrinkwell {
 namespace {
 
-PhotoOutcome Finish(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
-  outcome.status = status;
-  outcome.detail = std::move(detail);
-  return outcome;
-}
-
 bool EndsWithNoCase(const std::string& name, const char* suffix) {
   const std::size_t n = std::strlen(suffix);
   return name.size() > n && strncasecmp(name.c_str() + name.size() - n, suffix, n) == 0;
@@ -65,18 +59,18 @@ PhotoOutcome RestoreJpeg(const PhotoLocation& photo, const PhotoFile& file,
                          PhotoOutcome outcome) {
   std::string error;
   ByteBuffer bytes;
-  if (!ReadPhotoBytes(file, bytes, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
+  if (!ReadPhotoBytes(file, bytes, error)) return Finished(outcome, PhotoStatus::kReadFailed, error);
   outcome.old_kb = static_cast<double>(file.info.st_size) / 1024.0;
   const auto stamp = ReadOutputStamp(bytes);
   if (!stamp || !stamp->choices.m_bLosslessJxl) {
     outcome.pass_reason = PassReason::kNotReversible;
-    return Finish(outcome, PhotoStatus::kPassed, "it holds no JPEG that this program kept");
+    return Finished(outcome, PhotoStatus::kPassed, "it holds no JPEG that this program kept");
   }
   outcome.width = outcome.new_width = stamp->source_width;
   outcome.height = outcome.new_height = stamp->source_height;
   std::vector<std::uint8_t> jpeg;
   if (!RebuildJpeg(bytes, static_cast<std::size_t>(kMaxPhotoBytes), jpeg, error)) {
-    return Finish(outcome, PhotoStatus::kReadFailed, error);
+    return Finished(outcome, PhotoStatus::kReadFailed, error);
   }
   bytes = {};
   const std::string name = RestoredJpegName(photo.name);
@@ -86,14 +80,14 @@ PhotoOutcome RestoreJpeg(const PhotoLocation& photo, const PhotoFile& file,
   struct stat existing {};
   const bool taken = ::fstatat(photo.dir->fd(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (taken && !Holds(*photo.dir, name, jpeg)) {
-    return Finish(outcome, PhotoStatus::kSaveFailed,
+    return Finished(outcome, PhotoStatus::kSaveFailed,
                   "a file with other bytes is in the way of the JPEG");
   }
   if (settings.m_bDryRun) {
     if (!taken && !CanWriteTarget(*photo.dir, name, error)) {
-      return Finish(outcome, PhotoStatus::kSaveFailed, error);
+      return Finished(outcome, PhotoStatus::kSaveFailed, error);
     }
-    return Finish(outcome, PhotoStatus::kDone);
+    return Finished(outcome, PhotoStatus::kDone);
   }
   if (!taken) {
     struct stat like = file.info;  // the JPEG's times as they were when it was kept
@@ -101,14 +95,14 @@ PhotoOutcome RestoreJpeg(const PhotoLocation& photo, const PhotoFile& file,
     like.st_mtim.tv_nsec = static_cast<long>(stamp->source_mtime_nsec);
     const WriteResult write =
         WriteFileAtomically(*photo.dir, name, jpeg, like, false, written, nullptr, true);
-    if (!write.ok) return Finish(outcome, PhotoStatus::kSaveFailed, write.error);
+    if (!write.ok) return Finished(outcome, PhotoStatus::kSaveFailed, write.error);
   }
   if (!SameFile(*photo.dir, photo.name, file.info) ||
       ::unlinkat(photo.dir->fd(), photo.name.c_str(), 0) != 0) {
-    return Finish(outcome, PhotoStatus::kSaveFailed,
+    return Finished(outcome, PhotoStatus::kSaveFailed,
                   "the JPEG is back, but its JPEG XL file could not be removed");
   }
-  return Finish(outcome, PhotoStatus::kDone);
+  return Finished(outcome, PhotoStatus::kDone);
 }
 
 }  // namespace shrinkwell

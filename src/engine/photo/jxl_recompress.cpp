@@ -19,17 +19,11 @@
 namespace shrinkwell {
 namespace {
 
-PhotoOutcome Finish(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
-  outcome.status = status;
-  outcome.detail = std::move(detail);
-  return outcome;
-}
-
 PhotoOutcome NotReversible(PhotoOutcome outcome, std::string why) {
   outcome.pass_reason = PassReason::kNotReversible;
   outcome.new_width = outcome.new_height = 0;
   outcome.output_path.clear();
-  return Finish(std::move(outcome), PhotoStatus::kPassed, std::move(why));
+  return Finished(std::move(outcome), PhotoStatus::kPassed, std::move(why));
 }
 
 bool SameFile(const DirHandle& dir, const std::string& name, const struct stat& like) {
@@ -101,12 +95,12 @@ PhotoOutcome RecompressJpeg(const PhotoLocation& photo, const PhotoFile& file,
                             const JxlTranscoder& transcode) {
   std::string error;
   ByteBuffer bytes;
-  if (!ReadPhotoBytes(file, bytes, error)) return Finish(outcome, PhotoStatus::kReadFailed, error);
+  if (!ReadPhotoBytes(file, bytes, error)) return Finished(outcome, PhotoStatus::kReadFailed, error);
   outcome.old_kb = static_cast<double>(file.info.st_size) / 1024.0;
   // A file no decoder of ours opens fails as in any run; a photo of another format is no
   // JPEG to keep.
   const auto header = OpenImageDecoder(bytes, error);
-  if (!header) return Finish(outcome, PhotoStatus::kReadFailed, error);
+  if (!header) return Finished(outcome, PhotoStatus::kReadFailed, error);
   outcome.width = outcome.new_width = header->Info().UprightWidth();
   outcome.height = outcome.new_height = header->Info().UprightHeight();
   if (SniffFormat(bytes) != ImageFormat::kJpeg) return NotReversible(outcome, "it is not a JPEG");
@@ -114,7 +108,7 @@ PhotoOutcome RecompressJpeg(const PhotoLocation& photo, const PhotoFile& file,
 
   std::vector<std::uint8_t> source, jxl;
   if (!SourceJpeg(bytes, settings, source, outcome.note, error)) {
-    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return Finished(outcome, PhotoStatus::kSaveFailed, error);
   }
   bytes = {};
   const TranscodeResult made = transcode(source, jxl, error);
@@ -124,7 +118,7 @@ PhotoOutcome RecompressJpeg(const PhotoLocation& photo, const PhotoFile& file,
           jxl, ImageFormat::kJxl,
           PhotoStamp(file, settings, outcome.width, outcome.height, outcome.width, outcome.height),
           error)) {
-    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return Finished(outcome, PhotoStatus::kSaveFailed, error);
   }
   // The file as it will be written, stamp and all, gives the JPEG back, or nothing is written.
   if (!RebuildsExactly(jxl, source, error)) return NotReversible(outcome, error);
@@ -132,24 +126,24 @@ PhotoOutcome RecompressJpeg(const PhotoLocation& photo, const PhotoFile& file,
 
   bool create_only = false;
   if (!MayTakeTarget(target, create_only, error)) {
-    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return Finished(outcome, PhotoStatus::kSaveFailed, error);
   }
   if (settings.m_bDryRun) {
     if (!TargetLooksWritable(photo, settings, target, error)) {
-      return Finish(outcome, PhotoStatus::kSaveFailed, error);
+      return Finished(outcome, PhotoStatus::kSaveFailed, error);
     }
-    return Finish(outcome, PhotoStatus::kDone);
+    return Finished(outcome, PhotoStatus::kDone);
   }
   const auto folder =
       target.folder ? target.folder : OpenTargetFolder(photo, settings, target, true, error);
-  if (!folder) return Finish(outcome, PhotoStatus::kSaveFailed, error);
+  if (!folder) return Finished(outcome, PhotoStatus::kSaveFailed, error);
   const WriteResult write = WriteFileAtomically(*folder, target.name, jxl, file.info, false,
                                                 written, nullptr, create_only);
-  if (!write.ok) return Finish(outcome, PhotoStatus::kSaveFailed, write.error);
+  if (!write.ok) return Finished(outcome, PhotoStatus::kSaveFailed, write.error);
   if (target.replaces_photo && !GiveUpJpeg(photo, file, settings, *folder, target.name, error)) {
-    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return Finished(outcome, PhotoStatus::kSaveFailed, error);
   }
-  return Finish(outcome, PhotoStatus::kDone);
+  return Finished(outcome, PhotoStatus::kDone);
 }
 
 }  // namespace shrinkwell

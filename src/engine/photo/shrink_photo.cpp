@@ -34,12 +34,6 @@
 namespace shrinkwell {
 namespace {
 
-PhotoOutcome Finish(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
-  outcome.status = status;
-  outcome.detail = std::move(detail);
-  return outcome;
-}
-
 // What decoding and reducing a photo gave: its outcome so far, with its sides and size
 // filled in, and, unless the photo ended there (its outcome then final), the reduced image,
 // upright, the photo's metadata when it is kept, and the parts beyond its picture that its
@@ -57,7 +51,7 @@ struct Reduction {
 };
 
 Reduction Ended(PhotoOutcome outcome, PhotoStatus status, std::string detail = {}) {
-  return Reduction{Finish(std::move(outcome), status, std::move(detail)), std::nullopt,
+  return Reduction{Finished(std::move(outcome), status, std::move(detail)), std::nullopt,
                    std::nullopt, std::nullopt, {}, {}, {}};
 }
 
@@ -191,7 +185,7 @@ bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSetti
     std::optional<PhotoMetadata> fitted;
     if (metadata != nullptr) fitted = metadata->Copy();
     if (!FitMetadata(fitted ? &*fitted : nullptr, image, target, settings, error)) {
-      outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
+      outcome = Finished(outcome, PhotoStatus::kSaveFailed, error);
       return false;
     }
     const OutputStamp stamp = StampFor(outcome, file, settings);
@@ -202,7 +196,7 @@ bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSetti
     LimitedFile found;
     if (!SearchQuality(ceiling, limit, make, found, error)) {
       outcome.abandoned = stop && stop();
-      outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
+      outcome = Finished(outcome, PhotoStatus::kSaveFailed, error);
       return false;
     }
     if (found.fits) {
@@ -215,7 +209,7 @@ bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSetti
     const int height = static_cast<int>(image.height * kLimitShrinkStep);
     if (!settings.m_bMaxSizeShrink || std::min(width, height) < kMinLimitSide) {
       outcome.pass_reason = PassReason::kOverSizeLimit;
-      outcome = Finish(
+      outcome = Finished(
           outcome, PhotoStatus::kPassed,
           "it cannot be made " + FormatFixed(limit / 1024.0, 1) + " KB or smaller at " +
               std::to_string(image.width) + "x" + std::to_string(image.height) +
@@ -248,7 +242,7 @@ bool MakeAtTarget(Image& image, const OutputTarget& target, const ShrinkSettings
   std::optional<PhotoMetadata> fitted;
   if (metadata != nullptr) fitted = metadata->Copy();
   if (!FitMetadata(fitted ? &*fitted : nullptr, image, target, settings, error)) {
-    outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
+    outcome = Finished(outcome, PhotoStatus::kSaveFailed, error);
     return false;
   }
   const OutputStamp stamp = StampFor(outcome, file, settings);
@@ -260,7 +254,7 @@ bool MakeAtTarget(Image& image, const OutputTarget& target, const ShrinkSettings
   TargetedFile found;
   if (!SearchTargetQuality(settings.m_nTargetScore, scored, found, error)) {
     outcome.abandoned = stop && stop();
-    outcome = Finish(outcome, PhotoStatus::kSaveFailed, error);
+    outcome = Finished(outcome, PhotoStatus::kSaveFailed, error);
     return false;
   }
   outcome.encodes = found.encodes;
@@ -274,7 +268,7 @@ bool MakeAtTarget(Image& image, const OutputTarget& target, const ShrinkSettings
   }
   if (limit == 0) {
     outcome.pass_reason = PassReason::kUnderTarget;
-    outcome = Finish(outcome, PhotoStatus::kPassed,
+    outcome = Finished(outcome, PhotoStatus::kPassed,
                      "even quality " + std::to_string(found.quality) + " scores only " +
                          FormatFixed(found.score, 1) + ", under the target " +
                          std::to_string(settings.m_nTargetScore));
@@ -326,7 +320,7 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
   outcome.output_path = target.path;
   bool create_only = false;
   if (!MayTakeTarget(target, create_only, error)) {
-    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return Finished(outcome, PhotoStatus::kSaveFailed, error);
   }
   PhotoMetadata* kept = reduction.metadata ? &*reduction.metadata : nullptr;
   const CarriedExtras* extras = reduction.extras ? &*reduction.extras : nullptr;
@@ -343,13 +337,13 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
       return outcome;
     }
   } else if (!FitMetadata(kept, *reduction.image, target, settings, error)) {
-    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return Finished(outcome, PhotoStatus::kSaveFailed, error);
   } else if (!MakeOutputBytes(*reduction.image, target, settings,
                               StampFor(outcome, file, settings), kept, extras, 0, stop, encoded,
                               error)) {
     // Whatever failed once the run was stopped, the photo is left as though never begun.
     outcome.abandoned = stop && stop();
-    return Finish(outcome, PhotoStatus::kSaveFailed, error);
+    return Finished(outcome, PhotoStatus::kSaveFailed, error);
   }
   reduction.image.reset();
   if (kept != nullptr) outcome.note = kept->note();
@@ -362,36 +356,36 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
     outcome.pass_reason = PassReason::kNotSmaller;
     outcome.new_width = outcome.new_height = 0;
     outcome.output_path.clear();  // nothing is written
-    return Finish(outcome, PhotoStatus::kPassed);
+    return Finished(outcome, PhotoStatus::kPassed);
   }
   if (preview != nullptr) {
     outcome.new_kb = static_cast<double>(encoded.size()) / 1024.0;
     *preview = std::move(encoded);
-    return Finish(outcome, PhotoStatus::kDone);
+    return Finished(outcome, PhotoStatus::kDone);
   }
   if (settings.m_bDryRun) {
     if (!TargetLooksWritable(photo, settings, target, error)) {
-      return Finish(outcome, PhotoStatus::kSaveFailed, error);
+      return Finished(outcome, PhotoStatus::kSaveFailed, error);
     }
     outcome.new_kb = static_cast<double>(encoded.size()) / 1024.0;
-    return Finish(outcome, PhotoStatus::kDone);
+    return Finished(outcome, PhotoStatus::kDone);
   }
   WriteRecord record;
   const auto folder = target.folder ? target.folder
                                     : OpenTargetFolder(photo, settings, target, true, error,
                                                        &record.made_folders);
-  if (!folder) return Finish(outcome, PhotoStatus::kSaveFailed, error);
+  if (!folder) return Finished(outcome, PhotoStatus::kSaveFailed, error);
   // Over the photo with the Trash chosen, the original goes there before it is replaced.
   TrashStep trash(UserTrashPlaces());
   const bool trashing = target.over_photo && settings.m_bTrash;
   const WriteResult write =
       WriteFileAtomically(*folder, target.name, encoded, file.info, target.over_photo, written,
                           trashing ? &trash : nullptr, create_only);
-  if (!write.ok) return Finish(outcome, PhotoStatus::kSaveFailed, write.error);
+  if (!write.ok) return Finished(outcome, PhotoStatus::kSaveFailed, write.error);
   outcome.new_kb = static_cast<double>(write.size) / 1024.0;
   outcome.written = RecordOfWrite(settings, target, write, trashing ? &trash : nullptr,
                                   std::move(record.made_folders));
-  return Finish(outcome, PhotoStatus::kDone);
+  return Finished(outcome, PhotoStatus::kDone);
 }
 
 const char* WhyThrown() {
@@ -418,10 +412,10 @@ PhotoOutcome HandlePhoto(const PhotoLocation& photo, const ShrinkSettings& setti
     PhotoFile file;
     UniqueFd claim_lock;
     const PhotoClaim claim = OpenClaimedPhoto(photo, file, claim_lock, error);
-    if (claim == PhotoClaim::kFailed) return Finish(outcome, PhotoStatus::kReadFailed, error);
+    if (claim == PhotoClaim::kFailed) return Finished(outcome, PhotoStatus::kReadFailed, error);
     if (claim == PhotoClaim::kHeldElsewhere) {
       outcome.pass_reason = PassReason::kHeldElsewhere;
-      return Finish(outcome, PhotoStatus::kPassed);
+      return Finished(outcome, PhotoStatus::kPassed);
     }
     if (settings.m_bRestoreJpeg) return RestoreJpeg(photo, file, settings, written, outcome);
     OutputTarget target;
@@ -436,7 +430,7 @@ PhotoOutcome HandlePhoto(const PhotoLocation& photo, const ShrinkSettings& setti
       }
     }
     if (settings.m_bLosslessJxl) {
-      if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
+      if (!has_target) return Finished(outcome, PhotoStatus::kSaveFailed, target_error);
       return RecompressJpeg(photo, file, settings, target, written, outcome);
     }
     Reduction reduction = DecodeAndReduce(file, settings, target, outcome);
@@ -448,12 +442,12 @@ PhotoOutcome HandlePhoto(const PhotoLocation& photo, const ShrinkSettings& setti
     if (!reduction.image) return reduction.outcome;
     failing = PhotoStatus::kSaveFailed;
     outcome = reduction.outcome;
-    if (!has_target) return Finish(outcome, PhotoStatus::kSaveFailed, target_error);
+    if (!has_target) return Finished(outcome, PhotoStatus::kSaveFailed, target_error);
     target.full_chroma = reduction.full_chroma;
     return WriteReduced(photo, settings, file, target, std::move(reduction), written, stop,
                         preview);
   } catch (...) {
-    return Finish(outcome, failing, WhyThrown());
+    return Finished(outcome, failing, WhyThrown());
   }
 }
 
