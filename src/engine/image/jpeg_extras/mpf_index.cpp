@@ -109,13 +109,23 @@ std::optional<JpegSegment> FindMpf(std::span<const std::uint8_t> jpeg) {
 }  // namespace
 
 MpfIndex ReadMpfIndex(std::span<const std::uint8_t> jpeg) {
-  MpfIndex index;
   const auto segment = FindMpf(jpeg);
-  if (!segment) return index;
+  if (!segment) return {};
+  const auto* payload = reinterpret_cast<const std::uint8_t*>(segment->payload.data());
+  return ReadMpfSegment(std::span(payload, segment->payload.size()),
+                        segment->begin + 4 + kMpfHeader.size(), jpeg.size());
+}
+
+MpfIndex ReadMpfSegment(std::span<const std::uint8_t> payload, std::size_t tiff_begin,
+                        std::size_t file_size) {
+  MpfIndex index;
+  if (payload.size() < kMpfHeader.size() ||
+      !std::equal(kMpfHeader.begin(), kMpfHeader.end(), payload.begin())) {
+    return index;
+  }
   index.present = true;
-  const std::size_t tiff_begin = segment->begin + 4 + kMpfHeader.size();
-  const std::size_t tiff_size = segment->payload.size() - kMpfHeader.size();
-  const std::uint8_t* tiff = jpeg.data() + tiff_begin;
+  const std::size_t tiff_size = payload.size() - kMpfHeader.size();
+  const std::uint8_t* tiff = payload.data() + kMpfHeader.size();
   if (tiff_size < 8) return index;
   const bool big = tiff[0] == 'M' && tiff[1] == 'M';
   if (!big && !(tiff[0] == 'I' && tiff[1] == 'I')) return index;
@@ -146,8 +156,8 @@ MpfIndex ReadMpfIndex(std::span<const std::uint8_t> jpeg) {
     picture.size = bytes.U32(entry + 4);
     const std::size_t offset = bytes.U32(entry + 8);
     picture.begin = i == 0 ? 0 : tiff_begin + offset;
-    if (i > 0 && (offset == 0 || picture.begin > jpeg.size() ||
-                  picture.size > jpeg.size() - picture.begin)) {
+    if (i > 0 && (offset == 0 || picture.begin > file_size ||
+                  picture.size > file_size - picture.begin)) {
       return index;
     }
     index.pictures.push_back(picture);

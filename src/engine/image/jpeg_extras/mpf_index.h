@@ -47,6 +47,11 @@ inline constexpr std::size_t kMaxMpfFieldBytes = 64;
 
 MpfIndex ReadMpfIndex(std::span<const std::uint8_t> jpeg);
 
+// The same from the segment alone: its payload from "MPF\0" on, the file offset of its
+// TIFF header (just past "MPF\0") and the size of the file its pictures must lie in.
+MpfIndex ReadMpfSegment(std::span<const std::uint8_t> payload, std::size_t tiff_begin,
+                        std::size_t file_size);
+
 // An MPF APP2 segment (marker to end) for pictures of these attributes, the first being
 // the file's own; sizes and offsets are 0 until PatchMpfIndex fills them. With
 // `primary_fields` (as ReadMpfIndex gives them), the first picture's attribute IFD follows
