@@ -37,8 +37,8 @@ void AttributeIfd(Bytes& tiff, std::uint32_t individual) {
   Field(tiff, 0xB204, 4, 1, 1);                                       // BaseViewpointNum
   Field(tiff, 0xB205, 10, 1, static_cast<std::uint32_t>(values));     // ConvergenceAngle
   Field(tiff, kStereoBaselineTag, 5, 1, static_cast<std::uint32_t>(values + 8));  // Baseline
-  AppendLe(tiff, 0, 4);  // no next IFD
-  AppendLe(tiff, 0, 4), AppendLe(tiff, 1, 4);  // 0/1 degrees
+  AppendLe(tiff, 0, 4);                                                           // no next IFD
+  AppendLe(tiff, 0, 4), AppendLe(tiff, 1, 4);                                     // 0/1 degrees
   AppendLe(tiff, kStereoBaselineMm, 4), AppendLe(tiff, 1, 4);
 }
 
@@ -55,7 +55,8 @@ Bytes MpfSegment(const Bytes& tiff) {
 // Just past `jpeg`'s application segments after SOI.
 std::size_t AfterApplicationSegments(const Bytes& jpeg) {
   std::size_t at = 2;
-  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] >= 0xE0 && jpeg[at + 1] <= 0xEF) {
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] >= 0xE0 &&
+         jpeg[at + 1] <= 0xEF) {
     at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
   }
   return at;
@@ -102,7 +103,9 @@ Bytes StereoMpo(const Bytes& left, const Bytes& right) {
   const std::size_t tiff_at = at + 8;  // the TIFF header, past the marker, length and "MPF\0"
   const auto first_with = [&](std::uint32_t first_size) {
     const auto offset = static_cast<std::uint32_t>(first_size - tiff_at);
-    return Inserted(left, MpfSegment(IndexTiff(first_size, static_cast<std::uint32_t>(second.size()), offset)), at);
+    return Inserted(
+        left, MpfSegment(IndexTiff(first_size, static_cast<std::uint32_t>(second.size()), offset)),
+        at);
   };
   const std::size_t first_size = first_with(0).size();
   Bytes out = first_with(static_cast<std::uint32_t>(first_size));

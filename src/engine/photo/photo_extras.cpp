@@ -85,10 +85,9 @@ std::string FitOtherEye(std::span<const std::uint8_t> photo, const JpegExtras& e
   }
   const bool by_scale = primary.stored_width <= 0 || primary.stored_height <= 0;
   EyeFit fit;
-  fit.width = by_scale ? std::max(1, static_cast<int>(first->width * primary.scale))
-                       : primary.stored_width;
-  fit.height = by_scale ? std::max(1, static_cast<int>(first->height * primary.scale))
-                        : primary.stored_height;
+  const auto at_scale = [&](int side) { return std::max(1, static_cast<int>(side * primary.scale)); };
+  fit.width = by_scale ? at_scale(first->width) : primary.stored_width;
+  fit.height = by_scale ? at_scale(first->height) : primary.stored_height;
   fit.orientation = primary.orientation;
   fit.encode = EncodeSettings{.quality = settings.m_nQuality,
                               .max_effort = settings.m_eEffort == EncodeEffort::kMax,
@@ -169,8 +168,8 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
   if (extras.IsStereoPair()) {
     verdict.cannot_carry = FitOtherEye(photo, extras, settings, primary, output, carried);
     if (!verdict.cannot_carry.empty()) {
-      verdict.uncarried = output == ImageFormat::kJpeg ? UncarriedPart::kOther
-                                                       : UncarriedPart::kStereoPair;
+      const bool one_picture = output != ImageFormat::kJpeg;
+      verdict.uncarried = one_picture ? UncarriedPart::kStereoPair : UncarriedPart::kOther;
       return verdict;
     }
   }

@@ -37,10 +37,11 @@ struct ExtrasVerdict {
 
 // How the photo's own picture was reduced, which the pictures that go with it follow.
 struct PrimaryFit {
-  double scale = 1.0;  // what its sides are reduced by
+  double scale = 1.0;                              // what its sides are reduced by
   Orientation orientation = Orientation::kNormal;  // its EXIF orientation
-  int stored_width = 0;  // its reduced sides as stored, before it is turned upright; 0:
-  int stored_height = 0;  // its sides at `scale`
+  // Its reduced sides as stored, before it is turned upright; 0: its sides at `scale`.
+  int stored_width = 0;
+  int stored_height = 0;
   bool full_chroma = false;  // its JPEG output keeps whole chroma (chroma_choice.h)
 };
 

@@ -65,8 +65,9 @@ TEST(PhotoMemory, CountsAStereoPairsOtherEye) {
     return EstimatePhotoMemory(folder, name, size, 0.5, ImageFormat::kJpeg, false);
   };
   const std::uint64_t eye_pixels = 640 * 480;
-  EXPECT_EQ(estimate("pair.mpo", pair.file.size()) - pair.file.size(),
-            estimate("left.jpg", pair.left.size()) - pair.left.size() + eye_pixels * kBytesPerPixel);
+  EXPECT_EQ(
+      estimate("pair.mpo", pair.file.size()) - pair.file.size(),
+      estimate("left.jpg", pair.left.size()) - pair.left.size() + eye_pixels * kBytesPerPixel);
 }
 
 // A progressive JPEG is written from every coefficient of the image, held at once: 4:2:0 keeps

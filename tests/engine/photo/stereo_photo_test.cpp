@@ -53,10 +53,10 @@ std::vector<Image> Pictures(const Bytes& file) {
   const MpfIndex index = ReadMpfIndex(file);
   for (std::size_t i = 1; i < index.pictures.size(); ++i) {
     const MpfPicture& p = index.pictures[i];
-    pictures.push_back(testing::DecodeBytes(
-        Bytes(file.begin() + static_cast<std::ptrdiff_t>(p.begin),
-              file.begin() + static_cast<std::ptrdiff_t>(p.begin + p.size)),
-        error));
+    pictures.push_back(
+        testing::DecodeBytes(Bytes(file.begin() + static_cast<std::ptrdiff_t>(p.begin),
+                                   file.begin() + static_cast<std::ptrdiff_t>(p.begin + p.size)),
+                             error));
   }
   return pictures;
 }
@@ -149,11 +149,10 @@ TEST_P(StereoPassedBy, ThePhotoStaysAsItWasWithTheReason) {
   const PassCase& c = GetParam();
   testing::TempDir dir;
   const testing::StereoPhoto pair = testing::MakeStereoPhoto(kWidth, kHeight);
-  const Bytes photo =
-      c.eyes_differ
-          ? testing::StereoMpo(pair.left, testing::JpegBytes(testing::MakeConstant(
-                                              kWidth - 1, kHeight, 40, 40, 200)))
-          : pair.file;
+  const Bytes photo = c.eyes_differ
+                          ? testing::StereoMpo(pair.left, testing::JpegBytes(testing::MakeConstant(
+                                                              kWidth - 1, kHeight, 40, 40, 200)))
+                          : pair.file;
   testing::WriteBytes(dir / "pair.mpo", photo);
   ShrinkSettings settings = Settings();
   settings.m_eFormat = c.format;
@@ -170,13 +169,14 @@ TEST_P(StereoPassedBy, ThePhotoStaysAsItWasWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StereoPassedBy,
-    ::testing::Values(
-        PassCase{"WebpHoldsOnePicture", false, OutputFormat::kWebp, UncarriedPart::kStereoPair,
-                 "a WebP output cannot hold its second picture"},
-        PassCase{"AvifHoldsOnePicture", false, OutputFormat::kAvif, UncarriedPart::kStereoPair,
-                 "an AVIF output cannot hold its second picture"},
-        PassCase{"EyesOfTwoSizes", true, OutputFormat::kJpeg, UncarriedPart::kOther,
-                 "two pictures differ in size (2400x1800 and 2399x1800)"}),
+    ::testing::Values(PassCase{"WebpHoldsOnePicture", false, OutputFormat::kWebp,
+                               UncarriedPart::kStereoPair,
+                               "a WebP output cannot hold its second picture"},
+                      PassCase{"AvifHoldsOnePicture", false, OutputFormat::kAvif,
+                               UncarriedPart::kStereoPair,
+                               "an AVIF output cannot hold its second picture"},
+                      PassCase{"EyesOfTwoSizes", true, OutputFormat::kJpeg, UncarriedPart::kOther,
+                               "two pictures differ in size (2400x1800 and 2399x1800)"}),
     [](const ::testing::TestParamInfo<PassCase>& info) { return info.param.name; });
 
 }  // namespace

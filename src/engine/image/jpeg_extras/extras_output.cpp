@@ -113,8 +113,8 @@ bool FitExtrasHeader(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extra
     }
   }
   if (FollowingPicture(extras) != nullptr) {
-    const std::uint32_t following = extras.gain_map.empty() ? extras.other_eye_attribute
-                                                            : extras.gain_map_attribute;
+    const std::uint32_t following =
+        extras.gain_map.empty() ? extras.other_eye_attribute : extras.gain_map_attribute;
     const auto segment =
         MakeMpfSegment({extras.primary_attribute, following}, extras.primary_fields);
     const auto at = jpeg.begin() + static_cast<std::ptrdiff_t>(AfterApplicationSegments(jpeg));

@@ -1,6 +1,7 @@
 #include "image/jpeg_extras/mpf_index.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "image/byte_order.h"
@@ -31,14 +32,10 @@ class TiffBytes {
 // The bytes of one element of a TIFF type, as its order is turned (a rational's two halves
 // each on their own); 0 for a type unknown.
 std::size_t ElementBytes(std::uint16_t type) {
-  switch (type) {
-    case 1: case 2: case 6: case 7: return 1;  // BYTE, ASCII, SBYTE, UNDEFINED
-    case 3: case 8: return 2;                  // SHORT, SSHORT
-    case 4: case 9: case 11: return 4;         // LONG, SLONG, FLOAT
-    case 5: case 10: return 4;                 // RATIONAL, SRATIONAL: two LONGs each
-    case 12: return 8;                         // DOUBLE
-    default: return 0;
-  }
+  // BYTE, ASCII, SHORT, LONG, RATIONAL (two LONGs), SBYTE, UNDEFINED, SSHORT, SLONG,
+  // SRATIONAL (two SLONGs), FLOAT, DOUBLE.
+  constexpr std::array<std::size_t, 13> kBytes = {0, 1, 1, 2, 4, 4, 1, 1, 2, 4, 4, 4, 8};
+  return type < kBytes.size() ? kBytes[type] : 0;
 }
 std::size_t ValueBytes(std::uint16_t type, std::uint32_t count) {
   return (type == 5 || type == 10 ? 2 : 1) * ElementBytes(type) * std::size_t{count};
@@ -67,7 +64,8 @@ std::vector<MpfField> ReadAttributeFields(const TiffBytes& bytes, const std::uin
     }
     read.push_back(std::move(out));
   }
-  std::sort(read.begin(), read.end(), [](const MpfField& a, const MpfField& b) { return a.tag < b.tag; });
+  std::sort(read.begin(), read.end(),
+            [](const MpfField& a, const MpfField& b) { return a.tag < b.tag; });
   return read;
 }
 
@@ -156,8 +154,8 @@ MpfIndex ReadMpfSegment(std::span<const std::uint8_t> payload, std::size_t tiff_
     picture.size = bytes.U32(entry + 4);
     const std::size_t offset = bytes.U32(entry + 8);
     picture.begin = i == 0 ? 0 : tiff_begin + offset;
-    if (i > 0 && (offset == 0 || picture.begin > file_size ||
-                  picture.size > file_size - picture.begin)) {
+    if (i > 0 &&
+        (offset == 0 || picture.begin > file_size || picture.size > file_size - picture.begin)) {
       return index;
     }
     index.pictures.push_back(picture);

@@ -20,8 +20,8 @@ struct MpfPicture {
 };
 
 inline constexpr std::uint32_t kMpfTypeMask = 0x00FFFFFF;  // the attribute less its flags
-inline constexpr std::uint32_t kMpfPrimary = 0x030000;      // baseline MP primary image
-inline constexpr std::uint32_t kMpfDisparity = 0x020002;    // multi-frame image: disparity
+inline constexpr std::uint32_t kMpfPrimary = 0x030000;     // baseline MP primary image
+inline constexpr std::uint32_t kMpfDisparity = 0x020002;   // multi-frame image: disparity
 
 // A field of an MP attribute IFD, its value in big-endian order whatever order it was read in.
 struct MpfField {

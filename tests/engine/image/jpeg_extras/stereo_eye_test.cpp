@@ -77,7 +77,8 @@ TEST(OtherEyeTest, ItsMetadataIsFittedWhenKept) {
   const testing::StereoPhoto pair = testing::MakeStereoPhoto(800, 600);
   testing::MetadataFixture camera;
   camera.orientation = 6;
-  const Bytes file = testing::StereoMpo(pair.left, testing::WithMetadata(pair.right, 800, 600, camera));
+  const Bytes file =
+      testing::StereoMpo(pair.left, testing::WithMetadata(pair.right, 800, 600, camera));
   EyeFit fit{.width = 400, .height = 300, .orientation = Orientation::kRotate90};
   fit.keep_metadata = true;
   Bytes out;
@@ -122,15 +123,16 @@ TEST(StereoIndexTest, ThePrimarysAttributesSurviveAWrittenIndex) {
   ASSERT_EQ(read.pictures.size(), 2u);
   EXPECT_EQ(read.pictures[0].attribute, testing::kStereoFirstAttribute);
   EXPECT_EQ(read.pictures[1].attribute & kMpfTypeMask, kMpfDisparity);
-  const auto baseline = std::find_if(read.primary_fields.begin(), read.primary_fields.end(),
-                                     [](const MpfField& f) { return f.tag == testing::kStereoBaselineTag; });
+  const auto baseline =
+      std::find_if(read.primary_fields.begin(), read.primary_fields.end(),
+                   [](const MpfField& f) { return f.tag == testing::kStereoBaselineTag; });
   ASSERT_NE(baseline, read.primary_fields.end());
   EXPECT_EQ(baseline->value, (Bytes{0, 0, 0, testing::kStereoBaselineMm, 0, 0, 0, 1}));
   EXPECT_EQ(read.primary_fields.size(), 5u);
 
   Bytes out = testing::JpegBytes(testing::MakePattern(32, 24));
-  const Bytes segment = MakeMpfSegment({read.pictures[0].attribute, read.pictures[1].attribute},
-                                       read.primary_fields);
+  const Bytes segment =
+      MakeMpfSegment({read.pictures[0].attribute, read.pictures[1].attribute}, read.primary_fields);
   out.insert(out.begin() + 2, segment.begin(), segment.end());
   const Bytes second = testing::JpegBytes(testing::MakePattern(32, 24));
   ASSERT_TRUE(PatchMpfIndex(out, {second.size()}));
