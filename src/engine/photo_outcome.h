@@ -44,6 +44,7 @@ enum class UncarriedPart {
   kMotionVideo,    // --drop-motion
   kGainMap,        // --drop-hdr
   kUnknownTrailing,  // data after the picture of no known structure: --drop-trailing
+  kStereoPair,     // a stereo pair's second picture, which only a JPEG output holds
 };
 
 inline constexpr double kSizeUnknown = -1.0;

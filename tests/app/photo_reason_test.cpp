@@ -62,6 +62,13 @@ class PhotoReasonTest : public QObject {
         << passed << carry << int(UncarriedPart::kUnknownTrailing) << "unknown" << ""
         << "跳过：照片的图像数据之后附有本程序无法识别的数据，照片保持原样。\n"
            "可在“选项”中勾选“去掉图像之后无法识别的数据”。";
+    QTest::newRow("stereo pair, output of one picture")
+        << passed << carry << int(UncarriedPart::kStereoPair)
+        << "it is a stereo photo (a picture for each eye), and a WebP output cannot hold its "
+           "second picture"
+        << ""
+        << "跳过：这是一张立体照片（左右眼各一幅画面），新图片的格式只装得下一幅画面，照片保持原样。\n"
+           "可在“选项”中选 JPEG 输出格式，两幅画面一同缩小保留。";
     QTest::newRow("a part no choice drops: no remedy")
         << passed << carry << int(UncarriedPart::kOther) << "it holds 2 depth maps" << ""
         << "跳过：照片在画面之外还带有新图片装不下的部分，照片保持原样。\n（it holds 2 depth maps）";

@@ -246,4 +246,23 @@ std::map<std::string, std::string> ExiftoolTagsOf(const std::vector<std::uint8_t
   return tags;
 }
 
+std::vector<std::uint8_t> ExiftoolBinaryOf(const std::vector<std::uint8_t>& file,
+                                           const std::string& tag) {
+  TempDir dir;
+  const std::string path = dir.path() / "photo";
+  WriteBytes(path, file);
+  const std::string command = "exiftool -q -q -b -" + tag + " '" + path + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("exiftool could not be started");
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  const int status = ::pclose(pipe);
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) == 127) {
+    throw std::runtime_error("exiftool failed (is libimage-exiftool-perl installed?)");
+  }
+  return bytes;
+}
+
 }  // namespace shrinkwell::testing

@@ -86,4 +86,10 @@ std::map<std::string, std::string> MetadataOf(const std::vector<std::uint8_t>& f
 // run or answers no tags: a test that needs it fails where it is missing.
 std::map<std::string, std::string> ExiftoolTagsOf(const std::vector<std::uint8_t>& file);
 
+// The bytes of one binary tag as `exiftool -b -TAG` extracts them (MPImage2: the second
+// picture an MPF index names); empty when the file has no such tag. Throws when exiftool
+// cannot be run.
+std::vector<std::uint8_t> ExiftoolBinaryOf(const std::vector<std::uint8_t>& file,
+                                           const std::string& tag);
+
 }  // namespace shrinkwell::testing

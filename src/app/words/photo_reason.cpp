@@ -53,6 +53,10 @@ QString UncarriedText(const shrinkwell::PhotoOutcome& outcome,
                         settings.m_bDropTrailing
                             ? QString()
                             : QStringLiteral("可在“选项”中勾选“去掉图像之后无法识别的数据”。"));
+    case shrinkwell::UncarriedPart::kStereoPair:
+      // No option drops the other eye: only the output format decides.
+      return QStringLiteral("这是一张立体照片（左右眼各一幅画面），新图片的格式只装得下一幅画面") +
+             kept + u'\n' + QStringLiteral("可在“选项”中选 JPEG 输出格式，两幅画面一同缩小保留。");
     case shrinkwell::UncarriedPart::kOther:
       break;
   }

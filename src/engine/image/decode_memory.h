@@ -52,6 +52,10 @@ struct DecodeMemory {
   // buffers of their own (see each format's figures beside its header reader), and every
   // decoder kDecoderStateBytes.
   std::uint64_t decoder_bytes = 0;
+  // A JPEG stereo pair's other eye (its MPF index lists a picture of type "disparity"): its
+  // pixels as stored, for it is reduced and held beside the photo's; 0 when there is none
+  // or its header cannot be read. decoder_bytes is then the larger of the two pictures'.
+  std::uint64_t other_eye_pixels = 0;
 };
 
 DecodeMemory EstimateDecodeMemory(const FileBytes& file);

@@ -6,6 +6,7 @@
 #include "image/jpeg/jpeg_frame.h"
 #include "image/jpeg/jpeg_markers.h"
 #include "image/jpeg/segment_walk.h"
+#include "image/jpeg_extras/mpf_index.h"
 
 namespace shrinkwell {
 namespace {
@@ -62,11 +63,12 @@ std::optional<DecodeMemory> FromFrameHeader(const JpegFrame& frame, bool multi_s
   return ReadMemory(width, height, bytes);
 }
 
-}  // namespace
-
-std::optional<DecodeMemory> JpegDecodeMemory(const FileBytes& file, Head) {
-  FileByteSource source(file);
-  JpegSegmentWalk walk(source, 2, kMaxJpegSegments);
+// The picture whose segments begin at `at` (just past its SOI), read up to its first scan.
+// With `other_eye`, where the stereo pair's other eye begins, when its MPF index lists one
+// (the engine carries that picture alone of the further ones it reduces).
+std::optional<DecodeMemory> PictureDecodeMemory(FileByteSource& source, std::uint64_t at,
+                                                std::optional<std::uint64_t>* other_eye) {
+  JpegSegmentWalk walk(source, at, kMaxJpegSegments);
   bool frame_seen = false;
   std::optional<JpegFrame> frame;  // the first SOFn's, when it gives what the estimate needs
   std::array<std::uint8_t, 0xFFFF> payload;
@@ -87,8 +89,36 @@ std::optional<DecodeMemory> JpegDecodeMemory(const FileBytes& file, Head) {
       if (!source.Read(found->payload_begin(), bytes)) return std::nullopt;
       frame = ParseJpegFrame(found->marker, bytes);
     }
+    if (other_eye != nullptr && !*other_eye && found->marker == jpeg_marker::kApp2) {
+      const auto bytes = std::span(payload.data(), found->payload_size);
+      if (!source.Read(found->payload_begin(), bytes)) continue;
+      const MpfIndex index = ReadMpfSegment(bytes, found->payload_begin() + 4, source.Size());
+      for (std::size_t i = 1; i < index.pictures.size() && index.valid; ++i) {
+        if ((index.pictures[i].attribute & kMpfTypeMask) != kMpfDisparity) continue;
+        *other_eye = index.pictures[i].begin;
+        break;
+      }
+    }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+// A stereo pair's other eye is decoded once the photo's decoder is gone, and reduced beside
+// the photo: its pixels count apart, its decoder against the photo's.
+std::optional<DecodeMemory> JpegDecodeMemory(const FileBytes& file, Head) {
+  FileByteSource source(file);
+  std::optional<std::uint64_t> other_eye;
+  auto memory = PictureDecodeMemory(source, 2, &other_eye);
+  if (!memory || !other_eye) return memory;
+  std::array<std::uint8_t, 2> soi{};
+  if (!source.Read(*other_eye, soi) || soi[0] != 0xFF || soi[1] != 0xD8) return memory;
+  if (const auto eye = PictureDecodeMemory(source, *other_eye + 2, nullptr)) {
+    memory->other_eye_pixels = eye->pixels;
+    memory->decoder_bytes = std::max(memory->decoder_bytes, eye->decoder_bytes);
+  }
+  return memory;
 }
 
 // libjpeg reads up to 10 components; every one may be at full resolution and in a scan of

@@ -1,9 +1,13 @@
 #include "photo/photo_extras.h"
 
+#include <algorithm>
+
 #include "image/codec/heif_auxiliary.h"
+#include "image/jpeg/jpeg_frame.h"
 #include "image/jpeg_extras/gain_map.h"
 #include "image/jpeg_extras/jpeg_extras.h"
 #include "image/jpeg_extras/seft_trailer.h"
+#include "image/jpeg_extras/stereo_eye.h"
 #include "text_format.h"
 
 namespace shrinkwell {
@@ -59,11 +63,53 @@ ExtrasVerdict WeighHeifExtras(std::span<const std::uint8_t> photo, const ShrinkS
   return verdict;
 }
 
+std::string Sides(const JpegFrame& frame) {
+  return std::to_string(frame.width) + "x" + std::to_string(frame.height);
+}
+
+// The other eye of a stereo pair reduced into `carried`; or why it cannot go.
+std::string FitOtherEye(std::span<const std::uint8_t> photo, const JpegExtras& extras,
+                        const ShrinkSettings& settings, const PrimaryFit& primary,
+                        ImageFormat output, CarriedExtras& carried) {
+  if (output != ImageFormat::kJpeg) {
+    return "it is a stereo photo (a picture for each eye), and " +
+           WithArticle(std::string(FormatName(output)) + " output") +
+           " cannot hold its second picture";
+  }
+  const auto first = ReadJpegFrame(photo);
+  const auto second = ReadJpegFrame(extras.other_eye);
+  if (!first || !second) return "the second picture of its stereo pair cannot be read";
+  if (first->width != second->width || first->height != second->height) {
+    return "it is a stereo photo whose two pictures differ in size (" + Sides(*first) + " and " +
+           Sides(*second) + "), so that no one size fits both";
+  }
+  const bool by_scale = primary.stored_width <= 0 || primary.stored_height <= 0;
+  EyeFit fit;
+  const auto at_scale = [&](int side) { return std::max(1, static_cast<int>(side * primary.scale)); };
+  fit.width = by_scale ? at_scale(first->width) : primary.stored_width;
+  fit.height = by_scale ? at_scale(first->height) : primary.stored_height;
+  fit.orientation = primary.orientation;
+  fit.encode = EncodeSettings{.quality = settings.m_nQuality,
+                              .max_effort = settings.m_eEffort == EncodeEffort::kMax,
+                              .stop = {},
+                              .progressive = settings.m_bProgressive,
+                              .full_chroma = primary.full_chroma};
+  fit.keep_metadata = settings.m_bKeepMetadata;
+  fit.strip_gps = settings.m_bStripGps;
+  std::string error;
+  if (!ReduceOtherEye(extras.other_eye, fit, carried.other_eye, error)) {
+    return "the second picture of its stereo pair cannot be carried (" + error + ")";
+  }
+  carried.primary_attribute = extras.primary_attribute;
+  carried.other_eye_attribute = extras.other_eye_attribute;
+  carried.primary_fields = extras.primary_fields;
+  return {};
+}
+
 }  // namespace
 
 ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const ShrinkSettings& settings,
-                               double scale, Orientation orientation, ImageFormat output,
-                               bool over_photo) {
+                               const PrimaryFit& primary, ImageFormat output, bool over_photo) {
   ExtrasVerdict verdict;
   if (output == ImageFormat::kUnknown) return verdict;  // the photo has no output to weigh for
   if (photo.size() < 2 || photo[0] != 0xFF || photo[1] != 0xD8) {
@@ -107,7 +153,7 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
       verdict.uncarried = UncarriedPart::kGainMap;
       return verdict;
     } else {
-      const GainMapFit fit{scale, orientation, settings.m_nQuality};
+      const GainMapFit fit{primary.scale, primary.orientation, settings.m_nQuality};
       std::string error;
       if (!ReduceGainMap(extras.gain_map, fit, carried.gain_map, error)) {
         verdict.cannot_carry = "its HDR gain map cannot be read (" + error +
@@ -117,6 +163,14 @@ ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const Shrink
       }
       carried.primary_attribute = extras.primary_attribute;
       carried.gain_map_attribute = extras.gain_map_attribute;
+    }
+  }
+  if (extras.IsStereoPair()) {
+    verdict.cannot_carry = FitOtherEye(photo, extras, settings, primary, output, carried);
+    if (!verdict.cannot_carry.empty()) {
+      const bool one_picture = output != ImageFormat::kJpeg;
+      verdict.uncarried = one_picture ? UncarriedPart::kStereoPair : UncarriedPart::kOther;
+      return verdict;
     }
   }
   if (!extras.tail.empty()) {

@@ -1,7 +1,8 @@
 // A photo's parts beyond its picture, weighed against what the user asked for and the
 // output: what the output carries, what was dropped (for the photo's note) and, when
 // something the user did not ask to drop cannot be carried, why the photo is passed by.
-// A JPEG's parts after its picture are carried (see jpeg_extras.h); a HEIF file's depth maps
+// A JPEG's parts after its picture are carried (see jpeg_extras.h), a stereo pair's other eye
+// only into a JPEG, the one output that holds two pictures; a HEIF file's depth maps
 // and auxiliary images cannot be written, so a HEIF photo holding them is passed by rather
 // than overwritten without them (a gain map goes with --drop-hdr); an output beside it
 // leaves them with the photo, which the note says.
@@ -34,11 +35,19 @@ struct ExtrasVerdict {
   std::optional<std::int64_t> dropped_capture_millis;
 };
 
-// `photo` is the whole file; `scale` what its sides are reduced by, `orientation` its EXIF
-// orientation, `output` the format of its output and `over_photo` whether the output
-// replaces it.
+// How the photo's own picture was reduced, which the pictures that go with it follow.
+struct PrimaryFit {
+  double scale = 1.0;                              // what its sides are reduced by
+  Orientation orientation = Orientation::kNormal;  // its EXIF orientation
+  // Its reduced sides as stored, before it is turned upright; 0: its sides at `scale`.
+  int stored_width = 0;
+  int stored_height = 0;
+  bool full_chroma = false;  // its JPEG output keeps whole chroma (chroma_choice.h)
+};
+
+// `photo` is the whole file; `output` the format of its output and `over_photo` whether
+// the output replaces it.
 ExtrasVerdict WeighPhotoExtras(std::span<const std::uint8_t> photo, const ShrinkSettings& settings,
-                               double scale, Orientation orientation, ImageFormat output,
-                               bool over_photo);
+                               const PrimaryFit& primary, ImageFormat output, bool over_photo);
 
 }  // namespace shrinkwell

@@ -50,10 +50,14 @@ std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::u
   // The photo step reads the file as it is when it begins: the larger size counts.
   const std::uint64_t size = std::max(file_size, static_cast<std::uint64_t>(info.st_size));
   const DecodeMemory decode = EstimateDecodeMemory(DescriptorBytes(fd.get(), size));
-  const double pixels = static_cast<double>(decode.pixels) * scale * scale;
-  const auto reduced_pixels = static_cast<std::uint64_t>(pixels > 0 ? pixels : 0);
-  // The decoder is gone before the encoder begins.
-  return size + reduced_pixels * kBytesPerPixel +
+  const auto reduced = [scale](std::uint64_t stored) {
+    const double pixels = static_cast<double>(stored) * scale * scale;
+    return static_cast<std::uint64_t>(pixels > 0 ? pixels : 0);
+  };
+  const std::uint64_t reduced_pixels = reduced(decode.pixels);
+  // The decoder is gone before the encoder begins; a stereo pair's other eye is held
+  // reduced beside the photo while it is encoded, and each eye is encoded alone.
+  return size + (reduced_pixels + reduced(decode.other_eye_pixels)) * kBytesPerPixel +
          std::max(decode.decoder_bytes, EstimateEncodeMemory(output, max_effort, reduced_pixels));
 }
 

@@ -103,9 +103,13 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
     return Ended(outcome, PhotoStatus::kReadFailed, error);
   }
   decoder.reset();
-  const double scale = static_cast<double>(new_width) / outcome.width;
-  ExtrasVerdict extras = WeighPhotoExtras(bytes, settings, scale, image_info.orientation,
-                                          output.format, output.over_photo);
+  const PrimaryFit primary{.scale = static_cast<double>(new_width) / outcome.width,
+                           .orientation = image_info.orientation,
+                           .stored_width = stored_width,
+                           .stored_height = stored_height,
+                           .full_chroma = WholeChroma(settings.m_eChroma, bytes)};
+  ExtrasVerdict extras =
+      WeighPhotoExtras(bytes, settings, primary, output.format, output.over_photo);
   if (!extras.cannot_carry.empty()) {
     outcome.pass_reason = PassReason::kCannotCarry;
     outcome.uncarried = extras.uncarried;
@@ -113,7 +117,7 @@ Reduction DecodeAndReduce(const PhotoFile& file, const ShrinkSettings& settings,
   }
   Reduction reduction{outcome, std::nullopt, std::nullopt, std::move(extras.carried),
                       std::move(extras.dropped), std::move(extras.unasked), {},
-                      WholeChroma(settings.m_eChroma, bytes)};
+                      primary.full_chroma};
   if (settings.m_bKeepMetadata) {
     reduction.metadata.emplace();
     if (!reduction.metadata->Read(bytes, error) ||

@@ -30,7 +30,7 @@ TEST(PhoneChoices, ReasonNamesTheFormatWithItsArticle) {
   for (const auto& [format, expected] :
        {std::pair{ImageFormat::kAvif, "an AVIF output"}, {ImageFormat::kWebp, "a WebP output"}}) {
     const ExtrasVerdict verdict =
-        WeighPhotoExtras(phone.file, settings, 0.5, Orientation::kNormal, format, false);
+        WeighPhotoExtras(phone.file, settings, PrimaryFit{0.5}, format, false);
     EXPECT_NE(verdict.cannot_carry.find(expected), std::string::npos) << verdict.cannot_carry;
   }
 }
@@ -48,18 +48,18 @@ TEST(PhoneChoices, ASeftTrailerOfMetadataAloneIsDroppedWhereItCannotGo) {
   const ShrinkSettings settings;
   for (const ImageFormat format : {ImageFormat::kWebp, ImageFormat::kAvif}) {
     const ExtrasVerdict dropped =
-        WeighPhotoExtras(metadata_only, settings, 0.5, Orientation::kNormal, format, false);
+        WeighPhotoExtras(metadata_only, settings, PrimaryFit{0.5}, format, false);
     EXPECT_EQ(dropped.cannot_carry, "");
     ASSERT_TRUE(dropped.carried);
     EXPECT_TRUE(dropped.carried->tail.empty());
     EXPECT_NE(dropped.unasked.find("trailer dropped"), std::string::npos) << dropped.unasked;
     EXPECT_EQ(dropped.dropped_capture_millis, 1'700'000'000'123);
     const ExtrasVerdict passed =
-        WeighPhotoExtras(with_other, settings, 0.5, Orientation::kNormal, format, false);
+        WeighPhotoExtras(with_other, settings, PrimaryFit{0.5}, format, false);
     EXPECT_NE(passed.cannot_carry, "");
   }
   const ExtrasVerdict carried =
-      WeighPhotoExtras(metadata_only, settings, 0.5, Orientation::kNormal, ImageFormat::kJpeg, false);
+      WeighPhotoExtras(metadata_only, settings, PrimaryFit{0.5}, ImageFormat::kJpeg, false);
   ASSERT_TRUE(carried.carried);
   EXPECT_FALSE(carried.carried->tail.empty());
   EXPECT_EQ(carried.dropped_capture_millis, std::nullopt);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture_images.h"
+#include "fixture_stereo.h"
 #include "image/decode_memory.h"
 #include "image/encode_memory.h"
 
@@ -50,6 +51,23 @@ TEST(PhotoMemory, CountsTheDecoderOrTheEncoderWhicheverHoldsMore) {
     EXPECT_EQ(EstimatePhotoMemory(folder, c.name, file, c.scale, c.output, c.max_effort), expected)
         << c.name << " at " << c.scale;
   }
+}
+
+// A stereo pair's other eye is decoded and held reduced beside the photo: the estimate grows
+// by its reduced pixels over the first picture's alone.
+TEST(PhotoMemory, CountsAStereoPairsOtherEye) {
+  TempDir dir;
+  const testing::StereoPhoto pair = testing::MakeStereoPhoto(1280, 960);
+  testing::WriteBytes(dir / "pair.mpo", pair.file);
+  testing::WriteBytes(dir / "left.jpg", pair.left);
+  const auto folder = DirHandle::Open(dir.path());
+  const auto estimate = [&](const char* name, std::uint64_t size) {
+    return EstimatePhotoMemory(folder, name, size, 0.5, ImageFormat::kJpeg, false);
+  };
+  const std::uint64_t eye_pixels = 640 * 480;
+  EXPECT_EQ(
+      estimate("pair.mpo", pair.file.size()) - pair.file.size(),
+      estimate("left.jpg", pair.left.size()) - pair.left.size() + eye_pixels * kBytesPerPixel);
 }
 
 // A progressive JPEG is written from every coefficient of the image, held at once: 4:2:0 keeps

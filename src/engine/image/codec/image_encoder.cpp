@@ -41,10 +41,13 @@ ImageFormat EncoderForPath(std::string_view path) {
     std::string_view extension;
     ImageFormat format;
   };
-  static constexpr std::array<Claim, 13> kClaims = {{{".jpg", ImageFormat::kJpeg},
+  // ".mpo": a multi-picture file is JPEG bytes, its further pictures after the first's; the
+  // output carries those it can (a stereo pair's other eye) behind a new index.
+  static constexpr std::array<Claim, 14> kClaims = {{{".jpg", ImageFormat::kJpeg},
                                                      {".jpeg", ImageFormat::kJpeg},
                                                      {".jpe", ImageFormat::kJpeg},
                                                      {".jfif", ImageFormat::kJpeg},
+                                                     {".mpo", ImageFormat::kJpeg},
                                                      {".png", ImageFormat::kPng},
                                                      {".webp", ImageFormat::kWebp},
                                                      {".tif", ImageFormat::kTiff},

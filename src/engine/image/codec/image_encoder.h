@@ -45,7 +45,7 @@ struct EncodeSettings {
 };
 
 // The format the extension of the path's file name names, ASCII letters in any case: ".jpg",
-// ".jpeg", ".jpe", ".jfif": JPEG; ".png": PNG; ".webp": WebP; ".tif", ".tiff": TIFF; ".bmp":
+// ".jpeg", ".jpe", ".jfif" and ".mpo" (a multi-picture file, a stereo pair's): JPEG; ".png": PNG; ".webp": WebP; ".tif", ".tiff": TIFF; ".bmp":
 // BMP; ".heic", ".heif": HEIF and ".avif": AVIF, when libheif has an encoder for them; ".jxl":
 // JPEG XL.
 // kUnknown when no encoder claims it (GIF among them: it cannot hold a photo's colours).

@@ -80,6 +80,14 @@ bool ReplaceMainXmp(std::vector<std::uint8_t>& jpeg, std::string_view packet, st
   return false;
 }
 
+// The picture that follows the first, indexed by the MPF segment: a gain map or another eye
+// (ReadJpegExtras never finds both); null when there is none.
+const std::vector<std::uint8_t>* FollowingPicture(const CarriedExtras& extras) {
+  if (!extras.gain_map.empty()) return &extras.gain_map;
+  if (!extras.other_eye.empty()) return &extras.other_eye;
+  return nullptr;
+}
+
 // Just past the application segments that open the file.
 std::size_t AfterApplicationSegments(const std::vector<std::uint8_t>& jpeg) {
   std::size_t at = 2;
@@ -104,8 +112,11 @@ bool FitExtrasHeader(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extra
       if (!InsertJpegXmp(jpeg, PhoneXmpPacket(own), "", "", error)) return false;
     }
   }
-  if (!extras.gain_map.empty()) {
-    const auto segment = MakeMpfSegment({extras.primary_attribute, extras.gain_map_attribute});
+  if (FollowingPicture(extras) != nullptr) {
+    const std::uint32_t following =
+        extras.gain_map.empty() ? extras.other_eye_attribute : extras.gain_map_attribute;
+    const auto segment =
+        MakeMpfSegment({extras.primary_attribute, following}, extras.primary_fields);
     const auto at = jpeg.begin() + static_cast<std::ptrdiff_t>(AfterApplicationSegments(jpeg));
     jpeg.insert(at, segment.begin(), segment.end());
   }
@@ -114,12 +125,12 @@ bool FitExtrasHeader(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extra
 
 bool AppendExtras(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extras,
                   std::string& error) {
-  if (!extras.gain_map.empty()) {
-    if (!PatchMpfIndex(jpeg, {extras.gain_map.size()})) {
+  if (const auto* following = FollowingPicture(extras)) {
+    if (!PatchMpfIndex(jpeg, {following->size()})) {
       error = "its multi-picture index was not found";
       return false;
     }
-    jpeg.insert(jpeg.end(), extras.gain_map.begin(), extras.gain_map.end());
+    jpeg.insert(jpeg.end(), following->begin(), following->end());
   }
   jpeg.insert(jpeg.end(), extras.tail.begin(), extras.tail.end());
   return true;

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
 #include "image/jpeg/jpeg_frame.h"
 #include "image/jpeg/jpeg_layout.h"
 #include "image/jpeg/jpeg_markers.h"
 #include "image/jpeg/libjpeg_error.h"
-#include "image/pixels/area_resampler.h"
-#include "image/pixels/orientation.h"
+#include "image/jpeg_extras/following_picture.h"
 
 namespace shrinkwell {
 namespace {
@@ -76,18 +74,9 @@ std::vector<JpegSegment> CarriedSegments(std::span<const std::uint8_t> jpeg) {
 
 bool ReduceGainMap(std::span<const std::uint8_t> gain_map, const GainMapFit& fit,
                    std::vector<std::uint8_t>& out, std::string& error) {
-  if (gain_map.size() < 2 || gain_map[0] != 0xFF || gain_map[1] != 0xD8) {
-    error = "it is not a JPEG";
-    return false;
-  }
-  auto decoder = OpenImageDecoder(gain_map, error);
-  if (!decoder) return false;
-  const int width = std::max(1, static_cast<int>(decoder->Info().width * fit.scale));
-  const int height = std::max(1, static_cast<int>(decoder->Info().height * fit.scale));
-  AreaResampler resampler(width, height);
-  if (!decoder->ReadRows(resampler, width, height, error)) return false;
-  decoder.reset();
-  const Image reduced = ApplyOrientation(resampler.Take(), fit.orientation);
+  Image reduced;
+  const FollowingFit following{.scale = fit.scale, .orientation = fit.orientation};
+  if (!ReduceFollowingPicture(gain_map, following, reduced, error)) return false;
   const int quality = fit.quality > 0 ? fit.quality : kJpegQuality;
   const auto carried = CarriedSegments(gain_map);
   const auto frame = ReadJpegFrame(gain_map);

@@ -16,7 +16,6 @@
 namespace shrinkwell {
 namespace {
 
-constexpr std::uint32_t kTypeMask = 0x00FFFFFF;
 constexpr std::uint32_t kLargeThumbnailVga = 0x010001, kLargeThumbnailFullHd = 0x010002;
 
 struct Range {
@@ -149,7 +148,7 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
   const std::size_t end = *picture_end;
   extras.xmp = ReadPhoneXmp(ReadJpegXmp(photo.first(end)).main);
 
-  std::optional<Range> gain_map;
+  std::optional<Range> gain_map, other_eye;
   std::vector<Range> dropped;  // previews
   const MpfIndex mpf = ReadMpfIndex(photo);
   if (mpf.present && !mpf.valid) {
@@ -159,7 +158,7 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
   for (std::size_t i = 1; i < mpf.pictures.size(); ++i) {
     const MpfPicture& picture = mpf.pictures[i];
     const Range range{picture.begin, picture.begin + picture.size};
-    const std::uint32_t type = picture.attribute & kTypeMask;
+    const std::uint32_t type = picture.attribute & kMpfTypeMask;
     const auto bytes = photo.subspan(range.begin, range.end - range.begin);
     if (range.begin < end) {
       extras.unknown = "its multi-picture index places a picture inside the first";
@@ -168,7 +167,12 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
     if (type == kLargeThumbnailVga || type == kLargeThumbnailFullHd) {
       dropped.push_back(range);
       ++extras.previews;
-    } else if (!gain_map && !extras.xmp.gain_map_version.empty() &&
+    } else if (type == kMpfDisparity && !other_eye && !gain_map) {
+      other_eye = range;
+      extras.primary_attribute = mpf.pictures[0].attribute;
+      extras.other_eye_attribute = picture.attribute;
+      extras.primary_fields = mpf.primary_fields;
+    } else if (!gain_map && !other_eye && !extras.xmp.gain_map_version.empty() &&
                !ReadPhoneXmp(ReadJpegXmp(bytes).main).gain_map_version.empty()) {
       gain_map = range;
       extras.primary_attribute = mpf.pictures[0].attribute;
@@ -216,6 +220,7 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
   // What lies between the known parts, and after them, is padding, or stray bytes.
   std::vector<Range> known = dropped;
   if (gain_map) known.push_back(*gain_map);
+  if (other_eye) known.push_back(*other_eye);
   if (tail) known.push_back({*tail, photo.size()});
   std::sort(known.begin(), known.end(),
             [](const Range& a, const Range& b) { return a.begin < b.begin; });
@@ -256,6 +261,9 @@ JpegExtras ReadJpegExtras(std::span<const std::uint8_t> photo) {
   }
   if (gain_map) {
     extras.gain_map.assign(photo.begin() + gain_map->begin, photo.begin() + gain_map->end);
+  }
+  if (other_eye) {
+    extras.other_eye.assign(photo.begin() + other_eye->begin, photo.begin() + other_eye->end);
   }
   if (tail) extras.tail.assign(photo.begin() + *tail, photo.end());
   return extras;

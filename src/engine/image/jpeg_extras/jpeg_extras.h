@@ -6,6 +6,10 @@
 //   a Motion Photo's video       (GCamera XMP, Google's      carried byte for byte, last in
 //                                 MicroVideo XMP, or a        the file as it was, or dropped
 //                                 phone maker's SEFT trailer) with --drop-motion
+//   a stereo pair's other eye    (an MPF picture of type     reduced to the same sides, upright
+//                                 "disparity", as a 3D        as the first; only a JPEG output
+//                                 camera or console writes)   holds both: any other passes the
+//                                                            photo by
 //   a camera's preview pictures  (MPF large thumbnails, or   dropped: derived from the photo
 //                                 whole JPEGs smaller on
 //                                 both sides appended)
@@ -36,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/phone_xmp.h"
 
 namespace shrinkwell {
@@ -46,6 +51,12 @@ struct JpegExtras {
   std::vector<std::uint8_t> gain_map;
   std::uint32_t primary_attribute = 0;
   std::uint32_t gain_map_attribute = 0;
+  // A stereo pair's other eye (MP type "disparity") as it stood, and its picture's MPF
+  // attribute; the photo's is primary_attribute. Both with the first picture's MP attribute
+  // fields (its viewpoint, convergence angle, baseline), for the output's index.
+  std::vector<std::uint8_t> other_eye;
+  std::uint32_t other_eye_attribute = 0;
+  std::vector<MpfField> primary_fields;
   int previews = 0;  // a camera's preview pictures, dropped
   // Everything from the video (or the SEFT trailer) to the end of the file, carried as it is.
   std::vector<std::uint8_t> tail;
@@ -68,8 +79,9 @@ struct JpegExtras {
   std::size_t unknown_bytes = 0;
 
   bool HasGainMap() const { return !gain_map.empty(); }
+  bool IsStereoPair() const { return !other_eye.empty(); }
   bool Empty() const {
-    return gain_map.empty() && tail.empty() && previews == 0 && unknown.empty() &&
+    return gain_map.empty() && other_eye.empty() && tail.empty() && previews == 0 && unknown.empty() &&
            trailer_iptc.empty() && manager_edits == 0 && stray_bytes == 0;
   }
 };

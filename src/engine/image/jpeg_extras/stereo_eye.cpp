@@ -1,0 +1,63 @@
+#include "image/jpeg_extras/stereo_eye.h"
+
+#include <string_view>
+
+#include "image/jpeg/jpeg_layout.h"
+#include "image/jpeg/jpeg_markers.h"
+#include "image/jpeg_extras/following_picture.h"
+#include "image/metadata/photo_metadata.h"
+
+namespace shrinkwell {
+namespace {
+
+constexpr std::string_view kMpfHeader{"MPF\0", 4};
+
+// The eye's own MPF segment, whole (marker to end); empty when it has none. Its offsets
+// count from its own TIFF header, so it reads the same wherever it goes.
+std::vector<std::uint8_t> OwnMpfSegment(std::span<const std::uint8_t> eye) {
+  for (const JpegSegment& segment : JpegHeaderSegments(eye)) {
+    if (segment.marker == jpeg_marker::kApp2 && segment.payload.starts_with(kMpfHeader)) {
+      return {eye.begin() + segment.begin, eye.begin() + segment.end()};
+    }
+  }
+  return {};
+}
+
+// Just past the application segments the encoder (and exiv2) put after SOI: EXIF and JFIF
+// stay first, where readers look for them, and the MPF segment follows them.
+std::size_t AfterApplicationSegments(std::span<const std::uint8_t> jpeg) {
+  std::size_t at = 2;
+  for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
+    if (!jpeg_marker::IsApplication(segment.marker)) break;
+    at = segment.end();
+  }
+  return at;
+}
+
+}  // namespace
+
+bool ReduceOtherEye(std::span<const std::uint8_t> eye, const EyeFit& fit,
+                    std::vector<std::uint8_t>& out, std::string& error) {
+  Image reduced;
+  const FollowingFit following{
+      .width = fit.width, .height = fit.height, .orientation = fit.orientation};
+  if (!ReduceFollowingPicture(eye, following, reduced, error)) return false;
+  EncodeSettings encode = fit.encode;
+  encode.metadata = nullptr;
+  if (!EncodeImage(reduced, ImageFormat::kJpeg, out, error, encode)) return false;
+  if (fit.keep_metadata) {
+    PhotoMetadata metadata;
+    const MetadataTarget target{ImageFormat::kJpeg, reduced.width, reduced.height, fit.strip_gps};
+    if (!metadata.Read(eye, error) || !metadata.Fit(target, error) ||
+        !metadata.WriteInto(out, error)) {
+      error = "its metadata: " + error;
+      return false;
+    }
+  }
+  const std::vector<std::uint8_t> mpf = OwnMpfSegment(eye);
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(AfterApplicationSegments(out)), mpf.begin(),
+             mpf.end());
+  return true;
+}
+
+}  // namespace shrinkwell
