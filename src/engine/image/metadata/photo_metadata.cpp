@@ -312,10 +312,12 @@ bool PhotoMetadata::AddCaptureTime(std::int64_t utc_millis, std::string& error) 
     if (data.exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal")) != data.exif.end()) {
       return true;
     }
+    // A time before 1970 is no phone's capture time: a damaged record, left out.
+    if (utc_millis < 0) return true;
     const std::time_t seconds = static_cast<std::time_t>(utc_millis / 1000);
     std::tm utc{};
     if (gmtime_r(&seconds, &utc) == nullptr) return true;
-    char text[40];
+    char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                   static_cast<int>(utc_millis % 1000));
