@@ -139,9 +139,9 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
                     std::to_string(kJxlDefaultQuality) + " for JPEG XL")
       ->transform(WholeNumber(1, 100));
   app.add_option("--target", s.m_nTargetScore,
-                 "each photo at the lowest quality whose output scores at least SCORE in "
-                 "SSIMULACRA2 against the reduced photo (90: no visible loss, 70: high, 50: "
-                 "medium); not with --quality; with --max-size the limit wins")
+                 "each photo at the lowest quality (or about it) whose output scores at least "
+                 "SCORE in SSIMULACRA2 against the reduced photo (90: no visible loss, 70: "
+                 "high, 50: medium); not with --quality; with --max-size the limit wins")
       ->type_name("SCORE")
       ->default_str("none, one quality for every photo")
       ->transform(WholeNumber(kMinTargetScore, 100));

@@ -142,7 +142,8 @@ bool CheckShrinkSettings(const ShrinkSettings& settings, RunReport& log) {
                              (settings.m_bMaxSizeShrink ? ", 达不到时缩小尺寸" : "")));
   }
   if (settings.m_nTargetScore > 0) {
-    log.AddRow(LogRow::Check("目标画质 (SSIMULACRA2): " + std::to_string(settings.m_nTargetScore)));
+    log.AddRow(LogRow::Check("目标画质 (SSIMULACRA2): " + std::to_string(settings.m_nTargetScore) +
+                             (settings.m_nMaxBytes > 0 ? ", 超出文件大小上限时以上限为准" : "")));
   }
   if (scale < kMinScale || scale > kMaxScale) {
     log.AddRow(LogRow::Check("比例为: " + FormatFixed(scale, 6) +

@@ -133,6 +133,36 @@ class ConfirmTextTest : public QObject {
                "格式：JPEG，质量 75（默认）。\n" +
                kNoCamera
         << false;
+
+    // A target chooses the quality photo by photo: no default quality is said.
+    ShrinkSettings target = Base();
+    target.m_fScale = 0.5f;
+    target.m_nTargetScore = 80;
+    QTest::newRow("beside, a target score")
+        << target
+        << kQuestion + kQualityDrops + kCamera + kBackup +
+               "结果：在每张照片旁另存为“原文件名.small.jpg”，原照片保持不变。\n"
+               "缩小：比例 0.5；只处理宽或高大于 2000 像素的照片。\n"
+               "子文件夹：不处理。\n"
+               "格式：JPEG，质量按目标画质逐张选定（SSIMULACRA2 至少 80）。\n" +
+               kNoCamera
+        << false;
+
+    ShrinkSettings limited = target;
+    limited.m_eFormat = OutputFormat::kWebp;
+    limited.m_nTargetScore = 90;
+    limited.m_nMaxBytes = 300 * 1024;
+    QTest::newRow("beside as WebP, a target score under a size limit")
+        << limited
+        << kQuestion + kQualityDrops + kCamera +
+               "每个新图片不超过 300 KB，质量最低降到 40；仍超出的照片保持原样。\n" + kBackup +
+               "结果：在每张照片旁另存为“原文件名.small.webp”，原照片保持不变。\n"
+               "缩小：比例 0.5，每个不超过 300 KB；只处理宽或高大于 2000 像素的照片。\n"
+               "子文件夹：不处理。\n"
+               "格式：WebP，质量按目标画质逐张选定（SSIMULACRA2 至少 90）；"
+               "超出大小上限时以大小上限为准。\n" +
+               kNoCamera
+        << false;
   }
   void saysWhatTheRunWillDo() {
     QFETCH(ShrinkSettings, settings);

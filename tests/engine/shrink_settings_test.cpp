@@ -97,6 +97,22 @@ TEST(CheckShrinkSettingsFlags, PrintsFlagsAsZeroOrOne) {
   EXPECT_EQ(log.lines().at(2), "缩放比例: 1.00, 最小宽_高: 2000, 覆盖: 1, 递归处理子目录: 1");
 }
 
+// The lines the run begins with name a target score instead of leaving the quality unsaid,
+// and that a size limit beside it wins.
+TEST(CheckShrinkSettingsFlags, NamesTheTargetAndThatTheSizeLimitWins) {
+  ShrinkSettings settings;
+  settings.m_strFolder = "/p";
+  settings.m_nTargetScore = 80;
+  testing::RecordingReport alone;
+  ASSERT_TRUE(CheckShrinkSettings(settings, alone));
+  EXPECT_EQ(alone.lines().at(3), "目标画质 (SSIMULACRA2): 80");
+  settings.m_nMaxBytes = 300 * 1024;
+  testing::RecordingReport limited;
+  ASSERT_TRUE(CheckShrinkSettings(settings, limited));
+  EXPECT_EQ(limited.lines().at(3), "文件大小上限: 300 KB");
+  EXPECT_EQ(limited.lines().at(4), "目标画质 (SSIMULACRA2): 80, 超出文件大小上限时以上限为准");
+}
+
 }  // namespace
 }  // namespace shrinkwell
 

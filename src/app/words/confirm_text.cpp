@@ -110,15 +110,24 @@ QString ReductionLine(const ShrinkSettings& settings) {
   return QStringLiteral("缩小：") + how + QStringLiteral("。");
 }
 
+// With a target score the quality is chosen photo by photo, and under a size limit the
+// limit wins: no default quality is said then, it would be false.
 QString FormatLine(const ShrinkSettings& settings) {
   const FormatWords words = WordsOf(settings.m_eFormat);
+  const QString format =
+      settings.m_bOverwrite ? QStringLiteral("保持原照片的格式") : words.name;
+  if (settings.m_nTargetScore > 0) {
+    return QStringLiteral("格式：%1，质量按目标画质逐张选定（SSIMULACRA2 至少 %2）%3。")
+        .arg(format)
+        .arg(settings.m_nTargetScore)
+        .arg(settings.m_nMaxBytes > 0 ? QStringLiteral("；超出大小上限时以大小上限为准")
+                                      : QString());
+  }
   const QString quality =
       settings.m_nQuality > 0
           ? QString::number(settings.m_nQuality)
           : (settings.m_bOverwrite ? QStringLiteral("默认")
                                    : QStringLiteral("%1（默认）").arg(words.quality));
-  const QString format =
-      settings.m_bOverwrite ? QStringLiteral("保持原照片的格式") : words.name;
   return QStringLiteral("格式：%1，质量 %2。").arg(format, quality);
 }
 

@@ -11,6 +11,7 @@
 #include "image/decode_memory.h"
 #include "image/encode_memory.h"
 #include "image/image.h"
+#include "image/ssimulacra2/ssimulacra2.h"
 
 namespace shrinkwell {
 namespace {
@@ -37,11 +38,21 @@ class DescriptorBytes final : public FileBytes {
   std::uint64_t size_;
 };
 
+// A progressive JPEG's decoder holds every coefficient: 1.5 two-byte samples a pixel at
+// 4:2:0, 6 at 4:4:4. A photograph's JPEG at quality 100 takes up to about 3 bytes a pixel.
+constexpr std::uint64_t kTryDecoderBytesPerPixel = 6;
+constexpr std::uint64_t kKeptFileBytesPerPixel = 3;
+
 }  // namespace
+
+std::uint64_t EstimateTargetSearchMemory(std::uint64_t pixels) {
+  return Ssimulacra2Memory(pixels) +
+         pixels * (kBytesPerPixel + kTryDecoderBytesPerPixel + 2 * kKeptFileBytesPerPixel);
+}
 
 std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::uint64_t file_size,
                                   double scale, ImageFormat output, bool max_effort,
-                                  bool follow_link) {
+                                  bool scored, bool follow_link) {
   // Only regular files are opened: a device named like a photo is left for the photo step
   // to refuse.
   struct stat info {};
@@ -55,10 +66,14 @@ std::uint64_t EstimatePhotoMemory(const DirHandle& dir, const char* name, std::u
     return static_cast<std::uint64_t>(pixels > 0 ? pixels : 0);
   };
   const std::uint64_t reduced_pixels = reduced(decode.pixels);
-  // The decoder is gone before the encoder begins; a stereo pair's other eye is held
-  // reduced beside the photo while it is encoded, and each eye is encoded alone.
+  // The decoder is gone before the encoder begins, and before a search for a target score
+  // begins (counted with each encode as a bound: a try is scored once its encoder is gone).
+  // A stereo pair's other eye is held reduced beside the photo while it is encoded, and
+  // each eye is encoded alone.
+  const std::uint64_t encode = EstimateEncodeMemory(output, max_effort, reduced_pixels) +
+                               (scored ? EstimateTargetSearchMemory(reduced_pixels) : 0);
   return size + (reduced_pixels + reduced(decode.other_eye_pixels)) * kBytesPerPixel +
-         std::max(decode.decoder_bytes, EstimateEncodeMemory(output, max_effort, reduced_pixels));
+         std::max(decode.decoder_bytes, encode);
 }
 
 }  // namespace shrinkwell

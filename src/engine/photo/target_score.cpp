@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <iterator>
 #include <memory>
 
 #include "image/codec/image_decoder.h"
@@ -13,41 +12,59 @@
 namespace shrinkwell {
 namespace {
 
-// Where each score lands with the engine's JPEG encoder on photographs at half size, by
-// the medians over bench photos (bench/target_quality.py): (score, quality), rising.
-constexpr double kUsualCurve[][2] = {{30, 5},   {50, 25},  {60, 40},  {66, 50},  {70, 60},
-                                     {74.5, 70}, {79.5, 80}, {85.5, 90}, {90, 95}, {95, 99},
-                                     {100, 100}};
+// Where each score lands with the engine's JPEG encoder on photographs, by the medians over
+// the bench photos at scales 0.5 and 1 (bench/probes/score_curve_probe): (score, quality),
+// rising.
+constexpr double kUsualCurve[][2] = {
+    {-50, 5},   {-12, 10}, {30, 20},   {41, 25},   {49, 30},   {59, 40},
+    {65, 50},   {69.3, 60}, {73.8, 70}, {78, 75},   {79.6, 80}, {83.3, 85},
+    {86.2, 90}, {90.2, 95}, {92.3, 98}, {92.8, 99}, {93, 100}};
+constexpr int kCurvePoints = sizeof(kUsualCurve) / sizeof(kUsualCurve[0]);
 
-// The quality that usually reaches `score`, read off the curve between its points (and
-// along its ends beyond them).
-double UsualQuality(double score) {
-  constexpr int kPoints = sizeof(kUsualCurve) / sizeof(kUsualCurve[0]);
+// The usual curve read between its points (and along its ends beyond them), from column
+// `from` to the other: 0 score to quality, 1 quality to score.
+double ReadCurve(double value, int from) {
+  const int to = 1 - from;
   int i = 1;
-  while (i < kPoints - 1 && score > kUsualCurve[i][0]) ++i;
+  while (i < kCurvePoints - 1 && value > kUsualCurve[i][from]) ++i;
   const double* low = kUsualCurve[i - 1];
   const double* high = kUsualCurve[i];
-  return low[1] + (score - low[0]) * (high[1] - low[1]) / (high[0] - low[0]);
+  return low[to] + (value - low[from]) * (high[to] - low[to]) / (high[from] - low[from]);
+}
+double UsualQuality(double score) { return ReadCurve(score, 0); }
+double UsualScore(double quality) { return ReadCurve(quality, 1); }
+
+// A photo's distortion (100 − score) is about the usual one times a factor of its own: the
+// quality that reaches `aim` when the factor is the one measured at `quality`.
+double PredictedQuality(double aim, int quality, double score) {
+  const double factor = (100.0 - score) / std::max(100.0 - UsualScore(quality), 0.1);
+  return UsualQuality(100.0 - (100.0 - aim) / std::max(factor, 0.01));
 }
 
-int Clamped(double quality) {
-  return std::clamp(static_cast<int>(quality), kMinTargetQuality, kMaxTargetQuality);
-}
+// The scale interpolation works on: the distortion's logarithm, along which a photo's
+// curve runs straighter than along the score.
+double Straightened(double score) { return -std::log(std::max(100.0 - score, 0.01)); }
 
-// The quality where the line through two tries reaches `target`.
-double Crossing(double target, int q1, double s1, int q2, double s2) {
-  const double slope = (s2 - s1) / (q2 - q1);
-  return q1 + (target - s1) / std::max(slope, 0.02);
+// A bracket wider than this is halved when interpolating moved the same end twice.
+constexpr int kBisectWidth = 8;
+
+int Clamped(long quality) {
+  return static_cast<int>(std::clamp<long>(quality, kMinTargetQuality, kMaxTargetQuality));
 }
 
 }  // namespace
 
+double TargetMargin(double target) { return kTargetMarginShare * (100.0 - target); }
+
 bool SearchTargetQuality(double target, const ScoredFileAtQuality& make, TargetedFile& result,
                          std::string& error) {
+  // Aimed into the margin, so that a try lands inside it as often as beside it.
+  const double aim = target + TargetMargin(target) / 2;
   std::map<int, double> scores;  // every quality tried
-  int meets = 0, short_of = 0;   // the least quality known to meet, the most known not to
+  // The last try that met (the least: every try lies between these two) and the most
+  // that fell short; 0: none yet.
+  int meets = 0, short_of = 0;
   std::vector<std::uint8_t> meeting, best_short;
-  double meeting_score = 0.0, best_short_score = 0.0;
   result.encodes = 0;
   auto attempt = [&](int quality) {
     std::vector<std::uint8_t> file;
@@ -58,55 +75,65 @@ bool SearchTargetQuality(double target, const ScoredFileAtQuality& make, Targete
     if (score >= target) {
       meets = quality;
       meeting.swap(file);
-      meeting_score = score;
-    } else if (quality > short_of) {
+    } else {
       short_of = quality;
       best_short.swap(file);
-      best_short_score = score;
     }
     return true;
   };
-  // The first try is where the target usually lands; the next ones on one side follow the
-  // usual curve moved to pass through the nearest try, until two tries bracket the target.
-  if (!attempt(Clamped(std::ceil(UsualQuality(target))))) return false;
+  auto settled = [&] {
+    if (meets == 0) return short_of == kMaxTargetQuality;
+    return meets == kMinTargetQuality || scores[meets] < target + TargetMargin(target) ||
+           (short_of != 0 && meets - short_of <= 2);
+  };
+  if (!attempt(Clamped(std::lround(UsualQuality(aim))))) return false;
   bool bisect = false;
-  int last_end = 0;  // the end of the bracket the last try moved: 1 meeting, 2 short
-  int last_step = 0;  // the last step taken with every try on one side
-  int one_sided = 0;  // and how many
-  for (;;) {
-    if (meets != 0 && (meets == kMinTargetQuality || meets - short_of == 1)) break;
-    if (meets == 0 && short_of == kMaxTargetQuality) break;
+  int last_end = 0;    // the end of the bracket the last try moved: 1 meeting, 2 short
+  int last_step = 0;   // the last step taken with every try on one side
+  int one_sided = 0;   // and how many
+  int previous = 0;    // the try that step was taken from
+  while (!settled()) {
     int next;
     if (meets != 0 && short_of != 0) {
-      // Bracketed: interpolate, or halve when interpolating keeps moving one end.
-      next = bisect ? short_of + (meets - short_of) / 2
-                    : static_cast<int>(std::ceil(
-                          Crossing(target, short_of, scores[short_of], meets, scores[meets])));
+      // Bracketed: interpolate, or halve a wide bracket when interpolating moved the same
+      // end twice (a curve with a step in it).
+      const double low = Straightened(scores[short_of]), high = Straightened(scores[meets]);
+      const double slope = (high - low) / (meets - short_of);
+      next = bisect || slope <= 0
+                 ? short_of + (meets - short_of) / 2
+                 : static_cast<int>(std::lround(short_of + (Straightened(aim) - low) / slope));
       next = std::clamp(next, short_of + 1, meets - 1);
     } else {
+      // One side: follow the usual curve scaled to pass through the nearest try; once
+      // two tries lie on this side and the curve proved flatter than that, the line
+      // through them, up to twice as far. From the third step on each is at least twice
+      // the one before, so that no curve holds the search on one side for long.
       const int from = meets != 0 ? meets : short_of;
-      const double crossing = from + UsualQuality(target) - UsualQuality(scores[from]);
-      // Aim at the quality just under the crossing when stepping down, at the one just over
-      // it when stepping up: each is the answer's neighbour when the curve holds.
-      // A curve unlike the usual one could hold the steps to one quality: from the third
-      // step on this side, each is at least twice the one before, so that the target is
-      // bracketed in a few.
-      int step = meets != 0 ? from - Clamped(std::floor(crossing))
-                            : Clamped(std::ceil(crossing)) - from;
-      step = std::max({step, 1, one_sided >= 2 ? 2 * last_step : 0});
+      const double predicted = PredictedQuality(aim, from, scores[from]);
+      long step = std::lround(meets != 0 ? from - predicted : predicted - from);
+      if (previous != 0) {
+        const double slope = (Straightened(scores[from]) - Straightened(scores[previous])) /
+                             (from - previous);
+        const double along = std::fabs((Straightened(aim) - Straightened(scores[from])) /
+                                       std::max(slope, 1e-6));
+        step = std::max(step, std::min(std::lround(std::min(along, 100.0)),
+                                       2 * std::max(step, 1L)));
+      }
+      previous = from;
+      step = std::max({step, 1L, one_sided >= 2 ? 2L * last_step : 0L});
       last_step = step;
       ++one_sided;
-      next = meets != 0 ? std::max(from - step, kMinTargetQuality)
-                        : std::min(from + step, kMaxTargetQuality);
+      next = Clamped(meets != 0 ? from - step : from + step);
     }
     if (!attempt(next)) return false;
     const int end = meets == next ? 1 : 2;
-    bisect = meets != 0 && short_of != 0 && end == last_end && !bisect;
+    bisect = meets != 0 && short_of != 0 && end == last_end && !bisect &&
+             meets - short_of > kBisectWidth;
     last_end = end;
   }
   result.met = meets != 0;
   result.quality = result.met ? meets : short_of;
-  result.score = result.met ? meeting_score : best_short_score;
+  result.score = scores[result.quality];
   result.bytes = result.met ? std::move(meeting) : std::move(best_short);
   return true;
 }

@@ -132,7 +132,7 @@ class ShrinkRun::Impl : private FolderVisitor {
     const std::uint64_t memory = EstimatePhotoMemory(
         *photo.dir, photo.name.c_str(), static_cast<std::uint64_t>(own.st_size),
         static_cast<double>(settings_.m_fScale), OutputFormatOf(photo.name, settings_),
-        settings_.m_eEffort == EncodeEffort::kMax);
+        settings_.m_eEffort == EncodeEffort::kMax, settings_.m_nTargetScore > 0);
     {
       std::lock_guard lock(arriving_mutex_);
       arriving_.insert(path);
@@ -175,7 +175,8 @@ class ShrinkRun::Impl : private FolderVisitor {
             ? EstimatePhotoMemory(*photo.dir, name, static_cast<std::uint64_t>(own.st_size),
                                   static_cast<double>(settings_.m_fScale),
                                   OutputFormatOf(photo.name, settings_),
-                                  settings_.m_eEffort == EncodeEffort::kMax, photo.follow_link)
+                                  settings_.m_eEffort == EncodeEffort::kMax,
+                                  settings_.m_nTargetScore > 0, photo.follow_link)
             : 0;
     window_.Add(photo, memory);
   }

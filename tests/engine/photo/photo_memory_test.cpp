@@ -7,6 +7,7 @@
 #include "fixture_stereo.h"
 #include "image/decode_memory.h"
 #include "image/encode_memory.h"
+#include "image/ssimulacra2/ssimulacra2.h"
 
 namespace shrinkwell {
 namespace {
@@ -15,7 +16,8 @@ using testing::JpegKind;
 using testing::TempDir;
 
 // The decoder is gone before the encoder begins, so the larger of the two counts, beside the
-// file and the reduced image; which one depends on the file, the scale and the output.
+// file and the reduced image; which one depends on the file, the scale and the output. A
+// target score's search is counted with the encoder.
 TEST(PhotoMemory, CountsTheDecoderOrTheEncoderWhicheverHoldsMore) {
   TempDir dir;
   const Image image = testing::MakePattern(1280, 960);
@@ -30,25 +32,31 @@ TEST(PhotoMemory, CountsTheDecoderOrTheEncoderWhicheverHoldsMore) {
     double scale;
     ImageFormat output;
     bool max_effort;
+    bool scored;
     std::uint64_t reduced_pixels;
     bool decoder_holds_more;
   };
   for (const Case& c : {
-           Case{"sequential.jpg", 1.0, ImageFormat::kJpeg, false, 1280 * 960, false},
-           Case{"sequential.jpg", 0.5, ImageFormat::kAvif, false, 640 * 480, false},
-           Case{"progressive.jpg", 0.25, ImageFormat::kJpeg, false, 320 * 240, true},
-           Case{"progressive.jpg", 0.25, ImageFormat::kAvif, false, 320 * 240, false},
-           Case{"progressive.jpg", 1.0, ImageFormat::kJpeg, true, 1280 * 960, false},
+           Case{"sequential.jpg", 1.0, ImageFormat::kJpeg, false, false, 1280 * 960, false},
+           Case{"sequential.jpg", 0.5, ImageFormat::kAvif, false, false, 640 * 480, false},
+           Case{"progressive.jpg", 0.25, ImageFormat::kJpeg, false, false, 320 * 240, true},
+           Case{"progressive.jpg", 0.25, ImageFormat::kAvif, false, false, 320 * 240, false},
+           Case{"progressive.jpg", 1.0, ImageFormat::kJpeg, true, false, 1280 * 960, false},
+           Case{"progressive.jpg", 0.25, ImageFormat::kJpeg, false, true, 320 * 240, false},
+           Case{"sequential.jpg", 0.5, ImageFormat::kWebp, false, true, 640 * 480, false},
        }) {
     const auto& bytes = c.name[0] == 's' ? sequential : progressive;
     const std::uint64_t file = bytes.size();
     const std::uint64_t decoder =
         EstimateDecodeMemory(std::span<const std::uint8_t>(bytes)).decoder_bytes;
-    const std::uint64_t encoder = EstimateEncodeMemory(c.output, c.max_effort, c.reduced_pixels);
+    const std::uint64_t encoder =
+        EstimateEncodeMemory(c.output, c.max_effort, c.reduced_pixels) +
+        (c.scored ? EstimateTargetSearchMemory(c.reduced_pixels) : 0);
     EXPECT_EQ(c.decoder_holds_more, decoder > encoder) << c.name << " at " << c.scale;
     const std::uint64_t expected =
         file + c.reduced_pixels * kBytesPerPixel + (c.decoder_holds_more ? decoder : encoder);
-    EXPECT_EQ(EstimatePhotoMemory(folder, c.name, file, c.scale, c.output, c.max_effort), expected)
+    EXPECT_EQ(EstimatePhotoMemory(folder, c.name, file, c.scale, c.output, c.max_effort, c.scored),
+              expected)
         << c.name << " at " << c.scale;
   }
 }
@@ -79,6 +87,16 @@ TEST(PhotoMemory, EncodersHoldAtLeastWhatTheirOutputNeeds) {
   EXPECT_GE(jpeg, pixels * 3);
   EXPECT_GE(EstimateEncodeMemory(ImageFormat::kJpeg, true, pixels), 2 * jpeg);
   EXPECT_GE(EstimateEncodeMemory(ImageFormat::kBmp, false, pixels), pixels * 3);  // whole file
+}
+
+// The search for a target score holds the scorer's planes of the original and of each try
+// (floats: 4 bytes a sample, three channels, more than one scale), each try's decoded image
+// and the files it keeps.
+TEST(PhotoMemory, ATargetSearchHoldsTheScorersPlanesAndEachTry) {
+  const std::uint64_t pixels = 4000 * 3000;
+  EXPECT_GE(Ssimulacra2Memory(pixels), pixels * 4 * 3 * 3 * 2);
+  EXPECT_GE(EstimateTargetSearchMemory(pixels), Ssimulacra2Memory(pixels) + pixels * kBytesPerPixel);
+  EXPECT_EQ(EstimateTargetSearchMemory(0), 0u);
 }
 
 }  // namespace

@@ -166,6 +166,11 @@ double Ssimulacra2Reference::Score(const Image& distorted) const {
   return ScoreOf(norms);
 }
 
+std::uint64_t Ssimulacra2Memory(std::uint64_t pixels) {
+  constexpr std::uint64_t kReference = 48, kScore = 15 + 12 + 16;
+  return pixels * (kReference + kScore);
+}
+
 double Ssimulacra2(const Image& original, const Image& distorted) {
   return Ssimulacra2Reference(original).Score(distorted);
 }

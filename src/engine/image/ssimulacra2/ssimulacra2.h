@@ -7,6 +7,7 @@
 // mapped onto the score.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "image/image.h"
@@ -31,6 +32,13 @@ class Ssimulacra2Reference {
   int width_, height_;
   std::vector<Scale> scales_;
 };
+
+// What an Ssimulacra2Reference of an image of `pixels` pixels holds, with what one Score of
+// it holds at its peak beside the distorted image: the reference's nine planes of floats at
+// each scale (36 bytes a pixel, over scales that add up to less than 4/3 of the first), and
+// the score's linear planes with the next scale halved from them (15), its XYB (12) and its
+// blurs (16).
+std::uint64_t Ssimulacra2Memory(std::uint64_t pixels);
 
 // One score, for a single comparison.
 double Ssimulacra2(const Image& original, const Image& distorted);
