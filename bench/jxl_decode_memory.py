@@ -25,7 +25,10 @@ FEATURES = "4000x3000"
 
 def make(folder):
     """The files to decode, made where missing; answers their paths."""
-    photo = harness.photo_set(3)[2][0]
+    # The set as the other scripts left it: making it again would pull it from under them.
+    photo = os.path.join(harness.ROOT, "bench", "photos", "set", "p02.jpg")
+    if not os.path.exists(photo):
+        photo = harness.photo_set(3)[2][0]
     sources = {
         "large.jpg": ["convert", photo, "-resize", LARGE + "!", "-quality", "95"],
         "features.png": ["convert", photo, "-resize", FEATURES + "!"],
