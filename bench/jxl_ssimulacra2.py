@@ -10,8 +10,9 @@ photo's figures, then the totals and the median of the per-photo ratios, and, fo
 JPEG XL default quality's bytes and scores.
 
 The reference for both is ImageMagick's `convert PHOTO -filter box -resize SCALE*100% ref.png`
-(a box average, as our reduction is at 0.5); the JPEG XL files are decoded with Debian's djxl
-before scoring. The scorer is libjxl's own SSIMULACRA 2 tool, which Debian 12 does not
+(a box average, as our reduction is at 0.5), written with an sRGB chunk instead of the gAMA
+and cHRM chunks ImageMagick writes otherwise, which the scorer reads as a pure 2.2 gamma; the
+JPEG XL files are decoded with Debian's djxl before scoring. The scorer is libjxl's own SSIMULACRA 2 tool, which Debian 12 does not
 package: /work/shared/tools/ssimulacra2/run or $SSIMULACRA2, for measuring only.
 
 Needs: the build in build/ (shrinkwell-cli), ImageMagick (convert), libjxl-tools (djxl).
@@ -65,7 +66,11 @@ class Photo:
         os.makedirs(self.folder)
         shutil.copyfile(path, os.path.join(self.folder, os.path.basename(path)))
         self.ref = os.path.join(self.dir, "ref.png")
-        quiet(["convert", path, "-filter", "box", "-resize", "%g%%" % (scale * 100), self.ref])
+        # Tagged sRGB, as the photos are: ImageMagick's own gAMA and cHRM chunks would have
+        # the scorer read a pure 2.2 gamma, which a JPEG XL tagged sRGB then misses in the
+        # shadows by more than its coding (p04 at quality 100: 71.7 against 92.9).
+        quiet(["convert", path, "-filter", "box", "-resize", "%g%%" % (scale * 100),
+               "-define", "png:exclude-chunks=gAMA,cHRM,bKGD", self.ref])
         self.jxl = {}  # quality -> (bytes, score)
 
     def jpeg(self):

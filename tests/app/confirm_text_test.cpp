@@ -163,6 +163,21 @@ class ConfirmTextTest : public QObject {
                "超出大小上限时以大小上限为准。\n" +
                kNoCamera
         << false;
+
+    ShrinkSettings restore = Base();
+    restore.m_bRestoreJpeg = true;
+    restore.m_bRecursive = 1;
+    QTest::newRow("JPEG XL given back, subfolders")
+        << restore
+        << "确定要把 JPEG XL 还原为原来的 JPEG 吗?\n"
+           "只处理本程序无损转成的 .jxl 文件，还原的 JPEG 与原照片逐字节相同，时间也还原；"
+           "其他 JPEG XL 文件保持原样。\n" +
+               kBackup +
+               "结果：“文件名.jxl”还原为“文件名.jpg”，“照片.jpg.jxl”还原为“照片.jpg”，"
+               "JPEG 写入磁盘后删除 .jxl；同名的其他文件不会被替换。\n"
+               "子文件夹：一并处理。\n"
+               "照相机信息：随 JPEG 原样还原。"
+        << false;
   }
   void saysWhatTheRunWillDo() {
     QFETCH(ShrinkSettings, settings);

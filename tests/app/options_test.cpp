@@ -39,6 +39,8 @@ QString OptionsOf(const shrinkwell::ShrinkSettings& s) {
   if (s.m_bFollowLinks) sizes += QStringLiteral(" links=1");
   if (s.m_bDropTrailing) sizes += QStringLiteral(" trailing=1");
   if (s.m_nTargetScore != 0) sizes += QStringLiteral(" target=%1").arg(s.m_nTargetScore);
+  if (s.m_bLosslessJxl) sizes += QStringLiteral(" lossless=1");
+  if (s.m_bRestoreJpeg) sizes += QStringLiteral(" restore=1");
   if (!s.m_bProgressive) sizes += QStringLiteral(" baseline=1");
   const char* chromas[] = {"420", "444", "keep"};
   if (s.m_eChroma != shrinkwell::ChromaChoice::k420) {
@@ -176,6 +178,10 @@ class OptionsTest : public QObject {
                                     << kDefaults + " links=1" << false;
     QTest::newRow("long side") << false << QStringList{"longSide=1600"} << true
                                << kDefaults + " long=1600" << false;
+    QTest::newRow("JPEGs kept whole as JPEG XL")
+        << false << QStringList{"losslessJxl=1"} << true << kDefaults + " lossless=1" << false;
+    QTest::newRow("JPEG XL given back as JPEG")
+        << false << QStringList{"restoreJpeg=1"} << true << kDefaults + " restore=1" << false;
     QTest::newRow("target score") << false << QStringList{"target=85"} << true
                                   << kDefaults + " target=85" << false;
     QTest::newRow("baseline JPEG, whole chroma")
@@ -225,11 +231,10 @@ class OptionsTest : public QObject {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QStringList>("enabled");
     // The step-down choice waits for a size limit; the problem line is hidden.
-    const QStringList common{"baseline",     "chroma",      "dropHdr",      "dropMotion",
-                             "dropTrailing", "effort",      "fit",          "followLinks",
-                             "keepMetadata", "longSide",    "losslessJxl",  "maxSize",
-                             "quality",      "reshrink",    "sizeProblem",  "skipLarger",
-                             "target"};
+    const QStringList common{
+        "baseline", "chroma",      "dropHdr",      "dropMotion",  "dropTrailing", "effort",
+        "fit",      "followLinks", "keepMetadata", "longSide",    "losslessJxl",  "maxSize",
+        "quality",  "reshrink",    "restoreJpeg",  "sizeProblem", "skipLarger",   "target"};
     QTest::newRow("beside the photo")
         << false
         << QStringList(common + QStringList{"browse", "format", "outputFolder", "reducedOnly"});
@@ -278,8 +283,14 @@ class OptionsTest : public QObject {
         << ChoiceConflict::kLosslessWithPixelChoices
         << QStringLiteral("JPEG 无损转为 JPEG XL 时不改动任何像素:缩放比例须为 1.0,不能设尺寸、"
                           "文件大小上限、质量或输出格式。");
-    QTest::newRow("restore") << ChoiceConflict::kRestoreWithOutputChoices
-                             << QStringLiteral("还原 JPEG 时不能同时设置输出方式。");
+    QTest::newRow("restore")
+        << ChoiceConflict::kRestoreWithOutputChoices
+        << QStringLiteral(
+               "JPEG XL 还原为原来的 JPEG 时照片按原样还原,不能同时设置输出方式:缩放比例须为 1.0,"
+               "不能勾选\"覆盖原来文件\",不能设尺寸、文件大小上限、质量、输出格式或输出文件夹,"
+               "不能保留照相机信息、去掉拍摄地点或新图片不比原来小时不保存,也不能同时 JPEG "
+               "无损转为 JPEG XL。\n"
+               "请在\"选项...\"中改回,或者不勾选\"JPEG XL 还原为原来的 JPEG\"。");
   }
   void everyConflictHasTheWindowsWords() {
     QFETCH(shrinkwell::ChoiceConflict, conflict);
@@ -300,6 +311,9 @@ class OptionsTest : public QObject {
     QTest::newRow("target score")
         << QStringList{"target=80"}
         << QStringLiteral("覆盖原来文件时,PNG、TIFF、BMP、GIF 照片保持无损格式,没有质量可降,不能设目标画质");
+    QTest::newRow("JPEG XL given back")
+        << QStringList{"restoreJpeg=1"}
+        << QStringLiteral("JPEG XL 还原为原来的 JPEG 时照片按原样还原");
   }
   void startRefusesChoicesThatCannotGoWithOverwriting() {
     QFETCH(QStringList, choices);

@@ -154,6 +154,14 @@ void COptionsDlg::CreateControls() {
       QStringLiteral("每张 JPEG 存成保留其全部字节的 .jxl 文件（约小五分之一），先在内存中还原"
                      "并与原图逐字节比对，相同才写入；覆盖时 .jxl 取代原图。缩放比例须为 1.0，"
                      "不能设尺寸、质量或输出格式。djxl 可还原原来的 JPEG。"));
+  m_checkRestoreJpeg = new QCheckBox(QStringLiteral("JPEG XL 还原为原来的 JPEG"), this);
+  m_checkRestoreJpeg->setObjectName(QStringLiteral("restoreJpeg"));
+  m_checkRestoreJpeg->setToolTip(
+      QStringLiteral("把本程序无损转成的 .jxl 文件还原为原来的 JPEG，逐字节相同，时间也还原："
+                     "“文件名.jxl”还原为“文件名.jpg”，“照片.jpg.jxl”还原为“照片.jpg”。JPEG "
+                     "写入磁盘后才删除 .jxl；同名的其他文件不会被替换，其他 JPEG XL 文件不处理。"
+                     "只处理 .jxl 文件，不使用扩展名；缩放比例须为 1.0，不能覆盖原来文件，"
+                     "也不能设其他输出选项。"));
   m_checkFollowLinks = new QCheckBox(QStringLiteral("跟随符号链接"), this);
   m_checkFollowLinks->setObjectName(QStringLiteral("followLinks"));
   m_checkFollowLinks->setToolTip(
@@ -265,6 +273,7 @@ void COptionsDlg::LayOutControls() {
   layout->addWidget(m_checkDropHdr);
   layout->addWidget(m_checkDropTrailing);
   layout->addWidget(m_checkLosslessJxl);
+  layout->addWidget(m_checkRestoreJpeg);
   layout->addWidget(m_checkFollowLinks);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -307,6 +316,7 @@ void COptionsDlg::ShowValues(const shrinkwell::ShrinkSettings& settings) {
   m_checkKeepMetadata->setChecked(settings.m_bKeepMetadata);
   m_checkStripGps->setChecked(settings.m_bStripGps);
   m_checkLosslessJxl->setChecked(settings.m_bLosslessJxl);
+  m_checkRestoreJpeg->setChecked(settings.m_bRestoreJpeg);
   m_checkStripGps->setEnabled(settings.m_bKeepMetadata || settings.m_bLosslessJxl);
   m_checkTrash->setChecked(settings.m_bTrash);
   m_checkReshrink->setChecked(settings.m_bReshrink);
@@ -348,6 +358,7 @@ void COptionsDlg::ApplyTo(shrinkwell::ShrinkSettings& settings) const {
   settings.m_bDropTrailing = m_checkDropTrailing->isChecked();
   settings.m_bFollowLinks = m_checkFollowLinks->isChecked();
   settings.m_bLosslessJxl = m_checkLosslessJxl->isChecked();
+  settings.m_bRestoreJpeg = m_checkRestoreJpeg->isChecked();
   settings.m_eEffort = kEfforts[m_comboEffort->currentIndex()];
   settings.m_nTargetScore = m_spinTarget->value();
   settings.m_eChroma = kChromas[m_comboChroma->currentIndex()];

@@ -1,10 +1,12 @@
 // COptionsDlg: the run's choices beyond the six fields of the main dialog: quality or a
-// target score, the JPEG scans and chroma, output format, output folder, camera information (and its location), the Trash when overwriting,
-// shrinking outputs of earlier runs again, skipping results that are not smaller, dropping a
-// Motion Photo's video or an Ultra HDR photo's gain map, the sides asked for instead of the
-// scale (a long side, or a box to fit in) and a size limit for every file. It starts from
-// the values held and changes them only when closed with OK, which it refuses while a size
-// field cannot be read; nothing is kept between starts of the program.
+// target score, the JPEG scans and chroma, output format, output folder, camera information (and
+// its location), the Trash when overwriting, shrinking outputs of earlier runs again, skipping
+// results that are not smaller, dropping a Motion Photo's video or an Ultra HDR photo's gain map,
+// the sides asked for instead of the scale (a long side, or a box to fit in), a size limit for
+// every file, and the two ways between JPEG and JPEG XL (JPEGs kept whole as .jxl, and those .jxl
+// files given back). It starts from the values held and changes them only when closed with OK,
+// which it refuses while a size field cannot be read; nothing is kept between starts of the
+// program.
 #pragma once
 
 #include <QDialog>
@@ -68,6 +70,7 @@ class COptionsDlg final : public QDialog {
   QCheckBox* m_checkDropTrailing = nullptr;
   QCheckBox* m_checkFollowLinks = nullptr;
   QCheckBox* m_checkLosslessJxl = nullptr;
+  QCheckBox* m_checkRestoreJpeg = nullptr;
   QComboBox* m_comboEffort = nullptr;
   QSpinBox* m_spinTarget = nullptr;
   QComboBox* m_comboChroma = nullptr;

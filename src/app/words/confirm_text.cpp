@@ -166,6 +166,23 @@ QString ConfirmLosslessText(const ShrinkSettings& settings) {
          QStringLiteral("\n\n本次将：\n") + lines.join(u'\n');
 }
 
+// This program's JPEG XL files given back as their JPEGs: nothing is reduced, every other
+// file is left as it is, and each .jxl goes only once its JPEG is on disk.
+QString ConfirmRestoreText(const ShrinkSettings& settings) {
+  const QStringList lines{
+      QStringLiteral("结果：“文件名.jxl”还原为“文件名.jpg”，“照片.jpg.jxl”还原为“照片.jpg”，"
+                     "JPEG 写入磁盘后删除 .jxl；同名的其他文件不会被替换。"),
+      settings.m_bRecursive ? QStringLiteral("子文件夹：一并处理。")
+                            : QStringLiteral("子文件夹：不处理。"),
+      QStringLiteral("照相机信息：随 JPEG 原样还原。")};
+  return QStringLiteral(
+             "确定要把 JPEG XL 还原为原来的 JPEG 吗?\n"
+             "只处理本程序无损转成的 .jxl 文件，还原的 JPEG 与原照片逐字节相同，"
+             "时间也还原；其他 JPEG XL 文件保持原样。\n") +
+         kConfirmBackup + QString::fromStdString(settings.m_strFolder) +
+         QStringLiteral("\n\n本次将：\n") + lines.join(u'\n');
+}
+
 }  // namespace
 
 bool ConfirmReplacesForGood(const ShrinkSettings& settings) {
@@ -173,6 +190,7 @@ bool ConfirmReplacesForGood(const ShrinkSettings& settings) {
 }
 
 QString ConfirmStartText(const ShrinkSettings& settings) {
+  if (settings.m_bRestoreJpeg) return ConfirmRestoreText(settings);
   if (settings.m_bLosslessJxl) return ConfirmLosslessText(settings);
   const bool scale_one = !settings.AsksSides() && settings.m_fScale == 1.0f;
   QString text = kConfirmQuestion +

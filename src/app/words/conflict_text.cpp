@@ -43,7 +43,12 @@ QString ConflictText(shrinkwell::ChoiceConflict conflict) {
       return QStringLiteral(
           "JPEG 无损转为 JPEG XL 时不改动任何像素:缩放比例须为 1.0,不能设尺寸、文件大小上限、质量或输出格式。");
     case ChoiceConflict::kRestoreWithOutputChoices:
-      return QStringLiteral("还原 JPEG 时不能同时设置输出方式。");
+      return QStringLiteral(
+          "JPEG XL 还原为原来的 JPEG 时照片按原样还原,不能同时设置输出方式:缩放比例须为 1.0,"
+          "不能勾选\"覆盖原来文件\",不能设尺寸、文件大小上限、质量、输出格式或输出文件夹,"
+          "不能保留照相机信息、去掉拍摄地点或新图片不比原来小时不保存,也不能同时 JPEG 无损转为 "
+          "JPEG XL。\n"
+          "请在\"选项...\"中改回,或者不勾选\"JPEG XL 还原为原来的 JPEG\"。");
   }
   return QStringLiteral("这些选项不能同时使用。");
 }

@@ -27,7 +27,7 @@ std::uint64_t EstimateEncodeMemory(ImageFormat format, bool max_effort, std::uin
       quarters = 448;  // 105.6 on a generated image; 20 to 25 on photographs
       break;
     case ImageFormat::kJxl:
-      quarters = max_effort ? 160 : 96;  // about 18 at effort 7 on photographs; 9 holds more
+      quarters = 160;  // about 18 at effort 7 on photographs; 8 and 9 hold more
       break;
     case ImageFormat::kGif:
     case ImageFormat::kUnknown:
