@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
       {"jpeg", ImageFormat::kJpeg, false}, {"jpeg max", ImageFormat::kJpeg, true},
       {"png", ImageFormat::kPng, false},   {"webp", ImageFormat::kWebp, false},
       {"tiff", ImageFormat::kTiff, false}, {"bmp", ImageFormat::kBmp, false},
-      {"heif", ImageFormat::kHeif, false}, {"avif", ImageFormat::kAvif, false}};
+      {"heif", ImageFormat::kHeif, false}, {"avif", ImageFormat::kAvif, false},
+      {"jxl", ImageFormat::kJxl, false},   {"jxl max", ImageFormat::kJxl, true}};
   std::printf("%d x %d\n%-10s %10s %12s %14s\n", width, height, "encoder", "rise MiB", "output MiB",
               "bytes/pixel");
   std::fflush(stdout);

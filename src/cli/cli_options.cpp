@@ -176,7 +176,7 @@ void AddOutputOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
           ""));
   app.add_option("--effort", s.m_eEffort,
                  "how hard the JPEG and JPEG XL encoders work for fewer bytes (JPEG XL: "
-                 "libjxl's effort 8 or 9)")
+                 "libjxl's effort 7 or 9)")
       ->type_name("default|max")
       ->default_str("default")
       ->transform(NamedChoice<EncodeEffort>(

@@ -27,7 +27,9 @@ std::uint64_t EstimateEncodeMemory(ImageFormat format, bool max_effort, std::uin
       quarters = 448;  // 105.6 on a generated image; 20 to 25 on photographs
       break;
     case ImageFormat::kJxl:
-      quarters = 160;  // about 18 at effort 7 on photographs; 8 and 9 hold more
+      // Effort 7: 45 to 102 a pixel on photographs and a generated image of 2 to 6 MP, 120
+      // at 0.8 MP; effort 9: 276 to 281, 292 at 0.8 MP (bench/probes/encoder_memory_probe).
+      quarters = max_effort ? 1200 : 512;
       break;
     case ImageFormat::kGif:
     case ImageFormat::kUnknown:

@@ -3,6 +3,12 @@
 #include "image/encode_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -13,6 +19,16 @@
 
 namespace shrinkwell {
 namespace {
+
+// A line of /proc/self/status, in KiB.
+std::uint64_t StatusKib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10);
+  }
+  return 0;
+}
 
 struct FormatCase {
   const char* name;
@@ -60,6 +76,36 @@ TEST(EncodeMemoryTest, MaxEffortJpegHoldsEveryCoefficient) {
   EXPECT_GE(EstimateEncodeMemory(ImageFormat::kJpeg, true, pixels), 3 * 2 * pixels);
   EXPECT_GT(EstimateEncodeMemory(ImageFormat::kJpeg, true, pixels),
             EstimateEncodeMemory(ImageFormat::kJpeg, false, pixels));
+}
+
+// libjxl's encoder holds many times the image at its higher efforts: the estimate is checked
+// against the peak it really reaches, in a child process of its own (as
+// bench/probes/encoder_memory_probe measures it).
+TEST(EncodeMemoryTest, JpegXlEstimateCoversTheEncodersPeak) {
+  const Image image = testing::MakeScene(1024, 768, 7);
+  const std::uint64_t pixels = 1024 * 768;
+  for (const bool max_effort : {false, true}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+      const std::uint64_t before = StatusKib("VmRSS:");
+      std::vector<std::uint8_t> out;
+      std::string error;
+      EncodeSettings settings;
+      settings.max_effort = max_effort;
+      settings.chosen_format = true;
+      if (!EncodeImage(image, ImageFormat::kJxl, out, error, settings)) _exit(2);
+      const std::uint64_t rise = (StatusKib("VmHWM:") - before) * 1024;
+      _exit(rise <= EstimateEncodeMemory(ImageFormat::kJxl, max_effort, pixels) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (max_effort ? "max effort: " : "default effort: ")
+                                      << (WEXITSTATUS(status) == 2 ? "the encode failed"
+                                                                   : "the peak passed the estimate");
+  }
 }
 
 TEST(EncodeMemoryTest, NothingForFormatsWithoutEncoder) {

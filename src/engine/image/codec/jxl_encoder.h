@@ -15,9 +15,10 @@ struct EmbeddedMetadata;
 
 // libjxl's efforts (1 to 9) for --effort default and max. At equal SSIMULACRA 2 on the bench
 // photos 8 writes 2 points fewer bytes in total than 7 (-26.1 against -24.1 % of our JPEG,
-// bench/jxl_encoder_settings.py), most on the large detailed photos, for about five times
-// the encoding time (1.5 s a megapixel, one thread); 9 gains 0.1 point more for seven times.
-inline constexpr int kJxlDefaultEffort = 8;
+// bench/jxl_encoder_settings.py) for about five times the encoding time (1.5 s a megapixel
+// instead of 0.31, one thread) and almost three times the memory (280 bytes a pixel): too
+// dear for a default; 9, for --effort max, gains 0.1 point more for seven times.
+inline constexpr int kJxlDefaultEffort = 7;
 inline constexpr int kJxlMaxEffort = 9;
 
 // The Butteraugli distance libjxl encodes at for quality 1 to 100, the mapping cjxl uses for
