@@ -4,6 +4,7 @@ SSIMULACRA2.
 
     bench/target_quality.py [--photos 24] [--scales 0.5,1] [--targets 70,80,90]
                             [--encoder-photos 10] [--no-target] [--no-encoder]
+    bench/target_quality.py --curves DIR [--photos 24] [--scales 0.5,1] [--targets 70,80,90]
 
 The photos are harness.photo_set's. For each scale and target it runs shrinkwell-cli
 --target over the set (every photo handled: -t 1000) and a plain run, and prints, per
@@ -19,6 +20,13 @@ The encoder part encodes each reduced photo (scale 0.5) with the engine at quali
 or one scan, each against its own kind) at qualities 20 to 100, and prints, per quality, our
 total bytes against libjpeg-turbo's at the score each photo of ours reaches (its bytes
 interpolated on the score between its two nearest qualities).
+
+--curves DIR tries the search offline instead: each photo's score at every quality from 1 to
+100 (score_curve_probe, kept in DIR/s<scale>/pNN.txt and made only where missing), then,
+per quality, the median score over all the curves (what target_score.cpp's usual curve is
+fitted to), and, per scale and target, the search run on the curves (target_search_probe):
+the encodes per photo (mean, max, and the photos taking the most) and how far above the
+lowest quality that meets it ends.
 
 The engine's scorer's own processor time per megapixel is printed too (score_probe, the
 original made ready and one distortion scored, best of 3).
@@ -37,6 +45,8 @@ import harness
 
 CLI = os.path.join(harness.BUILD, "src", "cli", "shrinkwell-cli")
 ENCODER = harness.probe("encoder_probe")
+CURVE = harness.probe("score_curve_probe")
+SEARCH = harness.probe("target_search_probe")
 SCORER = harness.probe("score_probe")
 TOOL = "/work/shared/tools/ssimulacra2/run"
 
@@ -202,6 +212,52 @@ def scorer_speed(work, names):
         float(out[1]), width * height / 1e6, float(out[1]) / (width * height / 1e6)))
 
 
+def read_curve(path):
+    """{quality: score} of a curve score_curve_probe printed."""
+    with open(path) as f:
+        return {int(q): float(score) for q, _, score in (line.split() for line in f)}
+
+
+def curves_part(folder, names, scales, targets):
+    paths = {}
+    jobs = []
+    for scale in scales:
+        os.makedirs(os.path.join(folder, "s%s" % scale), exist_ok=True)
+        for name in names:
+            path = os.path.join(folder, "s%s" % scale, name.replace(".jpg", ".txt"))
+            paths[scale, name] = path
+            if not os.path.exists(path):
+                jobs.append((scale, name, path))
+
+    def make(job):
+        scale, name, path = job
+        with open(path + ".part", "w") as out:
+            harness.run([CURVE, os.path.join(harness.ROOT, "bench", "photos", "set", name),
+                         scale, "1", "100"], stdout=out)
+        os.rename(path + ".part", path)
+    with ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
+        list(pool.map(make, jobs))
+    curves = [read_curve(p) for p in paths.values()]
+    print("median score over %d curves, by quality" % len(curves))
+    print(" ".join("%d:%.1f" % (q, statistics.median(c[q] for c in curves))
+                   for q in range(5, 101)))
+    for scale in scales:
+        for target in targets:
+            files = [paths[scale, n] for n in names]
+            out = subprocess.run([SEARCH, str(target)] + files, capture_output=True, text=True,
+                                 check=True).stdout.split("\n")
+            rows = [line.split() for line in out if line]
+            encodes = [int(r[2]) for r in rows]
+            above = [int(r[1]) - int(r[4]) for r in rows if int(r[1])]
+            most = max(encodes)
+            worst = [os.path.basename(r[0])[:-4] for r in rows if int(r[2]) == most]
+            under = [r for r in rows if int(r[1]) and float(r[3]) < target]
+            print("scale %s, target %d: encodes mean %.2f, max %d (%s); qualities above the "
+                  "lowest that meets: mean %.2f, max %d; under the target %d" % (
+                      scale, target, statistics.mean(encodes), most, " ".join(worst),
+                      statistics.mean(above), max(above), len(under)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--photos", type=int, default=24)
@@ -210,9 +266,14 @@ def main():
     parser.add_argument("--encoder-photos", type=int, default=10)
     parser.add_argument("--no-target", action="store_true")
     parser.add_argument("--no-encoder", action="store_true")
+    parser.add_argument("--curves", metavar="DIR")
     args = parser.parse_args()
     photos = harness.photo_set(args.photos)
     names = [os.path.basename(p) for p, _ in photos]
+    if args.curves:
+        curves_part(args.curves, names, args.scales.split(","),
+                    [int(t) for t in args.targets.split(",")])
+        return
     with tempfile.TemporaryDirectory() as work:
         shutil.copytree(os.path.join(harness.ROOT, "bench", "photos", "set"),
                         os.path.join(work, "set"))

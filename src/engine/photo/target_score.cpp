@@ -12,13 +12,15 @@
 namespace shrinkwell {
 namespace {
 
-// Where each score lands with the engine's JPEG encoder on photographs, by the medians over
-// the bench photos at scales 0.5 and 1 (bench/probes/score_curve_probe): (score, quality),
-// rising.
+// Where each score lands with the engine's JPEG encoder on photographs: (score, quality),
+// rising; at each quality the median score over the bench photos at scales 0.5 and 1
+// (bench/target_quality.py --curves), closer together from 70 to 82, where the chroma table
+// and the dead zones change and the scores climb fastest.
 constexpr double kUsualCurve[][2] = {
-    {-50, 5},   {-12, 10}, {30, 20},   {41, 25},   {49, 30},   {59, 40},
-    {65, 50},   {69.3, 60}, {73.8, 70}, {78, 75},   {79.6, 80}, {83.3, 85},
-    {86.2, 90}, {90.2, 95}, {92.3, 98}, {92.8, 99}, {93, 100}};
+    {-53.3, 5}, {-14.9, 10}, {29.6, 20}, {41.2, 25}, {48.7, 30}, {58.5, 40}, {64.8, 50},
+    {69.7, 60}, {71.3, 65},  {73.5, 70}, {74.4, 72}, {76.1, 73}, {78.2, 75}, {78.9, 77},
+    {79.5, 78}, {80.8, 80},  {81.4, 81}, {82.3, 82}, {85.2, 85}, {87.4, 88}, {88.2, 90},
+    {89.2, 92}, {90.7, 94},  {91.9, 96}, {93, 98},   {93.1, 100}};
 constexpr int kCurvePoints = sizeof(kUsualCurve) / sizeof(kUsualCurve[0]);
 
 // The usual curve read between its points (and along its ends beyond them), from column
@@ -102,22 +104,28 @@ bool SearchTargetQuality(double target, const ScoredFileAtQuality& make, Targete
       next = bisect || slope <= 0
                  ? short_of + (meets - short_of) / 2
                  : static_cast<int>(std::lround(short_of + (Straightened(aim) - low) / slope));
-      next = std::clamp(next, short_of + 1, meets - 1);
+      // Two in from either end while the bracket is four wide or more: a try there settles
+      // the search on one side as one next to the end would, and takes twice as much off
+      // the bracket on the other.
+      const int inset = meets - short_of >= 4 ? 2 : 1;
+      next = std::clamp(next, short_of + inset, meets - inset);
     } else {
       // One side: follow the usual curve scaled to pass through the nearest try; once
-      // two tries lie on this side and the curve proved flatter than that, the line
-      // through them, up to twice as far. From the third step on each is at least twice
-      // the one before, so that no curve holds the search on one side for long.
+      // two tries lie on this side and the curve rose between them but flatter than that,
+      // the line through them, up to twice as far (one that did not rise is a dip, and
+      // says nothing of the way on). From the third step on each is at least twice the
+      // one before, so that no curve holds the search on one side for long.
       const int from = meets != 0 ? meets : short_of;
       const double predicted = PredictedQuality(aim, from, scores[from]);
       long step = std::lround(meets != 0 ? from - predicted : predicted - from);
       if (previous != 0) {
-        const double slope = (Straightened(scores[from]) - Straightened(scores[previous])) /
-                             (from - previous);
-        const double along = std::fabs((Straightened(aim) - Straightened(scores[from])) /
-                                       std::max(slope, 1e-6));
-        step = std::max(step, std::min(std::lround(std::min(along, 100.0)),
-                                       2 * std::max(step, 1L)));
+        const double slope =
+            (Straightened(scores[from]) - Straightened(scores[previous])) / (from - previous);
+        if (slope > 0) {
+          const double along = std::fabs((Straightened(aim) - Straightened(scores[from])) / slope);
+          step =
+              std::max(step, std::min(std::lround(std::min(along, 100.0)), 2 * std::max(step, 1L)));
+        }
       }
       previous = from;
       step = std::max({step, 1L, one_sided >= 2 ? 2L * last_step : 0L});

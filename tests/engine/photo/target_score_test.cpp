@@ -1,8 +1,8 @@
 // The target search against synthetic score curves, as the size limit's search is tested:
 // its answer meets the target and is the lowest quality that does, or one above it, or
 // scores within the margin of the target; for curves shaped like photographs' (rising and
-// bending, flat at the top, with a step where a JPEG meets its own tables again, with
-// small dips) it takes at most six encodes (bench/target_quality.py measures real ones),
+// bending, flat at the top, with a step where a JPEG meets its own tables again, with the
+// encoder's own steep stretch above 75, with small dips) it takes at most six encodes (bench/target_quality.py measures real ones),
 // and no curve, however odd (straight, in stairs, flat), runs away.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,22 @@ struct Curve {
 // Photographs at half size: a bend that flattens towards 93 to 95.
 double Bending(int q) { return 95.0 - 55.0 * std::exp(-(q - 20) / 35.0); }
 
+// A photograph at full size with the encoder's own knee: level from 62 to 69, then steep
+// from 72 to 82, where chroma's table and the dead zones turn finer (a jump from 76 to 77),
+// and level again above: a first try on the upper level sees a photo far better than the
+// usual one, though its lower qualities are not.
+double ChromaKnee(int q) {
+  constexpr double kPoints[][2] = {{1, -64},   {10, -21},  {20, 25.5}, {30, 45.7}, {40, 56.4},
+                                   {50, 63.7}, {60, 68},   {62, 70.2}, {69, 70.4}, {73, 76.4},
+                                   {74, 76.4}, {75, 77.9}, {76, 78.6}, {77, 82.2}, {82, 91},
+                                   {92, 92.1}, {100, 93.1}};
+  int i = 1;
+  while (kPoints[i][0] < q) ++i;
+  const double* low = kPoints[i - 1];
+  const double* high = kPoints[i];
+  return low[1] + (q - low[0]) * (high[1] - low[1]) / (high[0] - low[0]);
+}
+
 const Curve kCurves[] = {
     {"Photo", Bending, 6},
     {"Busy", [](int q) { return 91.0 - 75.0 * std::exp(-q / 40.0); }, 6},
@@ -33,6 +49,7 @@ const Curve kCurves[] = {
     {"FlatTop", [](int q) { return std::min(89.5, 99.0 - 60.0 * std::exp(-q / 30.0)); }, 6},
     // A JPEG kept at its size: slow, then a jump to a plateau where the quality meets the
     // photo's own tables.
+    {"ChromaKnee", ChromaKnee, 6},
     {"Knee", [](int q) { return q < 84 ? 50.0 + 0.4 * q : 89.0 + 0.25 * (q - 84); }, 6},
     {"Sharp", [](int q) { return 98.0 - 70.0 * std::exp(-q / 12.0); }, 12},
     {"Steep", [](int q) { return 20.0 + 0.9 * q; }, 12},
