@@ -37,12 +37,12 @@ ProgressBar::ProgressBar(bool lines_on_terminal, const std::atomic<bool>& stop)
   g_live = this;
 }
 
+// Cleared before it stops being the live bar: a second Ctrl-C in between finds it gone from
+// the screen, not drawn and out of its reach.
 ProgressBar::~ProgressBar() {
-  {
-    std::lock_guard live(g_live_mutex);
-    if (g_live == this) g_live = nullptr;
-  }
   Stop();
+  std::lock_guard live(g_live_mutex);
+  if (g_live == this) g_live = nullptr;
 }
 
 void ProgressBar::PhotoEnded() {
