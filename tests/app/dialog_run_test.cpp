@@ -192,7 +192,7 @@ class DialogRunTest : public QObject {
     QCOMPARE(StateOf(dlg), kIdle);
     QVERIFY(dlg.Progress()->isVisibleTo(&dlg));
     QVERIFY2(dlg.Progress()->Text().startsWith(
-                 "完成：已缩小 1 张，跳过 2 张（含 1 张无法保留视频或增益图），失败 2 个（含 1 "
+                 "完成：已缩小 1 张，跳过 2 张（含 1 张有新图片无法保留的部分），失败 2 个（含 1 "
                  "个文件夹），用时 0:0"),
              qPrintable(dlg.Progress()->Text()));
     QVERIFY(!dlg.Progress()->Bar()->isVisibleTo(&dlg));

@@ -145,7 +145,7 @@ class RunProgressTest : public QObject {
     uncarried.uncarried = 20;
     QTest::newRow("passed by, a part not carried")
         << uncarried << RunEnd::kFinished << 7.2
-        << "完成：已缩小 1,200 张，跳过 50 张（含 20 张无法保留视频或增益图），失败 0 个，用时 "
+        << "完成：已缩小 1,200 张，跳过 50 张（含 20 张有新图片无法保留的部分），失败 0 个，用时 "
            "0:07";
     // A second run over 26 photos with 24 outputs beside them.
     RunProgress again;

@@ -69,7 +69,7 @@ QString SummaryText(const RunProgress& progress, RunEnd end, double seconds) {
   }
   QString passed = Count(progress.passed - progress.earlierOutputs) + QStringLiteral(" 张");
   if (progress.uncarried > 0) {
-    passed += QStringLiteral("（含 %1 张无法保留视频或增益图）").arg(Count(progress.uncarried));
+    passed += QStringLiteral("（含 %1 张有新图片无法保留的部分）").arg(Count(progress.uncarried));
   }
   QString text =
       QStringLiteral("%1：已缩小 %2，跳过 %3，失败 %4，用时 %5")
