@@ -82,6 +82,9 @@ TEST(EncodeMemoryTest, MaxEffortJpegHoldsEveryCoefficient) {
 // against the peak it really reaches, in a child process of its own (as
 // bench/probes/encoder_memory_probe measures it).
 TEST(EncodeMemoryTest, JpegXlEstimateCoversTheEncodersPeak) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory and quarantine are no encoder's";
+#endif
   const Image image = testing::MakeScene(1024, 768, 7);
   const std::uint64_t pixels = 1024 * 768;
   for (const bool max_effort : {false, true}) {
