@@ -89,15 +89,11 @@ std::string FitOtherEye(std::span<const std::uint8_t> photo, const JpegExtras& e
   fit.width = by_scale ? at_scale(first->width) : primary.stored_width;
   fit.height = by_scale ? at_scale(first->height) : primary.stored_height;
   fit.orientation = primary.orientation;
-  fit.encode = EncodeSettings{.quality = settings.m_nQuality,
-                              .max_effort = settings.m_eEffort == EncodeEffort::kMax,
-                              .stop = {},
-                              .progressive = settings.m_bProgressive,
-                              .full_chroma = primary.full_chroma};
   fit.keep_metadata = settings.m_bKeepMetadata;
   fit.strip_gps = settings.m_bStripGps;
   std::string error;
-  if (!ReduceOtherEye(extras.other_eye, fit, carried.other_eye, error)) {
+  if (!ReduceOtherEye(extras.other_eye, fit, carried.other_eye.emplace(), error)) {
+    carried.other_eye.reset();
     return "the second picture of its stereo pair cannot be carried (" + error + ")";
   }
   carried.primary_attribute = extras.primary_attribute;

@@ -147,7 +147,7 @@ bool FitMetadata(PhotoMetadata* metadata, const Image& reduced, const OutputTarg
 // the photo's metadata when it is kept (`metadata` not null and fitted; HEIF and AVIF take it
 // while encoding) and what the header says of the parts beyond the picture (`extras` not
 // null), then the stamp, the last change to the header, so that nothing placed later can
-// move or hide it; the parts follow the picture.
+// move or hide it; the parts follow the picture, a stereo pair's other eye encoded as it is.
 bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
                      const ShrinkSettings& settings, const OutputStamp& stamp,
                      const PhotoMetadata* metadata, const CarriedExtras* extras, int quality,
@@ -166,7 +166,15 @@ bool MakeOutputBytes(const Image& reduced, const OutputTarget& target,
   if (metadata != nullptr && !metadata->WriteInto(encoded, error)) return false;
   if (extras != nullptr && !FitExtrasHeader(encoded, *extras, error)) return false;
   if (!StampOutput(encoded, target.format, stamp, error)) return false;
-  return extras == nullptr || AppendExtras(encoded, *extras, error);
+  if (extras == nullptr) return true;
+  // A stereo pair's other eye at the first picture's quality, in every try: under a size
+  // limit the whole file is weighed, and a viewer shows the two eyes alike.
+  std::vector<std::uint8_t> other_eye;
+  if (extras->other_eye && !EncodeOtherEye(*extras->other_eye, encode, other_eye, error)) {
+    error = "the second picture of its stereo pair: " + error;
+    return false;
+  }
+  return AppendExtras(encoded, *extras, other_eye, error);
 }
 
 OutputStamp StampFor(const PhotoOutcome& outcome, const PhotoFile& file,

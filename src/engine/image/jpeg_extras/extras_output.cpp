@@ -80,12 +80,10 @@ bool ReplaceMainXmp(std::vector<std::uint8_t>& jpeg, std::string_view packet, st
   return false;
 }
 
-// The picture that follows the first, indexed by the MPF segment: a gain map or another eye
-// (ReadJpegExtras never finds both); null when there is none.
-const std::vector<std::uint8_t>* FollowingPicture(const CarriedExtras& extras) {
-  if (!extras.gain_map.empty()) return &extras.gain_map;
-  if (!extras.other_eye.empty()) return &extras.other_eye;
-  return nullptr;
+// Whether a picture follows the first, indexed by the MPF segment: a gain map or another
+// eye (ReadJpegExtras never finds both).
+bool HasFollowingPicture(const CarriedExtras& extras) {
+  return !extras.gain_map.empty() || extras.other_eye.has_value();
 }
 
 // Just past the application segments that open the file.
@@ -112,7 +110,7 @@ bool FitExtrasHeader(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extra
       if (!InsertJpegXmp(jpeg, PhoneXmpPacket(own), "", "", error)) return false;
     }
   }
-  if (FollowingPicture(extras) != nullptr) {
+  if (HasFollowingPicture(extras)) {
     const std::uint32_t following =
         extras.gain_map.empty() ? extras.other_eye_attribute : extras.gain_map_attribute;
     const auto segment =
@@ -124,13 +122,15 @@ bool FitExtrasHeader(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extra
 }
 
 bool AppendExtras(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extras,
-                  std::string& error) {
-  if (const auto* following = FollowingPicture(extras)) {
-    if (!PatchMpfIndex(jpeg, {following->size()})) {
+                  std::span<const std::uint8_t> other_eye, std::string& error) {
+  if (HasFollowingPicture(extras)) {
+    const std::span<const std::uint8_t> following =
+        extras.gain_map.empty() ? other_eye : std::span<const std::uint8_t>(extras.gain_map);
+    if (!PatchMpfIndex(jpeg, {following.size()})) {
       error = "its multi-picture index was not found";
       return false;
     }
-    jpeg.insert(jpeg.end(), following->begin(), following->end());
+    jpeg.insert(jpeg.end(), following.begin(), following.end());
   }
   jpeg.insert(jpeg.end(), extras.tail.begin(), extras.tail.end());
   return true;

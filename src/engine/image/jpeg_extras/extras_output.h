@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "image/jpeg_extras/mpf_index.h"
 #include "image/jpeg_extras/phone_xmp.h"
+#include "image/jpeg_extras/stereo_eye.h"
 
 namespace shrinkwell {
 
@@ -17,9 +20,10 @@ struct CarriedExtras {
   std::vector<std::uint8_t> gain_map;  // reduced; empty when none is carried
   std::uint32_t primary_attribute = 0;
   std::uint32_t gain_map_attribute = 0;
-  // A stereo pair's other eye, reduced (stereo_eye.h); empty when none is carried. With it,
-  // the first picture's MP attribute fields, for the index.
-  std::vector<std::uint8_t> other_eye;
+  // A stereo pair's other eye, reduced but not yet encoded (stereo_eye.h): it is encoded
+  // with each try of the first picture, at its quality. With it, the first picture's MP
+  // attribute fields, for the index.
+  std::optional<ReducedEye> other_eye;
   std::uint32_t other_eye_attribute = 0;
   std::vector<MpfField> primary_fields;
   std::vector<std::uint8_t> tail;  // as the photo had it; empty when none is carried
@@ -34,8 +38,9 @@ struct CarriedExtras {
 bool FitExtrasHeader(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extras,
                      std::string& error);
 
-// Once the output is whole but for its parts: fills the MPF index and appends them.
+// Once the output is whole but for its parts: fills the MPF index and appends them, the
+// other eye (when one is carried) as `other_eye`, encoded by EncodeOtherEye.
 bool AppendExtras(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extras,
-                  std::string& error);
+                  std::span<const std::uint8_t> other_eye, std::string& error);
 
 }  // namespace shrinkwell

@@ -36,27 +36,40 @@ std::size_t AfterApplicationSegments(std::span<const std::uint8_t> jpeg) {
 
 }  // namespace
 
-bool ReduceOtherEye(std::span<const std::uint8_t> eye, const EyeFit& fit,
-                    std::vector<std::uint8_t>& out, std::string& error) {
-  Image reduced;
+bool ReduceOtherEye(std::span<const std::uint8_t> eye, const EyeFit& fit, ReducedEye& out,
+                    std::string& error) {
   const FollowingFit following{
       .width = fit.width, .height = fit.height, .orientation = fit.orientation};
-  if (!ReduceFollowingPicture(eye, following, reduced, error)) return false;
-  EncodeSettings encode = fit.encode;
-  encode.metadata = nullptr;
-  if (!EncodeImage(reduced, ImageFormat::kJpeg, out, error, encode)) return false;
+  if (!ReduceFollowingPicture(eye, following, out.image, error)) return false;
+  out.metadata.reset();
   if (fit.keep_metadata) {
-    PhotoMetadata metadata;
-    const MetadataTarget target{ImageFormat::kJpeg, reduced.width, reduced.height, fit.strip_gps};
-    if (!metadata.Read(eye, error) || !metadata.Fit(target, error) ||
-        !metadata.WriteInto(out, error)) {
+    out.metadata.emplace();
+    if (!out.metadata->Read(eye, error)) {
       error = "its metadata: " + error;
       return false;
     }
   }
-  const std::vector<std::uint8_t> mpf = OwnMpfSegment(eye);
-  out.insert(out.begin() + static_cast<std::ptrdiff_t>(AfterApplicationSegments(out)), mpf.begin(),
-             mpf.end());
+  out.strip_gps = fit.strip_gps;
+  out.mpf_segment = OwnMpfSegment(eye);
+  return true;
+}
+
+bool EncodeOtherEye(const ReducedEye& eye, const EncodeSettings& encode,
+                    std::vector<std::uint8_t>& out, std::string& error) {
+  EncodeSettings own = encode;
+  own.metadata = nullptr;
+  if (!EncodeImage(eye.image, ImageFormat::kJpeg, out, error, own)) return false;
+  if (eye.metadata) {
+    PhotoMetadata fitted = eye.metadata->Copy();
+    const MetadataTarget target{ImageFormat::kJpeg, eye.image.width, eye.image.height,
+                                eye.strip_gps};
+    if (!fitted.Fit(target, error) || !fitted.WriteInto(out, error)) {
+      error = "its metadata: " + error;
+      return false;
+    }
+  }
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(AfterApplicationSegments(out)),
+             eye.mpf_segment.begin(), eye.mpf_segment.end());
   return true;
 }
 

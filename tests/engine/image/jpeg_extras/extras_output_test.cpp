@@ -23,7 +23,7 @@ TEST(ExtrasOutputTest, NothingCarriedChangesNothing) {
   std::string error;
   const CarriedExtras none;
   ASSERT_TRUE(FitExtrasHeader(out, none, error)) << error;
-  ASSERT_TRUE(AppendExtras(out, none, error)) << error;
+  ASSERT_TRUE(AppendExtras(out, none, {}, error)) << error;
   EXPECT_EQ(out, jpeg);
 }
 
@@ -38,7 +38,7 @@ TEST(ExtrasOutputTest, TheGainMapFollowsThePictureAndItsIndexFindsIt) {
   std::string error;
   ASSERT_TRUE(FitExtrasHeader(out, extras, error)) << error;
   const std::size_t picture_end = out.size();
-  ASSERT_TRUE(AppendExtras(out, extras, error)) << error;
+  ASSERT_TRUE(AppendExtras(out, extras, {}, error)) << error;
   ASSERT_EQ(out.size(), picture_end + extras.gain_map.size() + extras.tail.size());
   EXPECT_TRUE(std::equal(extras.gain_map.begin(), extras.gain_map.end(),
                          out.begin() + static_cast<std::ptrdiff_t>(picture_end)));
@@ -59,7 +59,7 @@ TEST(ExtrasOutputTest, AGainMapNeedsItsIndex) {
   CarriedExtras extras;
   extras.gain_map = {0xFF, 0xD8, 0xFF, 0xD9};
   std::string error;
-  EXPECT_FALSE(AppendExtras(out, extras, error));  // FitExtrasHeader was not called
+  EXPECT_FALSE(AppendExtras(out, extras, {}, error));  // FitExtrasHeader was not called
   EXPECT_EQ(error, "its multi-picture index was not found");
   EXPECT_EQ(out, before);
 }

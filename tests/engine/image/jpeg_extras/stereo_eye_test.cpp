@@ -30,6 +30,13 @@ Bytes SecondPicture(const Bytes& file) {
           file.begin() + static_cast<std::ptrdiff_t>(eye.begin + eye.size)};
 }
 
+// The eye reduced by `fit` and encoded as a plain run encodes it.
+bool MakeEye(const Bytes& eye, const EyeFit& fit, Bytes& out, std::string& error) {
+  ReducedEye reduced;
+  return ReduceOtherEye(eye, fit, reduced, error) &&
+         EncodeOtherEye(reduced, EncodeSettings{}, out, error);
+}
+
 bool Holds(const Bytes& bytes, const Bytes& part) {
   return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
 }
@@ -55,7 +62,7 @@ TEST_P(OtherEyeTest, TakesTheFirstPicturesSidesAndTurn) {
   fit.orientation = c.orientation;
   Bytes out;
   std::string error;
-  ASSERT_TRUE(ReduceOtherEye(eye, fit, out, error)) << error;
+  ASSERT_TRUE(MakeEye(eye, fit, out, error)) << error;
   const Image decoded = testing::DecodeBytes(out, error);
   EXPECT_EQ(decoded.width, c.upright_width) << error;
   EXPECT_EQ(decoded.height, c.upright_height);
@@ -83,7 +90,7 @@ TEST(OtherEyeTest, ItsMetadataIsFittedWhenKept) {
   fit.keep_metadata = true;
   Bytes out;
   std::string error;
-  ASSERT_TRUE(ReduceOtherEye(SecondPicture(file), fit, out, error)) << error;
+  ASSERT_TRUE(MakeEye(SecondPicture(file), fit, out, error)) << error;
   const auto kept = testing::MetadataOf(out);
   EXPECT_EQ(kept.at("Exif.Image.Orientation"), "1");
   EXPECT_EQ(kept.at("Exif.Photo.PixelXDimension"), "300");  // upright, as it now is
@@ -96,7 +103,7 @@ TEST(OtherEyeTest, AnUnreadableEyeFailsWithAReason) {
   for (const Bytes& bad : {Bytes{1, 2, 3, 4}, Bytes(eye.begin(), eye.begin() + 60)}) {
     Bytes out;
     std::string error;
-    EXPECT_FALSE(ReduceOtherEye(bad, EyeFit{.width = 400, .height = 300}, out, error));
+    EXPECT_FALSE(MakeEye(bad, EyeFit{.width = 400, .height = 300}, out, error));
     EXPECT_FALSE(error.empty());
   }
 }
