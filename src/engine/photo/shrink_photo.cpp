@@ -183,12 +183,21 @@ OutputStamp StampFor(const PhotoOutcome& outcome, const PhotoFile& file,
                     outcome.new_height);
 }
 
+// `image` area averaged down to `width` × `height`.
+Image Smaller(const Image& image, int width, int height) {
+  AreaResampler smaller(width, height);
+  smaller.Begin(image.width, image.height);
+  for (int y = 0; y < image.height; ++y) smaller.PushRow(image.Row(y));
+  return smaller.Take();
+}
+
 // Under a size limit: the file at the largest quality that fits; when none fits and the sides
-// may step down, the image made smaller by kLimitShrinkStep until one does. `metadata`, when
-// kept, comes unfitted and leaves fitted to the image as written. False with the outcome
+// may step down, the image (and a stereo pair's other eye in `extras`) made smaller by
+// kLimitShrinkStep until one does. `metadata`, when kept, comes unfitted and leaves fitted to
+// the image as written. False with the outcome
 // final when the photo ends here (passed by, or failed).
 bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSettings& settings,
-                     const PhotoFile& file, PhotoMetadata* metadata, const CarriedExtras* extras,
+                     const PhotoFile& file, PhotoMetadata* metadata, CarriedExtras* extras,
                      const std::function<bool()>& stop, int ceiling, PhotoOutcome& outcome,
                      std::vector<std::uint8_t>& encoded) {
   const auto limit = static_cast<std::uint64_t>(settings.m_nMaxBytes);
@@ -231,10 +240,11 @@ bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSetti
       outcome.new_width = outcome.new_height = 0;
       return false;
     }
-    AreaResampler smaller(width, height);
-    smaller.Begin(image.width, image.height);
-    for (int y = 0; y < image.height; ++y) smaller.PushRow(image.Row(y));
-    image = smaller.Take();
+    image = Smaller(image, width, height);
+    // A stereo pair's other eye steps down with the first: both eyes keep one size.
+    if (extras != nullptr && extras->other_eye) {
+      extras->other_eye->image = Smaller(extras->other_eye->image, width, height);
+    }
     outcome.new_width = width;
     outcome.new_height = height;
     outcome.stepped_scale = static_cast<double>(width) / outcome.width;
@@ -245,9 +255,9 @@ bool MakeWithinLimit(Image& image, const OutputTarget& target, const ShrinkSetti
 // limit the limit wins: when that file is larger, the largest quality below it that fits
 // (with the sides stepping down as MakeWithinLimit lets them), and the outcome's score is
 // the one that file reaches (kNoScore once the sides stepped down: there is nothing of that
-// size to score against). `metadata` as for MakeWithinLimit.
+// size to score against). `metadata` and `extras` as for MakeWithinLimit.
 bool MakeAtTarget(Image& image, const OutputTarget& target, const ShrinkSettings& settings,
-                  const PhotoFile& file, PhotoMetadata* metadata, const CarriedExtras* extras,
+                  const PhotoFile& file, PhotoMetadata* metadata, CarriedExtras* extras,
                   const std::function<bool()>& stop, PhotoOutcome& outcome,
                   std::vector<std::uint8_t>& encoded) {
   std::string error;
@@ -335,7 +345,7 @@ PhotoOutcome WriteReduced(const PhotoLocation& photo, const ShrinkSettings& sett
     return Finished(outcome, PhotoStatus::kSaveFailed, error);
   }
   PhotoMetadata* kept = reduction.metadata ? &*reduction.metadata : nullptr;
-  const CarriedExtras* extras = reduction.extras ? &*reduction.extras : nullptr;
+  CarriedExtras* extras = reduction.extras ? &*reduction.extras : nullptr;
   std::vector<std::uint8_t> encoded;
   if (settings.m_nTargetScore > 0) {
     if (!MakeAtTarget(*reduction.image, target, settings, file, kept, extras, stop, outcome,

@@ -1,7 +1,8 @@
 // A stereo photo (an .mpo of two eyes) end to end: beside it, one JPEG holding both eyes in
 // their order, reduced to the same sides and upright the same way, behind an MPF index that
 // our reader and exiftool both read; over an .mpo, an MPO in its place; a second run writes
-// nothing; an output of one picture, or eyes of two sizes, pass the photo by untouched.
+// nothing; an output of one picture, or eyes of two sizes, pass the photo by untouched; under
+// --target and --max-size both eyes are at the quality searched for, and step down together.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include "fixture_images.h"
 #include "fixture_metadata.h"
 #include "fixture_stereo.h"
+#include "image/jpeg/jpeg_layout.h"
 #include "image/jpeg_extras/mpf_index.h"
+#include "output_quality.h"
 #include "photo/photo_extras.h"
 #include "photo/shrink_photo.h"
 
@@ -59,6 +62,22 @@ std::vector<Image> Pictures(const Bytes& file) {
                              error));
   }
   return pictures;
+}
+
+// The quantisation tables of each picture of an output, its DQT segments' payloads in order:
+// two pictures encoded at one quality hold the same, and the first's changes with its quality.
+std::vector<std::string> QuantisationOf(const Bytes& file) {
+  constexpr std::uint8_t kDqt = 0xDB;
+  std::vector<std::string> tables;
+  for (const MpfPicture& p : ReadMpfIndex(file).pictures) {
+    const std::span<const std::uint8_t> picture(file.data() + p.begin, p.size);
+    std::string dqt;
+    for (const JpegSegment& segment : JpegHeaderSegments(picture)) {
+      if (segment.marker == kDqt) dqt += segment.payload;
+    }
+    tables.push_back(dqt);
+  }
+  return tables;
 }
 
 // Both eyes in their order at `width` × `height`, the index keeping the source's types and
@@ -132,6 +151,58 @@ TEST(StereoPhoto, BothEyesAreTurnedAsTheFirstIs) {
   ASSERT_EQ(run.outcome.status, PhotoStatus::kDone) << run.outcome.detail;
   ExpectPairOf(run.output, kHeight / 2, kWidth / 2);
 }
+
+struct QualityCase {
+  const char* name;
+  int target;          // --target; 0: none
+  double limit_share;  // --max-size as this share of the output a plain run writes; 0: none
+  bool shrink;         // --max-size-shrink
+};
+
+void PrintTo(const QualityCase& c, std::ostream* os) { *os << c.name; }
+
+class StereoQuality : public ::testing::TestWithParam<QualityCase> {};
+
+TEST_P(StereoQuality, BothEyesAreAtTheQualitySearchedFor) {
+  const QualityCase& c = GetParam();
+  testing::TempDir dir;
+  // Eyes with detail, whose size follows the quality (one colour each barely changes).
+  testing::WriteBytes(dir / "pair.mpo",
+                      testing::StereoMpo(testing::JpegBytes(testing::MakeScene(kWidth, kHeight, 1)),
+                                         testing::JpegBytes(testing::MakeScene(kWidth, kHeight, 2))));
+  const Shrunk plain = ShrinkIn(dir, "pair.mpo", Settings());
+  ASSERT_EQ(plain.outcome.status, PhotoStatus::kDone) << plain.outcome.detail;
+  std::filesystem::remove(plain.outcome.output_path);
+  ShrinkSettings settings = Settings();
+  settings.m_nTargetScore = c.target;
+  settings.m_nMaxBytes = static_cast<std::int64_t>(plain.output.size() * c.limit_share);
+  settings.m_bMaxSizeShrink = c.shrink;
+  const Shrunk run = ShrinkIn(dir, "pair.mpo", settings);
+  ASSERT_EQ(run.outcome.status, PhotoStatus::kDone) << run.outcome.detail;
+  // The search moved off the run's own quality, or the eyes would agree anyway.
+  ASSERT_NE(run.outcome.quality, kJpegQuality);
+  ASSERT_EQ(QuantisationOf(plain.output).size(), 2u);
+  ASSERT_NE(QuantisationOf(run.output)[0], QuantisationOf(plain.output)[0]);
+  const std::vector<std::string> tables = QuantisationOf(run.output);
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_FALSE(tables[0].empty());
+  EXPECT_EQ(tables[0], tables[1]);
+  if (settings.m_nMaxBytes > 0) {
+    EXPECT_LE(run.output.size(), static_cast<std::uint64_t>(settings.m_nMaxBytes));
+  }
+  for (const Image& eye : Pictures(run.output)) {
+    EXPECT_EQ(eye.width, run.outcome.new_width);
+    EXPECT_EQ(eye.height, run.outcome.new_height);
+  }
+  if (c.shrink) EXPECT_LT(run.outcome.new_width, kWidth / 2);  // the sides did step down
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StereoQuality,
+    ::testing::Values(QualityCase{"Target", 70, 0, false},
+                      QualityCase{"MaxSize", 0, 0.8, false},
+                      QualityCase{"MaxSizeStepsBothEyesDown", 0, 0.3, true}),
+    [](const ::testing::TestParamInfo<QualityCase>& info) { return info.param.name; });
 
 struct PassCase {
   const char* name;
