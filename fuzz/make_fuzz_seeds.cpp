@@ -41,7 +41,7 @@ void WritePhoneSeeds(const std::filesystem::path& folder, const std::vector<std:
                       {"video/mp4", "MotionPhoto", video.size(), 0, true, true}};
   motion.tail = video;
   std::vector<std::uint8_t> file = jpeg;
-  if (sw::FitExtrasHeader(file, motion, error) && sw::AppendExtras(file, motion, error))
+  if (sw::FitExtrasHeader(file, motion, error) && sw::AppendExtras(file, motion, {}, error))
     Write(folder, "motion", file);
 
   sw::CarriedExtras hdr = motion;
@@ -53,7 +53,7 @@ void WritePhoneSeeds(const std::filesystem::path& folder, const std::vector<std:
   gain_map_xmp.gain_map_version = "1.0";
   if (!sw::InsertJpegXmp(hdr.gain_map, sw::PhoneXmpPacket(gain_map_xmp), "", "", error)) return;
   file = jpeg;
-  if (sw::FitExtrasHeader(file, hdr, error) && sw::AppendExtras(file, hdr, error))
+  if (sw::FitExtrasHeader(file, hdr, error) && sw::AppendExtras(file, hdr, {}, error))
     Write(folder, "ultrahdr", file);
 
   // One block "MotionPhoto_Data" holding the video, its directory and the footer.

@@ -1,6 +1,7 @@
 // libFuzzer target: what a JPEG holds after its picture, on any bytes: the picture's end, the
 // MPF index, a SEFT trailer and its rebuilding without the video, the phone XMP and its
-// edits, and the whole weighing of a photo's parts (the gain map decoded and reduced). A
+// edits, and the whole weighing of a photo's parts (the gain map and a stereo pair's other eye
+// decoded and reduced). A
 // trailer rebuilt must read again; a packet of our own must list the items it was given.
 #include <string>
 #include <vector>
@@ -33,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ShrinkSettings settings;
   settings.m_fScale = 0.5f;
-  WeighPhotoExtras(bytes, settings, 0.5, Orientation::kNormal, ImageFormat::kJpeg, true);
+  WeighPhotoExtras(bytes, settings, PrimaryFit{.scale = 0.5}, ImageFormat::kJpeg, true);
   return 0;
 }
