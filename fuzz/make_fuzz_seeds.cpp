@@ -35,16 +35,22 @@ void WritePhoneSeeds(const std::filesystem::path& folder, const std::vector<std:
   const std::vector<std::uint8_t> video = {0,   0,   0,   16,  'f', 't', 'y', 'p',
                                            'm', 'p', '4', '2', 0,   0,   0,   0};
   std::string error;
-  sw::CarriedExtras motion;
-  motion.xmp.camera = {{"MotionPhoto", "1"}, {"MotionPhotoVersion", "1"}};
-  motion.xmp.items = {{"image/jpeg", "Primary", 0, 0, true, true},
-                      {"video/mp4", "MotionPhoto", video.size(), 0, true, true}};
-  motion.tail = video;
+  // The extras hold a reduced picture (a stereo pair's other eye) and are not copied: made
+  // afresh for each seed.
+  const auto motion_photo = [&video] {
+    sw::CarriedExtras extras;
+    extras.xmp.camera = {{"MotionPhoto", "1"}, {"MotionPhotoVersion", "1"}};
+    extras.xmp.items = {{"image/jpeg", "Primary", 0, 0, true, true},
+                        {"video/mp4", "MotionPhoto", video.size(), 0, true, true}};
+    extras.tail = video;
+    return extras;
+  };
+  const sw::CarriedExtras motion = motion_photo();
   std::vector<std::uint8_t> file = jpeg;
   if (sw::FitExtrasHeader(file, motion, error) && sw::AppendExtras(file, motion, {}, error))
     Write(folder, "motion", file);
 
-  sw::CarriedExtras hdr = motion;
+  sw::CarriedExtras hdr = motion_photo();
   hdr.xmp.gain_map_version = "1.0";
   hdr.xmp.items.insert(hdr.xmp.items.begin() + 1, {"image/jpeg", "GainMap", 0, 0, true, false});
   hdr.primary_attribute = 0x030000;
