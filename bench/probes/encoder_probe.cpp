@@ -24,13 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "engine_reduction.h"
 #include "exact_average.h"
 #include "fixture_images.h"
-#include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
 #include "image/jpeg_encoder/jpeg_encoder.h"
-#include "image/pixels/area_resampler.h"
-#include "image/pixels/orientation.h"
 #include "reference_jpeg.h"
 
 namespace {
@@ -61,18 +59,6 @@ Image ReadPpm(const std::string& path) {
   }
   std::fclose(f);
   return image;
-}
-
-Image EngineReduction(const std::string& path, double scale) {
-  const std::vector<std::uint8_t> bytes = testing::ReadBytes(path);
-  std::string error;
-  auto decoder = OpenImageDecoder(bytes, error);
-  if (!decoder) throw std::runtime_error(error);
-  const ImageInfo info = decoder->Info();
-  const int w = static_cast<int>(info.width * scale), h = static_cast<int>(info.height * scale);
-  AreaResampler resampler(w, h);
-  if (!decoder->ReadRows(resampler, w, h, error)) throw std::runtime_error(error);
-  return ApplyOrientation(resampler.Take(), info.orientation);
 }
 
 // The processor time this thread has used: steadier than the wall clock on a shared machine.
@@ -194,7 +180,7 @@ int main(int argc, char** argv) {
   try {
     if (argc == 5 && std::strcmp(argv[1], "prepare") == 0) {
       const double scale = static_cast<double>(std::strtof(argv[3], nullptr));
-      const Image reduced = EngineReduction(argv[2], scale);
+      const Image reduced = bench::EngineReduction(argv[2], scale);
       WritePpm(std::string(argv[4]) + ".ppm", reduced);
       const Image original = testing::DecodeFile(argv[2]);
       WritePpm(std::string(argv[4]) + ".ref.ppm",

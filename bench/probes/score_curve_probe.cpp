@@ -11,30 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine_reduction.h"
 #include "fixture_images.h"
-#include "image/codec/image_decoder.h"
 #include "image/codec/image_encoder.h"
-#include "image/pixels/orientation.h"
-#include "image/pixels/area_resampler.h"
 #include "image/ssimulacra2/ssimulacra2.h"
 
-namespace {
-
 using namespace shrinkwell;
-
-Image Reduced(const std::string& path, double scale) {
-  const std::vector<std::uint8_t> bytes = testing::ReadBytes(path);
-  std::string error;
-  auto decoder = OpenImageDecoder(bytes, error);
-  if (!decoder) throw std::runtime_error(error);
-  const ImageInfo info = decoder->Info();
-  const int w = static_cast<int>(info.width * scale), h = static_cast<int>(info.height * scale);
-  AreaResampler resampler(w, h);
-  if (!decoder->ReadRows(resampler, w, h, error)) throw std::runtime_error(error);
-  return ApplyOrientation(resampler.Take(), info.orientation);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -42,7 +24,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const Image reduced = Reduced(argv[1], std::strtod(argv[2], nullptr));
+    const Image reduced = bench::EngineReduction(argv[1], std::strtod(argv[2], nullptr));
     const Ssimulacra2Reference reference(reduced);
     for (int q = std::atoi(argv[3]); q <= std::atoi(argv[4]); ++q) {
       std::vector<std::uint8_t> bytes;
