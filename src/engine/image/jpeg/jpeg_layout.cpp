@@ -45,6 +45,15 @@ std::vector<JpegSegment> JpegHeaderSegments(std::span<const std::uint8_t> jpeg) 
   return segments;
 }
 
+std::size_t AfterLeadingApplicationSegments(std::span<const std::uint8_t> jpeg) {
+  std::size_t at = 2;
+  for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
+    if (!jpeg_marker::IsApplication(segment.marker)) break;
+    at = segment.end();
+  }
+  return at;
+}
+
 std::optional<std::size_t> JpegPictureEnd(std::span<const std::uint8_t> jpeg) {
   if (!jpeg_marker::OpensJpeg(jpeg)) return std::nullopt;
   SpanByteSource source(jpeg);

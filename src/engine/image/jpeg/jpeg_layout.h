@@ -21,6 +21,10 @@ struct JpegSegment {
 // The segments from SOI up to the first scan (SOS), or to the first malformed one.
 std::vector<JpegSegment> JpegHeaderSegments(std::span<const std::uint8_t> jpeg);
 
+// The offset just past the application segments (APPn) that follow SOI: 2 when there are
+// none. Segments placed here come after EXIF and JFIF, where readers look for those first.
+std::size_t AfterLeadingApplicationSegments(std::span<const std::uint8_t> jpeg);
+
 // The offset just past the end-of-image marker of the picture that opens `jpeg`: its
 // segments are walked and its scans' entropy-coded data skipped. Nullopt when the file is
 // not a JPEG or ends before its picture does.

@@ -27,7 +27,8 @@ void RemoveItem(PhoneXmp& xmp, std::string_view semantic) {
 PhoneXmp OwnXmp(const CarriedExtras& extras) {
   PhoneXmp xmp = extras.xmp;
   for (ContainerItem& item : xmp.items) {
-    if (item.semantic == "GainMap" && !extras.gain_map.empty()) item.length = extras.gain_map.size();
+    if (item.semantic == "GainMap" && !extras.gain_map.empty())
+      item.length = extras.gain_map.size();
   }
   if (extras.gain_map_dropped) {
     RemoveItem(xmp, "GainMap");
@@ -86,16 +87,6 @@ bool HasFollowingPicture(const CarriedExtras& extras) {
   return !extras.gain_map.empty() || extras.other_eye.has_value();
 }
 
-// Just past the application segments that open the file.
-std::size_t AfterApplicationSegments(const std::vector<std::uint8_t>& jpeg) {
-  std::size_t at = 2;
-  for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
-    if (!jpeg_marker::IsApplication(segment.marker)) break;
-    at = segment.end();
-  }
-  return at;
-}
-
 }  // namespace
 
 bool FitExtrasHeader(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extras,
@@ -115,7 +106,8 @@ bool FitExtrasHeader(std::vector<std::uint8_t>& jpeg, const CarriedExtras& extra
         extras.gain_map.empty() ? extras.other_eye_attribute : extras.gain_map_attribute;
     const auto segment =
         MakeMpfSegment({extras.primary_attribute, following}, extras.primary_fields);
-    const auto at = jpeg.begin() + static_cast<std::ptrdiff_t>(AfterApplicationSegments(jpeg));
+    const auto at =
+        jpeg.begin() + static_cast<std::ptrdiff_t>(AfterLeadingApplicationSegments(jpeg));
     jpeg.insert(at, segment.begin(), segment.end());
   }
   return true;

@@ -23,17 +23,6 @@ std::vector<std::uint8_t> OwnMpfSegment(std::span<const std::uint8_t> eye) {
   return {};
 }
 
-// Just past the application segments the encoder (and exiv2) put after SOI: EXIF and JFIF
-// stay first, where readers look for them, and the MPF segment follows them.
-std::size_t AfterApplicationSegments(std::span<const std::uint8_t> jpeg) {
-  std::size_t at = 2;
-  for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
-    if (!jpeg_marker::IsApplication(segment.marker)) break;
-    at = segment.end();
-  }
-  return at;
-}
-
 }  // namespace
 
 bool ReduceOtherEye(std::span<const std::uint8_t> eye, const EyeFit& fit, ReducedEye& out,
@@ -68,7 +57,7 @@ bool EncodeOtherEye(const ReducedEye& eye, const EncodeSettings& encode,
       return false;
     }
   }
-  out.insert(out.begin() + static_cast<std::ptrdiff_t>(AfterApplicationSegments(out)),
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(AfterLeadingApplicationSegments(out)),
              eye.mpf_segment.begin(), eye.mpf_segment.end());
   return true;
 }

@@ -16,10 +16,11 @@ constexpr std::size_t kMaxPayload = 65533;
 std::size_t Utf8Length(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
-  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
-                             : lead >= 0xE0 && lead < 0xF0               ? 3
-                             : lead >= 0xF0 && lead < 0xF5               ? 4
-                                                                         : 0;
+  const std::size_t length = lead < 0x80                   ? 1
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
   if (length == 0 || at + length > text.size()) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(at + i) & 0xC0) != 0x80) return 0;
@@ -59,11 +60,7 @@ std::vector<std::string> ReadJpegComments(std::span<const std::uint8_t> jpeg) {
 
 bool InsertJpegComments(std::vector<std::uint8_t>& jpeg, const std::vector<std::string>& comments) {
   if (comments.empty()) return true;
-  std::size_t at = 2;
-  for (const JpegSegment& segment : JpegHeaderSegments(jpeg)) {
-    if (!jpeg_marker::IsApplication(segment.marker)) break;
-    at = segment.end();
-  }
+  const std::size_t at = AfterLeadingApplicationSegments(jpeg);
   if (!jpeg_marker::OpensJpeg(jpeg) || at > jpeg.size()) return false;
   std::vector<std::uint8_t> segments;
   for (const std::string& comment : comments) {

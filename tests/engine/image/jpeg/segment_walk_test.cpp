@@ -120,6 +120,17 @@ TEST(JpegHeaderSegments, StopAtTheFirstScan) {
   EXPECT_EQ(segments[1].payload.size(), 9u);
 }
 
+// Only the run of APPn right after SOI counts: an APPn after a table is not leading.
+TEST(AfterLeadingApplicationSegments, EndsWhereTheFirstOtherSegmentBegins) {
+  EXPECT_EQ(AfterLeadingApplicationSegments(Cat({kSoi, Segment(0xDB, 5)})), 2u);
+  EXPECT_EQ(AfterLeadingApplicationSegments(
+                Cat({kSoi, Segment(0xE0, 14), Segment(0xE1, 30), Segment(0xDB, 5)})),
+            2u + 18 + 34);
+  EXPECT_EQ(AfterLeadingApplicationSegments(
+                Cat({kSoi, Segment(0xE1, 30), Segment(0xDB, 5), Segment(0xE2, 8)})),
+            2u + 34);
+}
+
 TEST(JpegFrame, GivesSidesComponentsAndSampling) {
   const auto frame = ReadJpegFrame(TwoScanPicture());
   ASSERT_TRUE(frame.has_value());
